@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::foundation {
+
+// A bundle folder ("<name>.appex" or "<name>.app") with the string values of
+// its Contents/Info.plist. Values of other property-list types are not kept:
+// a reader that asks for a string gets nothing for them.
+class Bundle {
+ public:
+  Bundle(std::filesystem::path bundlePath, std::map<std::string, std::string, std::less<>> info);
+
+  // Reads "<bundlePath>/Contents/Info.plist" (XML or binary). A missing or
+  // unreadable list gives a bundle with an empty information dictionary.
+  static Bundle atPath(const std::filesystem::path& bundlePath);
+
+  // The bundle that contains the running executable: /proc/self/exe is
+  // "<bundle>/Contents/MacOS/<exe>". Resolved once per process. An executable
+  // that is not inside a bundle gets its own folder and an empty dictionary.
+  static const Bundle& main();
+
+  // Replaces what main() answers, for tests and tools that run outside a
+  // bundle; nothing goes back to the executable's own bundle. Returns the
+  // override it replaces.
+  static std::optional<Bundle> setMainOverride(std::optional<Bundle> bundle);
+
+  const std::filesystem::path& bundlePath() const { return path_; }
+  std::optional<std::string> string(std::string_view key) const;
+
+ private:
+  std::filesystem::path path_;
+  std::map<std::string, std::string, std::less<>> info_;
+};
+
+// The bundle folder that holds an executable at "<bundle>/Contents/MacOS/<exe>",
+// or nothing when the path does not have that shape.
+std::optional<std::filesystem::path> bundlePathForExecutable(const std::filesystem::path& executable);
+
+}  // namespace platform::foundation

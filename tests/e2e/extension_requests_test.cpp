@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "platform/foundation/json_value.h"
+#include "tests/support/process.h"
+#include "tests/support/temporary_directory.h"
+
+namespace {
+
+using platform::foundation::JSONValue;
+using namespace plenda::testing;
+
+TEST(ExtensionRequests, KindsListsTheFourWidgetsInBundleOrderFromARelocatedBundle) {
+  TemporaryDirectory dir;
+  const auto widgets = installExtension(dir.path());
+  const auto result = runProcess(widgets, {"kinds"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const auto answer = JSONValue::parse(result.out);
+  ASSERT_TRUE(answer);
+  const auto* kinds = answer->find("kinds")->array();
+  ASSERT_TRUE(kinds);
+  std::vector<std::string> names;
+  for (const auto& kind : *kinds) names.push_back(*kind.find("kind")->string());
+  EXPECT_EQ(names, (std::vector<std::string>{"DayPlenda", "CalendarOverview", "CalendarMonth", "TomatoFocus"}));
+}
+
+TEST(ExtensionRequests, MalformedRequestsExitWithUsageErrors) {
+  TemporaryDirectory dir;
+  const auto widgets = installExtension(dir.path());
+  for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"bogus"}, {"kinds", "extra"}}) {
+    const auto result = runProcess(widgets, arguments);
+    EXPECT_EQ(result.exitCode, 64);
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
+}
+
+TEST(ExtensionRequests, ABundleThatNamesNoEntryDoesNotStart) {
+  TemporaryDirectory dir;
+  const auto widgets = installExtension(dir.path(), extensionInfoPlist("group.a", "plenda", /*withEntry=*/false));
+  const auto result = runProcess(widgets, {"kinds"});
+  EXPECT_EQ(result.exitCode, 70);
+  EXPECT_TRUE(result.out.empty());
+}
+
+}  // namespace

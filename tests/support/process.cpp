@@ -1,0 +1,126 @@
+#include "tests/support/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "tests/support/temporary_directory.h"
+
+extern char** environ;
+
+namespace plenda::testing {
+namespace {
+
+std::vector<std::string> mergedEnvironment(const std::map<std::string, std::string>& changes) {
+  std::map<std::string, std::string> merged;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text(*entry);
+    const auto equals = text.find('=');
+    if (equals != std::string::npos) merged[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  for (const auto& [name, value] : changes) {
+    if (value.empty()) {
+      merged.erase(name);
+    } else {
+      merged[name] = value;
+    }
+  }
+  std::vector<std::string> result;
+  for (const auto& [name, value] : merged) result.push_back(name + "=" + value);
+  return result;
+}
+
+}  // namespace
+
+ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& environment) {
+  int outPipe[2];
+  int errPipe[2];
+  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+
+  std::vector<std::string> argvStrings{program.string()};
+  argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& argument : argvStrings) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  auto envStrings = mergedEnvironment(environment);
+  std::vector<char*> envp;
+  for (auto& entry : envStrings) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(outPipe[1]);
+  ::close(errPipe[1]);
+  if (spawned != 0) {
+    ::close(outPipe[0]);
+    ::close(errPipe[0]);
+    throw std::runtime_error("cannot start " + program.string() + ": " + std::strerror(spawned));
+  }
+
+  ProcessResult result;
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open = 2;
+  while (open > 0) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+std::string extensionInfoPlist(const std::optional<std::string>& groupID, const std::optional<std::string>& scheme,
+                               bool withEntry) {
+  std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
+  if (withEntry) plist += "<key>PlatformExtensionEntry</key><string>PlendaWidgets_main</string>\n";
+  if (groupID) plist += "<key>PlendaWidgetAppGroup</key><string>" + *groupID + "</string>\n";
+  if (scheme) plist += "<key>PlendaWidgetURLScheme</key><string>" + *scheme + "</string>\n";
+  return plist + "</dict></plist>\n";
+}
+
+std::filesystem::path installExtension(const std::filesystem::path& dir, const std::optional<std::string>& infoPlist) {
+  namespace fs = std::filesystem;
+  const fs::path source = PLENDA_APPEX_DIR;
+  const fs::path appex = dir / "Plenda.app/Contents/PlugIns/PlendaWidgets.appex";
+  fs::create_directories(appex / "Contents/MacOS");
+  fs::copy_file(source / "Contents/MacOS/PlendaWidgets", appex / "Contents/MacOS/PlendaWidgets");
+  if (infoPlist) {
+    writeFile(appex / "Contents/Info.plist", *infoPlist);
+  } else {
+    fs::copy_file(source / "Contents/Info.plist", appex / "Contents/Info.plist");
+  }
+  return appex / "Contents/MacOS/PlendaWidgets";
+}
+
+}  // namespace plenda::testing

@@ -1,0 +1,10 @@
+#include "platform/foundation/extension_main.h"
+#include "platform/widgetkit/widget_bundle.h"
+#include "widgets/core/plenda_widgets.h"
+
+extern "C" __attribute__((visibility("default"))) int PlendaWidgets_main() {
+  platform::widgetkit::WidgetBundle::main(plenda::PlendaWidgets::body());
+  return 0;
+}
+
+int main(int argc, char** argv) { return platform::foundation::extensionMain(argc, argv); }

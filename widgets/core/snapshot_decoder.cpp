@@ -1,0 +1,401 @@
+#include "widgets/core/snapshot_decoder.h"
+
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace plenda {
+namespace {
+
+// The decoder walks a parsed document through a small value adapter, so the
+// same record rules run over simdjson's DOM (the fast path) and over
+// nlohmann's tree (for the rare document whose numbers simdjson refuses,
+// such as an integer wider than 64 bits, which JSON allows).
+
+struct SimdValue {
+  simdjson::dom::element element;
+
+  bool isNull() const { return element.is_null(); }
+  bool string(std::string& out) const {
+    std::string_view text;
+    if (element.get_string().get(text) != simdjson::SUCCESS) return false;
+    out.assign(text);
+    return true;
+  }
+  bool integer(std::int64_t& out) const { return element.get_int64().get(out) == simdjson::SUCCESS; }
+  bool number(double& out) const { return element.get_double().get(out) == simdjson::SUCCESS; }
+  bool boolean(bool& out) const { return element.get_bool().get(out) == simdjson::SUCCESS; }
+  bool isArray() const { return element.is_array(); }
+  template <class Visit>
+  bool forEachField(Visit&& visit) const {
+    simdjson::dom::object object;
+    if (element.get_object().get(object) != simdjson::SUCCESS) return false;
+    for (const auto field : object) {
+      if (!visit(field.key, SimdValue{field.value})) return false;
+    }
+    return true;
+  }
+  template <class Visit>
+  bool forEachElement(Visit&& visit) const {
+    simdjson::dom::array array;
+    if (element.get_array().get(array) != simdjson::SUCCESS) return false;
+    for (const auto child : array) {
+      if (!visit(SimdValue{child})) return false;
+    }
+    return true;
+  }
+  std::size_t arraySize() const {
+    simdjson::dom::array array;
+    return element.get_array().get(array) == simdjson::SUCCESS ? array.size() : 0;
+  }
+};
+
+struct TreeValue {
+  const nlohmann::json* node;
+
+  bool isNull() const { return node->is_null(); }
+  bool string(std::string& out) const {
+    if (!node->is_string()) return false;
+    out = node->get_ref<const std::string&>();
+    return true;
+  }
+  bool integer(std::int64_t& out) const {
+    if (node->is_number_unsigned()) {
+      const auto value = node->get<std::uint64_t>();
+      if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
+      out = static_cast<std::int64_t>(value);
+      return true;
+    }
+    if (!node->is_number_integer()) return false;
+    out = node->get<std::int64_t>();
+    return true;
+  }
+  bool number(double& out) const {
+    if (!node->is_number()) return false;
+    out = node->get<double>();
+    return true;
+  }
+  bool boolean(bool& out) const {
+    if (!node->is_boolean()) return false;
+    out = node->get<bool>();
+    return true;
+  }
+  bool isArray() const { return node->is_array(); }
+  template <class Visit>
+  bool forEachField(Visit&& visit) const {
+    if (!node->is_object()) return false;
+    for (const auto& [key, value] : node->items()) {
+      if (!visit(std::string_view(key), TreeValue{&value})) return false;
+    }
+    return true;
+  }
+  template <class Visit>
+  bool forEachElement(Visit&& visit) const {
+    if (!node->is_array()) return false;
+    for (const auto& child : *node) {
+      if (!visit(TreeValue{&child})) return false;
+    }
+    return true;
+  }
+  std::size_t arraySize() const { return node->is_array() ? node->size() : 0; }
+};
+
+// Tracks which required keys a record has seen.
+class Required {
+ public:
+  explicit Required(unsigned count) : all_((1u << count) - 1) {}
+  bool mark(unsigned index) {
+    seen_ |= 1u << index;
+    return true;
+  }
+  bool complete() const { return seen_ == all_; }
+
+ private:
+  unsigned all_;
+  unsigned seen_ = 0;
+};
+
+template <class V>
+bool required(const V& value, std::string& out) {
+  return value.string(out);
+}
+template <class V>
+bool required(const V& value, std::int64_t& out) {
+  return value.integer(out);
+}
+template <class V>
+bool required(const V& value, double& out) {
+  return value.number(out);
+}
+template <class V>
+bool required(const V& value, bool& out) {
+  return value.boolean(out);
+}
+
+// An optional key: null gives an absent field, another type fails.
+template <class V, class T>
+bool optional(const V& value, std::optional<T>& out) {
+  if (value.isNull()) {
+    out.reset();
+    return true;
+  }
+  T decoded{};
+  if (!required(value, decoded)) return false;
+  out = std::move(decoded);
+  return true;
+}
+
+template <class V, class T, class Decode>
+bool arrayOf(const V& value, std::vector<T>& out, Decode decode) {
+  out.clear();
+  out.reserve(value.arraySize());
+  return value.forEachElement([&](const V& child) {
+    T element{};
+    if (!decode(child, element)) return false;
+    out.push_back(std::move(element));
+    return true;
+  });
+}
+
+template <class V, class T, class Decode>
+bool optionalArrayOf(const V& value, std::optional<std::vector<T>>& out, Decode decode) {
+  if (value.isNull()) {
+    out.reset();
+    return true;
+  }
+  std::vector<T> elements;
+  if (!arrayOf(value, elements, decode)) return false;
+  out = std::move(elements);
+  return true;
+}
+
+template <class V, class T, class Decode>
+bool optionalRecord(const V& value, std::optional<T>& out, Decode decode) {
+  if (value.isNull()) {
+    out.reset();
+    return true;
+  }
+  T record{};
+  if (!decode(value, record)) return false;
+  out = std::move(record);
+  return true;
+}
+
+template <class V>
+bool decodeTask(const V& value, WidgetTask& task) {
+  Required seen(4);
+  const bool ok = value.forEachField([&](std::string_view key, const V& field) {
+    if (key == "id") return seen.mark(0) && required(field, task.id);
+    if (key == "title") return seen.mark(1) && required(field, task.title);
+    if (key == "complete") return seen.mark(2) && required(field, task.complete);
+    if (key == "color") return seen.mark(3) && required(field, task.color);
+    if (key == "date") return optional(field, task.date);
+    if (key == "actionToken") return optional(field, task.actionToken);
+    if (key == "hideWhenCompleted") return optional(field, task.hideWhenCompleted);
+    if (key == "calendarBackgroundColor") return optional(field, task.calendarBackgroundColor);
+    if (key == "calendarTextColor") return optional(field, task.calendarTextColor);
+    if (key == "calendarStrikethrough") return optional(field, task.calendarStrikethrough);
+    if (key == "listCheckboxColor") return optional(field, task.listCheckboxColor);
+    return true;
+  });
+  return ok && seen.complete();
+}
+
+template <class V>
+bool decodeTasks(const V& value, std::vector<WidgetTask>& tasks) {
+  return arrayOf(value, tasks, [](const V& child, WidgetTask& task) { return decodeTask(child, task); });
+}
+
+template <class V>
+bool decodeDay(const V& value, WidgetDay& day) {
+  Required seen(7);
+  const bool ok = value.forEachField([&](std::string_view key, const V& field) {
+    if (key == "date") return seen.mark(0) && required(field, day.date);
+    if (key == "dayPlendaTotal") return seen.mark(1) && required(field, day.dayPlendaTotal);
+    if (key == "dayPlendaCompleted") return seen.mark(2) && required(field, day.dayPlendaCompleted);
+    if (key == "dayPlendaVisibleTotal") return optional(field, day.dayPlendaVisibleTotal);
+    if (key == "dayPlendaTasks") return seen.mark(3) && decodeTasks(field, day.dayPlendaTasks);
+    if (key == "calendarTotal") return seen.mark(4) && required(field, day.calendarTotal);
+    if (key == "calendarCompleted") return seen.mark(5) && required(field, day.calendarCompleted);
+    if (key == "calendarTasks") return seen.mark(6) && decodeTasks(field, day.calendarTasks);
+    if (key == "lunarLabel") return optional(field, day.lunarLabel);
+    if (key == "festivalLabel") return optional(field, day.festivalLabel);
+    if (key == "holidayMarker") return optional(field, day.holidayMarker);
+    return true;
+  });
+  return ok && seen.complete();
+}
+
+template <class V>
+bool decodeListOption(const V& value, WidgetListOption& option) {
+  Required seen(3);
+  const bool ok = value.forEachField([&](std::string_view key, const V& field) {
+    if (key == "id") return seen.mark(0) && required(field, option.id);
+    if (key == "title") return seen.mark(1) && required(field, option.title);
+    if (key == "kind") return seen.mark(2) && required(field, option.kind);
+    if (key == "groupID") return optional(field, option.groupID);
+    if (key == "groupTitle") return optional(field, option.groupTitle);
+    if (key == "isUncategorized") return optional(field, option.isUncategorized);
+    return true;
+  });
+  return ok && seen.complete();
+}
+
+template <class V>
+bool decodeListVariant(const V& value, WidgetListVariant& variant) {
+  Required seen(4);
+  const bool ok = value.forEachField([&](std::string_view key, const V& field) {
+    if (key == "total") return seen.mark(0) && required(field, variant.total);
+    if (key == "completed") return seen.mark(1) && required(field, variant.completed);
+    if (key == "visibleTotal") return seen.mark(2) && required(field, variant.visibleTotal);
+    if (key == "tasks") return seen.mark(3) && decodeTasks(field, variant.tasks);
+    return true;
+  });
+  return ok && seen.complete();
+}
+
+template <class V>
+bool decodeListSummary(const V& value, WidgetListSummary& list) {
+  Required seen(7);
+  const bool ok = value.forEachField([&](std::string_view key, const V& field) {
+    if (key == "id") return seen.mark(0) && required(field, list.id);
+    if (key == "title") return seen.mark(1) && required(field, list.title);
+    if (key == "kind") return seen.mark(2) && required(field, list.kind);
+    if (key == "total") return seen.mark(3) && required(field, list.total);
+    if (key == "completed") return seen.mark(4) && required(field, list.completed);
+    if (key == "visibleTotal") return seen.mark(5) && required(field, list.visibleTotal);
+    if (key == "tasks") return seen.mark(6) && decodeTasks(field, list.tasks);
+    if (key == "withoutExpired") return optionalRecord(field, list.withoutExpired, decodeListVariant<V>);
+    return true;
+  });
+  return ok && seen.complete();
+}
+
+template <class V>
+bool decodeCalendarPalette(const V& value, WidgetCalendarPalette& palette) {
+  Required seen(10);
+  const bool ok = value.forEachField([&](std::string_view key, const V& field) {
+    if (key == "surface") return seen.mark(0) && required(field, palette.surface);
+    if (key == "todaySurface") return seen.mark(1) && required(field, palette.todaySurface);
+    if (key == "foreground") return seen.mark(2) && required(field, palette.foreground);
+    if (key == "secondaryForeground") return seen.mark(3) && required(field, palette.secondaryForeground);
+    if (key == "grid") return seen.mark(4) && required(field, palette.grid);
+    if (key == "accent") return seen.mark(5) && required(field, palette.accent);
+    if (key == "holidayForeground") return seen.mark(6) && required(field, palette.holidayForeground);
+    if (key == "holidayBackground") return seen.mark(7) && required(field, palette.holidayBackground);
+    if (key == "workForeground") return seen.mark(8) && required(field, palette.workForeground);
+    if (key == "workBackground") return seen.mark(9) && required(field, palette.workBackground);
+    return true;
+  });
+  return ok && seen.complete();
+}
+
+template <class V>
+bool decodeListPalette(const V& value, WidgetListPalette& palette) {
+  Required seen(6);
+  const bool ok = value.forEachField([&](std::string_view key, const V& field) {
+    if (key == "foreground") return seen.mark(0) && required(field, palette.foreground);
+    if (key == "completedForeground") return seen.mark(1) && required(field, palette.completedForeground);
+    if (key == "secondaryForeground") return seen.mark(2) && required(field, palette.secondaryForeground);
+    if (key == "checkboxStroke") return seen.mark(3) && required(field, palette.checkboxStroke);
+    if (key == "checkboxFill") return seen.mark(4) && required(field, palette.checkboxFill);
+    if (key == "checkboxForeground") return seen.mark(5) && required(field, palette.checkboxForeground);
+    if (key == "undatedForeground") return optional(field, palette.undatedForeground);
+    if (key == "overdueForeground") return optional(field, palette.overdueForeground);
+    return true;
+  });
+  return ok && seen.complete();
+}
+
+template <class V>
+bool decodeTomatoPalette(const V& value, WidgetTomatoPalette& palette) {
+  return value.forEachField([&](std::string_view key, const V& field) {
+    if (key == "foreground") return optional(field, palette.foreground);
+    if (key == "background") return optional(field, palette.background);
+    if (key == "accent") return optional(field, palette.accent);
+    if (key == "actionForeground") return optional(field, palette.actionForeground);
+    if (key == "actionBackground") return optional(field, palette.actionBackground);
+    return true;
+  });
+}
+
+template <class V>
+bool decodeTomato(const V& value, WidgetTomatoSnapshot& tomato) {
+  Required seen(5);
+  const bool ok = value.forEachField([&](std::string_view key, const V& field) {
+    if (key == "available") return seen.mark(0) && required(field, tomato.available);
+    if (key == "status") return seen.mark(1) && required(field, tomato.status);
+    if (key == "durationSeconds") return seen.mark(2) && required(field, tomato.durationSeconds);
+    if (key == "endsAt") return optional(field, tomato.endsAt);
+    if (key == "sessionId") return seen.mark(3) && required(field, tomato.sessionId);
+    if (key == "actionToken") return seen.mark(4) && required(field, tomato.actionToken);
+    if (key == "palette") return optionalRecord(field, tomato.palette, decodeTomatoPalette<V>);
+    if (key == "confirmationOpen") return optional(field, tomato.confirmationOpen);
+    return true;
+  });
+  return ok && seen.complete();
+}
+
+template <class V>
+bool decodeSnapshot(const V& value, WidgetSnapshot& snapshot) {
+  Required seen(10);
+  const bool ok = value.forEachField([&](std::string_view key, const V& field) {
+    if (key == "schemaVersion") return seen.mark(0) && required(field, snapshot.schemaVersion);
+    if (key == "generatedAt") return seen.mark(1) && required(field, snapshot.generatedAt);
+    if (key == "timeZone") return seen.mark(2) && required(field, snapshot.timeZone);
+    if (key == "privacyState") return seen.mark(3) && required(field, snapshot.privacyState);
+    if (key == "accountKey") return seen.mark(4) && required(field, snapshot.accountKey);
+    if (key == "today") return seen.mark(5) && required(field, snapshot.today);
+    if (key == "validUntil") return seen.mark(6) && required(field, snapshot.validUntil);
+    if (key == "weekStartDay") return seen.mark(7) && required(field, snapshot.weekStartDay);
+    if (key == "accentColor") return seen.mark(8) && required(field, snapshot.accentColor);
+    if (key == "days") return seen.mark(9) && arrayOf(field, snapshot.days, decodeDay<V>);
+    if (key == "listOptions") return optionalArrayOf(field, snapshot.listOptions, decodeListOption<V>);
+    if (key == "lists") return optionalArrayOf(field, snapshot.lists, decodeListSummary<V>);
+    if (key == "listsValidUntil") return optional(field, snapshot.listsValidUntil);
+    if (key == "calendarPalette") return optionalRecord(field, snapshot.calendarPalette, decodeCalendarPalette<V>);
+    if (key == "listPalette") return optionalRecord(field, snapshot.listPalette, decodeListPalette<V>);
+    if (key == "calendarShowCompletedLineThrough") return optional(field, snapshot.calendarShowCompletedLineThrough);
+    if (key == "tomato") return optionalRecord(field, snapshot.tomato, decodeTomato<V>);
+    return true;
+  });
+  return ok && seen.complete();
+}
+
+std::optional<WidgetSnapshot> decodeTree(std::string_view bytes) {
+  // Only reached for documents that are valid UTF-8 JSON apart from numbers
+  // simdjson cannot hold; nlohmann keeps such numbers as doubles. Its parser
+  // is iterative, so nesting cannot exhaust the stack.
+  auto tree = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
+  if (tree.is_discarded()) return std::nullopt;
+  WidgetSnapshot snapshot;
+  if (!decodeSnapshot(TreeValue{&tree}, snapshot)) return std::nullopt;
+  return snapshot;
+}
+
+}  // namespace
+
+std::size_t snapshotDecodePadding() { return simdjson::SIMDJSON_PADDING; }
+
+std::optional<WidgetSnapshot> decodeWidgetSnapshotPadded(const char* data, std::size_t length) {
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  const auto error = parser.parse(data, length, /*realloc_if_needed=*/false).get(root);
+  if (error == simdjson::NUMBER_ERROR) {
+    return decodeTree(std::string_view(data, length));
+  }
+  if (error != simdjson::SUCCESS) return std::nullopt;
+  WidgetSnapshot snapshot;
+  if (!decodeSnapshot(SimdValue{root}, snapshot)) return std::nullopt;
+  return snapshot;
+}
+
+std::optional<WidgetSnapshot> decodeWidgetSnapshot(std::string_view bytes) {
+  const simdjson::padded_string padded(bytes);
+  return decodeWidgetSnapshotPadded(padded.data(), padded.size());
+}
+
+}  // namespace plenda

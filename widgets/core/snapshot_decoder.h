@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "widgets/core/widget_snapshot.h"
+
+namespace plenda {
+
+// Strict decoding of "snapshot.json": every record must be an object, every
+// required key present, non-null and of its type, a present optional key of
+// another type fails, and one bad array element fails the whole document.
+// Unknown keys are ignored. Integers must fit a signed 64-bit value; numbers
+// may be any JSON number. Invalid UTF-8, malformed JSON and nesting deeper
+// than 1024 levels fail. Nothing is range-checked here.
+std::optional<WidgetSnapshot> decodeWidgetSnapshot(std::string_view bytes);
+
+// The same without copying: `data` must have snapshotDecodePadding() readable
+// bytes after `length`.
+std::optional<WidgetSnapshot> decodeWidgetSnapshotPadded(const char* data, std::size_t length);
+std::size_t snapshotDecodePadding();
+
+}  // namespace plenda
