@@ -4,6 +4,7 @@
 #include <simdjson.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -103,6 +104,13 @@ struct TreeValue {
   std::size_t arraySize() const { return node->is_array() ? node->size() : 0; }
 };
 
+// Key comparison with the literal's length known at compile time, so the
+// byte comparison is inlined instead of a call per candidate key.
+template <std::size_t N>
+bool is(std::string_view key, const char (&literal)[N]) {
+  return key.size() == N - 1 && std::memcmp(key.data(), literal, N - 1) == 0;
+}
+
 // Tracks which required keys a record has seen.
 class Required {
  public:
@@ -142,22 +150,16 @@ bool optional(const V& value, std::optional<T>& out) {
     out.reset();
     return true;
   }
-  T decoded{};
-  if (!required(value, decoded)) return false;
-  out = std::move(decoded);
-  return true;
+  // A failure fails the whole document, so decoding in place is safe.
+  return required(value, out.emplace());
 }
 
 template <class V, class T, class Decode>
 bool arrayOf(const V& value, std::vector<T>& out, Decode decode) {
   out.clear();
   out.reserve(value.arraySize());
-  return value.forEachElement([&](const V& child) {
-    T element{};
-    if (!decode(child, element)) return false;
-    out.push_back(std::move(element));
-    return true;
-  });
+  // Decoded in place: records are large, and a failure discards everything anyway.
+  return value.forEachElement([&](const V& child) { return decode(child, out.emplace_back()); });
 }
 
 template <class V, class T, class Decode>
@@ -166,10 +168,7 @@ bool optionalArrayOf(const V& value, std::optional<std::vector<T>>& out, Decode 
     out.reset();
     return true;
   }
-  std::vector<T> elements;
-  if (!arrayOf(value, elements, decode)) return false;
-  out = std::move(elements);
-  return true;
+  return arrayOf(value, out.emplace(), decode);
 }
 
 template <class V, class T, class Decode>
@@ -178,27 +177,24 @@ bool optionalRecord(const V& value, std::optional<T>& out, Decode decode) {
     out.reset();
     return true;
   }
-  T record{};
-  if (!decode(value, record)) return false;
-  out = std::move(record);
-  return true;
+  return decode(value, out.emplace());
 }
 
 template <class V>
 bool decodeTask(const V& value, WidgetTask& task) {
   Required seen(4);
   const bool ok = value.forEachField([&](std::string_view key, const V& field) {
-    if (key == "id") return seen.mark(0) && required(field, task.id);
-    if (key == "title") return seen.mark(1) && required(field, task.title);
-    if (key == "complete") return seen.mark(2) && required(field, task.complete);
-    if (key == "color") return seen.mark(3) && required(field, task.color);
-    if (key == "date") return optional(field, task.date);
-    if (key == "actionToken") return optional(field, task.actionToken);
-    if (key == "hideWhenCompleted") return optional(field, task.hideWhenCompleted);
-    if (key == "calendarBackgroundColor") return optional(field, task.calendarBackgroundColor);
-    if (key == "calendarTextColor") return optional(field, task.calendarTextColor);
-    if (key == "calendarStrikethrough") return optional(field, task.calendarStrikethrough);
-    if (key == "listCheckboxColor") return optional(field, task.listCheckboxColor);
+    if (is(key, "id")) return seen.mark(0) && required(field, task.id);
+    if (is(key, "title")) return seen.mark(1) && required(field, task.title);
+    if (is(key, "complete")) return seen.mark(2) && required(field, task.complete);
+    if (is(key, "color")) return seen.mark(3) && required(field, task.color);
+    if (is(key, "date")) return optional(field, task.date);
+    if (is(key, "actionToken")) return optional(field, task.actionToken);
+    if (is(key, "hideWhenCompleted")) return optional(field, task.hideWhenCompleted);
+    if (is(key, "calendarBackgroundColor")) return optional(field, task.calendarBackgroundColor);
+    if (is(key, "calendarTextColor")) return optional(field, task.calendarTextColor);
+    if (is(key, "calendarStrikethrough")) return optional(field, task.calendarStrikethrough);
+    if (is(key, "listCheckboxColor")) return optional(field, task.listCheckboxColor);
     return true;
   });
   return ok && seen.complete();
@@ -213,17 +209,17 @@ template <class V>
 bool decodeDay(const V& value, WidgetDay& day) {
   Required seen(7);
   const bool ok = value.forEachField([&](std::string_view key, const V& field) {
-    if (key == "date") return seen.mark(0) && required(field, day.date);
-    if (key == "dayPlendaTotal") return seen.mark(1) && required(field, day.dayPlendaTotal);
-    if (key == "dayPlendaCompleted") return seen.mark(2) && required(field, day.dayPlendaCompleted);
-    if (key == "dayPlendaVisibleTotal") return optional(field, day.dayPlendaVisibleTotal);
-    if (key == "dayPlendaTasks") return seen.mark(3) && decodeTasks(field, day.dayPlendaTasks);
-    if (key == "calendarTotal") return seen.mark(4) && required(field, day.calendarTotal);
-    if (key == "calendarCompleted") return seen.mark(5) && required(field, day.calendarCompleted);
-    if (key == "calendarTasks") return seen.mark(6) && decodeTasks(field, day.calendarTasks);
-    if (key == "lunarLabel") return optional(field, day.lunarLabel);
-    if (key == "festivalLabel") return optional(field, day.festivalLabel);
-    if (key == "holidayMarker") return optional(field, day.holidayMarker);
+    if (is(key, "date")) return seen.mark(0) && required(field, day.date);
+    if (is(key, "dayPlendaTotal")) return seen.mark(1) && required(field, day.dayPlendaTotal);
+    if (is(key, "dayPlendaCompleted")) return seen.mark(2) && required(field, day.dayPlendaCompleted);
+    if (is(key, "dayPlendaVisibleTotal")) return optional(field, day.dayPlendaVisibleTotal);
+    if (is(key, "dayPlendaTasks")) return seen.mark(3) && decodeTasks(field, day.dayPlendaTasks);
+    if (is(key, "calendarTotal")) return seen.mark(4) && required(field, day.calendarTotal);
+    if (is(key, "calendarCompleted")) return seen.mark(5) && required(field, day.calendarCompleted);
+    if (is(key, "calendarTasks")) return seen.mark(6) && decodeTasks(field, day.calendarTasks);
+    if (is(key, "lunarLabel")) return optional(field, day.lunarLabel);
+    if (is(key, "festivalLabel")) return optional(field, day.festivalLabel);
+    if (is(key, "holidayMarker")) return optional(field, day.holidayMarker);
     return true;
   });
   return ok && seen.complete();
@@ -233,12 +229,12 @@ template <class V>
 bool decodeListOption(const V& value, WidgetListOption& option) {
   Required seen(3);
   const bool ok = value.forEachField([&](std::string_view key, const V& field) {
-    if (key == "id") return seen.mark(0) && required(field, option.id);
-    if (key == "title") return seen.mark(1) && required(field, option.title);
-    if (key == "kind") return seen.mark(2) && required(field, option.kind);
-    if (key == "groupID") return optional(field, option.groupID);
-    if (key == "groupTitle") return optional(field, option.groupTitle);
-    if (key == "isUncategorized") return optional(field, option.isUncategorized);
+    if (is(key, "id")) return seen.mark(0) && required(field, option.id);
+    if (is(key, "title")) return seen.mark(1) && required(field, option.title);
+    if (is(key, "kind")) return seen.mark(2) && required(field, option.kind);
+    if (is(key, "groupID")) return optional(field, option.groupID);
+    if (is(key, "groupTitle")) return optional(field, option.groupTitle);
+    if (is(key, "isUncategorized")) return optional(field, option.isUncategorized);
     return true;
   });
   return ok && seen.complete();
@@ -248,10 +244,10 @@ template <class V>
 bool decodeListVariant(const V& value, WidgetListVariant& variant) {
   Required seen(4);
   const bool ok = value.forEachField([&](std::string_view key, const V& field) {
-    if (key == "total") return seen.mark(0) && required(field, variant.total);
-    if (key == "completed") return seen.mark(1) && required(field, variant.completed);
-    if (key == "visibleTotal") return seen.mark(2) && required(field, variant.visibleTotal);
-    if (key == "tasks") return seen.mark(3) && decodeTasks(field, variant.tasks);
+    if (is(key, "total")) return seen.mark(0) && required(field, variant.total);
+    if (is(key, "completed")) return seen.mark(1) && required(field, variant.completed);
+    if (is(key, "visibleTotal")) return seen.mark(2) && required(field, variant.visibleTotal);
+    if (is(key, "tasks")) return seen.mark(3) && decodeTasks(field, variant.tasks);
     return true;
   });
   return ok && seen.complete();
@@ -261,14 +257,14 @@ template <class V>
 bool decodeListSummary(const V& value, WidgetListSummary& list) {
   Required seen(7);
   const bool ok = value.forEachField([&](std::string_view key, const V& field) {
-    if (key == "id") return seen.mark(0) && required(field, list.id);
-    if (key == "title") return seen.mark(1) && required(field, list.title);
-    if (key == "kind") return seen.mark(2) && required(field, list.kind);
-    if (key == "total") return seen.mark(3) && required(field, list.total);
-    if (key == "completed") return seen.mark(4) && required(field, list.completed);
-    if (key == "visibleTotal") return seen.mark(5) && required(field, list.visibleTotal);
-    if (key == "tasks") return seen.mark(6) && decodeTasks(field, list.tasks);
-    if (key == "withoutExpired") return optionalRecord(field, list.withoutExpired, decodeListVariant<V>);
+    if (is(key, "id")) return seen.mark(0) && required(field, list.id);
+    if (is(key, "title")) return seen.mark(1) && required(field, list.title);
+    if (is(key, "kind")) return seen.mark(2) && required(field, list.kind);
+    if (is(key, "total")) return seen.mark(3) && required(field, list.total);
+    if (is(key, "completed")) return seen.mark(4) && required(field, list.completed);
+    if (is(key, "visibleTotal")) return seen.mark(5) && required(field, list.visibleTotal);
+    if (is(key, "tasks")) return seen.mark(6) && decodeTasks(field, list.tasks);
+    if (is(key, "withoutExpired")) return optionalRecord(field, list.withoutExpired, decodeListVariant<V>);
     return true;
   });
   return ok && seen.complete();
@@ -278,16 +274,16 @@ template <class V>
 bool decodeCalendarPalette(const V& value, WidgetCalendarPalette& palette) {
   Required seen(10);
   const bool ok = value.forEachField([&](std::string_view key, const V& field) {
-    if (key == "surface") return seen.mark(0) && required(field, palette.surface);
-    if (key == "todaySurface") return seen.mark(1) && required(field, palette.todaySurface);
-    if (key == "foreground") return seen.mark(2) && required(field, palette.foreground);
-    if (key == "secondaryForeground") return seen.mark(3) && required(field, palette.secondaryForeground);
-    if (key == "grid") return seen.mark(4) && required(field, palette.grid);
-    if (key == "accent") return seen.mark(5) && required(field, palette.accent);
-    if (key == "holidayForeground") return seen.mark(6) && required(field, palette.holidayForeground);
-    if (key == "holidayBackground") return seen.mark(7) && required(field, palette.holidayBackground);
-    if (key == "workForeground") return seen.mark(8) && required(field, palette.workForeground);
-    if (key == "workBackground") return seen.mark(9) && required(field, palette.workBackground);
+    if (is(key, "surface")) return seen.mark(0) && required(field, palette.surface);
+    if (is(key, "todaySurface")) return seen.mark(1) && required(field, palette.todaySurface);
+    if (is(key, "foreground")) return seen.mark(2) && required(field, palette.foreground);
+    if (is(key, "secondaryForeground")) return seen.mark(3) && required(field, palette.secondaryForeground);
+    if (is(key, "grid")) return seen.mark(4) && required(field, palette.grid);
+    if (is(key, "accent")) return seen.mark(5) && required(field, palette.accent);
+    if (is(key, "holidayForeground")) return seen.mark(6) && required(field, palette.holidayForeground);
+    if (is(key, "holidayBackground")) return seen.mark(7) && required(field, palette.holidayBackground);
+    if (is(key, "workForeground")) return seen.mark(8) && required(field, palette.workForeground);
+    if (is(key, "workBackground")) return seen.mark(9) && required(field, palette.workBackground);
     return true;
   });
   return ok && seen.complete();
@@ -297,14 +293,14 @@ template <class V>
 bool decodeListPalette(const V& value, WidgetListPalette& palette) {
   Required seen(6);
   const bool ok = value.forEachField([&](std::string_view key, const V& field) {
-    if (key == "foreground") return seen.mark(0) && required(field, palette.foreground);
-    if (key == "completedForeground") return seen.mark(1) && required(field, palette.completedForeground);
-    if (key == "secondaryForeground") return seen.mark(2) && required(field, palette.secondaryForeground);
-    if (key == "checkboxStroke") return seen.mark(3) && required(field, palette.checkboxStroke);
-    if (key == "checkboxFill") return seen.mark(4) && required(field, palette.checkboxFill);
-    if (key == "checkboxForeground") return seen.mark(5) && required(field, palette.checkboxForeground);
-    if (key == "undatedForeground") return optional(field, palette.undatedForeground);
-    if (key == "overdueForeground") return optional(field, palette.overdueForeground);
+    if (is(key, "foreground")) return seen.mark(0) && required(field, palette.foreground);
+    if (is(key, "completedForeground")) return seen.mark(1) && required(field, palette.completedForeground);
+    if (is(key, "secondaryForeground")) return seen.mark(2) && required(field, palette.secondaryForeground);
+    if (is(key, "checkboxStroke")) return seen.mark(3) && required(field, palette.checkboxStroke);
+    if (is(key, "checkboxFill")) return seen.mark(4) && required(field, palette.checkboxFill);
+    if (is(key, "checkboxForeground")) return seen.mark(5) && required(field, palette.checkboxForeground);
+    if (is(key, "undatedForeground")) return optional(field, palette.undatedForeground);
+    if (is(key, "overdueForeground")) return optional(field, palette.overdueForeground);
     return true;
   });
   return ok && seen.complete();
@@ -313,11 +309,11 @@ bool decodeListPalette(const V& value, WidgetListPalette& palette) {
 template <class V>
 bool decodeTomatoPalette(const V& value, WidgetTomatoPalette& palette) {
   return value.forEachField([&](std::string_view key, const V& field) {
-    if (key == "foreground") return optional(field, palette.foreground);
-    if (key == "background") return optional(field, palette.background);
-    if (key == "accent") return optional(field, palette.accent);
-    if (key == "actionForeground") return optional(field, palette.actionForeground);
-    if (key == "actionBackground") return optional(field, palette.actionBackground);
+    if (is(key, "foreground")) return optional(field, palette.foreground);
+    if (is(key, "background")) return optional(field, palette.background);
+    if (is(key, "accent")) return optional(field, palette.accent);
+    if (is(key, "actionForeground")) return optional(field, palette.actionForeground);
+    if (is(key, "actionBackground")) return optional(field, palette.actionBackground);
     return true;
   });
 }
@@ -326,14 +322,14 @@ template <class V>
 bool decodeTomato(const V& value, WidgetTomatoSnapshot& tomato) {
   Required seen(5);
   const bool ok = value.forEachField([&](std::string_view key, const V& field) {
-    if (key == "available") return seen.mark(0) && required(field, tomato.available);
-    if (key == "status") return seen.mark(1) && required(field, tomato.status);
-    if (key == "durationSeconds") return seen.mark(2) && required(field, tomato.durationSeconds);
-    if (key == "endsAt") return optional(field, tomato.endsAt);
-    if (key == "sessionId") return seen.mark(3) && required(field, tomato.sessionId);
-    if (key == "actionToken") return seen.mark(4) && required(field, tomato.actionToken);
-    if (key == "palette") return optionalRecord(field, tomato.palette, decodeTomatoPalette<V>);
-    if (key == "confirmationOpen") return optional(field, tomato.confirmationOpen);
+    if (is(key, "available")) return seen.mark(0) && required(field, tomato.available);
+    if (is(key, "status")) return seen.mark(1) && required(field, tomato.status);
+    if (is(key, "durationSeconds")) return seen.mark(2) && required(field, tomato.durationSeconds);
+    if (is(key, "endsAt")) return optional(field, tomato.endsAt);
+    if (is(key, "sessionId")) return seen.mark(3) && required(field, tomato.sessionId);
+    if (is(key, "actionToken")) return seen.mark(4) && required(field, tomato.actionToken);
+    if (is(key, "palette")) return optionalRecord(field, tomato.palette, decodeTomatoPalette<V>);
+    if (is(key, "confirmationOpen")) return optional(field, tomato.confirmationOpen);
     return true;
   });
   return ok && seen.complete();
@@ -343,23 +339,23 @@ template <class V>
 bool decodeSnapshot(const V& value, WidgetSnapshot& snapshot) {
   Required seen(10);
   const bool ok = value.forEachField([&](std::string_view key, const V& field) {
-    if (key == "schemaVersion") return seen.mark(0) && required(field, snapshot.schemaVersion);
-    if (key == "generatedAt") return seen.mark(1) && required(field, snapshot.generatedAt);
-    if (key == "timeZone") return seen.mark(2) && required(field, snapshot.timeZone);
-    if (key == "privacyState") return seen.mark(3) && required(field, snapshot.privacyState);
-    if (key == "accountKey") return seen.mark(4) && required(field, snapshot.accountKey);
-    if (key == "today") return seen.mark(5) && required(field, snapshot.today);
-    if (key == "validUntil") return seen.mark(6) && required(field, snapshot.validUntil);
-    if (key == "weekStartDay") return seen.mark(7) && required(field, snapshot.weekStartDay);
-    if (key == "accentColor") return seen.mark(8) && required(field, snapshot.accentColor);
-    if (key == "days") return seen.mark(9) && arrayOf(field, snapshot.days, decodeDay<V>);
-    if (key == "listOptions") return optionalArrayOf(field, snapshot.listOptions, decodeListOption<V>);
-    if (key == "lists") return optionalArrayOf(field, snapshot.lists, decodeListSummary<V>);
-    if (key == "listsValidUntil") return optional(field, snapshot.listsValidUntil);
-    if (key == "calendarPalette") return optionalRecord(field, snapshot.calendarPalette, decodeCalendarPalette<V>);
-    if (key == "listPalette") return optionalRecord(field, snapshot.listPalette, decodeListPalette<V>);
-    if (key == "calendarShowCompletedLineThrough") return optional(field, snapshot.calendarShowCompletedLineThrough);
-    if (key == "tomato") return optionalRecord(field, snapshot.tomato, decodeTomato<V>);
+    if (is(key, "schemaVersion")) return seen.mark(0) && required(field, snapshot.schemaVersion);
+    if (is(key, "generatedAt")) return seen.mark(1) && required(field, snapshot.generatedAt);
+    if (is(key, "timeZone")) return seen.mark(2) && required(field, snapshot.timeZone);
+    if (is(key, "privacyState")) return seen.mark(3) && required(field, snapshot.privacyState);
+    if (is(key, "accountKey")) return seen.mark(4) && required(field, snapshot.accountKey);
+    if (is(key, "today")) return seen.mark(5) && required(field, snapshot.today);
+    if (is(key, "validUntil")) return seen.mark(6) && required(field, snapshot.validUntil);
+    if (is(key, "weekStartDay")) return seen.mark(7) && required(field, snapshot.weekStartDay);
+    if (is(key, "accentColor")) return seen.mark(8) && required(field, snapshot.accentColor);
+    if (is(key, "days")) return seen.mark(9) && arrayOf(field, snapshot.days, decodeDay<V>);
+    if (is(key, "listOptions")) return optionalArrayOf(field, snapshot.listOptions, decodeListOption<V>);
+    if (is(key, "lists")) return optionalArrayOf(field, snapshot.lists, decodeListSummary<V>);
+    if (is(key, "listsValidUntil")) return optional(field, snapshot.listsValidUntil);
+    if (is(key, "calendarPalette")) return optionalRecord(field, snapshot.calendarPalette, decodeCalendarPalette<V>);
+    if (is(key, "listPalette")) return optionalRecord(field, snapshot.listPalette, decodeListPalette<V>);
+    if (is(key, "calendarShowCompletedLineThrough")) return optional(field, snapshot.calendarShowCompletedLineThrough);
+    if (is(key, "tomato")) return optionalRecord(field, snapshot.tomato, decodeTomato<V>);
     return true;
   });
   return ok && seen.complete();
