@@ -107,7 +107,7 @@ struct TreeValue {
 // Key comparison with the literal's length known at compile time, so the
 // byte comparison is inlined instead of a call per candidate key.
 template <std::size_t N>
-bool is(std::string_view key, const char (&literal)[N]) {
+[[gnu::always_inline]] inline bool is(std::string_view key, const char (&literal)[N]) {
   return key.size() == N - 1 && std::memcmp(key.data(), literal, N - 1) == 0;
 }
 
