@@ -5,6 +5,7 @@
 
 #include "platform/foundation/extension_main.h"
 #include "platform/foundation/json_value.h"
+#include "platform/widgetkit/widget_requests.h"
 
 namespace platform::widgetkit {
 namespace {
@@ -59,6 +60,13 @@ int WidgetBundle::run(const std::vector<WidgetDeclaration>& widgets, const std::
     for (const auto& widget : widgets) kinds.push_back(describe(widget));
     return answer(out, err, JSONValue::Object{{"kinds", std::move(kinds)}});
   }
+  const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+  if (request == "placeholder" || request == "snapshot" || request == "timeline") {
+    return requests::timeline(request, widgets, rest, out, err);
+  }
+  if (request == "configuration") return requests::configuration(widgets, rest, out, err);
+  if (request == "entities") return requests::entities(widgets, rest, out, err);
+  if (request == "render") return requests::render(widgets, rest, out, err);
   err << "unknown request: " << request << '\n';
   return kExitUsage;
 }
