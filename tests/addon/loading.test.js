@@ -54,6 +54,27 @@ test('a missing bridge fails every load in the process, even once it appears', (
   assert.ok(fs.existsSync(bridgePath));
 });
 
+test('a module whose loaded path holds no "/" is refused', (t) => {
+  const dir = temporaryDirectory(t);
+  moduleBeside(dir, path.join(packageDir, 'libPlendaWidgetBridge.dylib'));
+  // An empty search path entry makes the loader find the bare name in the
+  // working folder and keep that bare name as the module's path.
+  const script = `
+    const module = { exports: {} };
+    try {
+      process.dlopen(module, 'ferrow.node');
+      console.log(JSON.stringify(Object.getOwnPropertyNames(module.exports)));
+    } catch (error) {
+      console.log(JSON.stringify({ code: error.code, message: error.message }));
+    }
+  `;
+  const { value } = runScript(script, { cwd: dir, env: { LD_LIBRARY_PATH: ':' } });
+  assert.deepEqual(value, {
+    code: 'ERR_FERROW_BRIDGE',
+    message: 'The macOS widget addon must be loaded by its absolute path.',
+  });
+});
+
 test('a bridge with a missing function or another interface version is refused', async (t) => {
   for (const name of ['missing_symbol', 'wrong_abi']) {
     await t.test(name, (st) => {

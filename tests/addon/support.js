@@ -60,9 +60,10 @@ async function widgetService(t, dir) {
 
 // Runs a script in a fresh Node process (so the bridge is loaded anew) and
 // returns what it printed as JSON on its last line.
-function runScript(script, env = {}) {
+function runScript(script, { env = {}, cwd } = {}) {
   const result = spawnSync(process.execPath, ['-e', script], {
     env: { ...process.env, ...env },
+    cwd,
     encoding: 'utf8',
   });
   if (result.status !== 0) {
