@@ -1,0 +1,4 @@
+'use strict';
+
+// The native module loads libPlendaWidgetBridge.dylib from this same folder.
+module.exports = require('./ferrow.node');
