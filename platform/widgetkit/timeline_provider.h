@@ -3,6 +3,7 @@
 #include <concepts>
 #include <functional>
 
+#include "platform/foundation/task_context.h"
 #include "platform/intents/configuration_intent.h"
 #include "platform/widgetkit/timeline.h"
 #include "platform/widgetkit/widget_family.h"
@@ -18,15 +19,17 @@ struct TimelineProviderContext {
 
 // A provider of a widget configured by an intent. snapshot and timeline are
 // the asynchronous calls of the platform: each runs as one task of the
-// widget service, which may cancel it; a provider that waits checks for that.
+// widget service, with the task's clock and cancellation; the service may
+// cancel the task, and a provider that waits ends its wait then.
 template <class P>
 concept AppIntentTimelineProvider =
     std::copy_constructible<P> && TimelineEntry<typename P::Entry> &&
     intents::ConfigurationIntent<typename P::Intent> &&
-    requires(const P& provider, const typename P::Intent& configuration, const TimelineProviderContext& context) {
+    requires(const P& provider, const typename P::Intent& configuration, const TimelineProviderContext& context,
+             const foundation::TaskContext& task) {
       { provider.placeholder(context) } -> std::same_as<typename P::Entry>;
-      { provider.snapshot(configuration, context) } -> std::same_as<typename P::Entry>;
-      { provider.timeline(configuration, context) } -> std::same_as<Timeline<typename P::Entry>>;
+      { provider.snapshot(configuration, context, task) } -> std::same_as<typename P::Entry>;
+      { provider.timeline(configuration, context, task) } -> std::same_as<Timeline<typename P::Entry>>;
     };
 
 // A provider of a widget without configuration, answering through completion

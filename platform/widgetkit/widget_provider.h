@@ -48,8 +48,10 @@ class WidgetProvider {
   virtual std::optional<intents::ParameterSummary> parameterSummary(const std::any& configuration,
                                                                     WidgetFamily family) const = 0;
   virtual AnyTimelineEntry placeholder(const TimelineProviderContext& context) const = 0;
-  virtual AnyTimelineEntry snapshot(const std::any& configuration, const TimelineProviderContext& context) const = 0;
-  virtual AnyTimeline timeline(const std::any& configuration, const TimelineProviderContext& context) const = 0;
+  virtual AnyTimelineEntry snapshot(const std::any& configuration, const TimelineProviderContext& context,
+                                    const foundation::TaskContext& task) const = 0;
+  virtual AnyTimeline timeline(const std::any& configuration, const TimelineProviderContext& context,
+                               const foundation::TaskContext& task) const = 0;
 };
 
 // An entry type the widget service can receive: `timelineEntryJSON(entry)`,
@@ -105,11 +107,13 @@ class IntentProviderAdapter final : public WidgetProvider {
   AnyTimelineEntry placeholder(const TimelineProviderContext& context) const override {
     return eraseEntry(provider_.placeholder(context));
   }
-  AnyTimelineEntry snapshot(const std::any& configuration, const TimelineProviderContext& context) const override {
-    return eraseEntry(provider_.snapshot(std::any_cast<const Intent&>(configuration), context));
+  AnyTimelineEntry snapshot(const std::any& configuration, const TimelineProviderContext& context,
+                            const foundation::TaskContext& task) const override {
+    return eraseEntry(provider_.snapshot(std::any_cast<const Intent&>(configuration), context, task));
   }
-  AnyTimeline timeline(const std::any& configuration, const TimelineProviderContext& context) const override {
-    return eraseTimeline(provider_.timeline(std::any_cast<const Intent&>(configuration), context));
+  AnyTimeline timeline(const std::any& configuration, const TimelineProviderContext& context,
+                       const foundation::TaskContext& task) const override {
+    return eraseTimeline(provider_.timeline(std::any_cast<const Intent&>(configuration), context, task));
   }
 
  private:
@@ -132,7 +136,9 @@ class StaticProviderAdapter final : public WidgetProvider {
   AnyTimelineEntry placeholder(const TimelineProviderContext& context) const override {
     return eraseEntry(provider_.placeholder(context));
   }
-  AnyTimelineEntry snapshot(const std::any&, const TimelineProviderContext& context) const override {
+  // The completion-handler provider answers synchronously, outside any task.
+  AnyTimelineEntry snapshot(const std::any&, const TimelineProviderContext& context,
+                            const foundation::TaskContext&) const override {
     std::optional<Entry> answer;
     provider_.getSnapshot(context, [&answer](Entry entry) {
       if (!answer) answer = std::move(entry);
@@ -140,7 +146,8 @@ class StaticProviderAdapter final : public WidgetProvider {
     if (!answer) throw std::runtime_error("the provider gave no snapshot");
     return eraseEntry(std::move(*answer));
   }
-  AnyTimeline timeline(const std::any&, const TimelineProviderContext& context) const override {
+  AnyTimeline timeline(const std::any&, const TimelineProviderContext& context,
+                       const foundation::TaskContext&) const override {
     std::optional<Timeline<Entry>> answer;
     provider_.getTimeline(context, [&answer](Timeline<Entry> timeline) {
       if (!answer) answer = std::move(timeline);

@@ -101,15 +101,24 @@ const WidgetProvider& providerOf(const WidgetDeclaration& widget) {
   return *widget.provider;
 }
 
+// One line on standard error, whatever the text holds.
+void reportLine(std::ostream& err, std::string_view text) {
+  std::string line(text);
+  for (auto& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  }
+  err << line << '\n';
+}
+
 template <class Body>
 int guarded(std::ostream& err, Body&& body) {
   try {
     return body();
   } catch (const UsageError& error) {
-    err << error.message << '\n';
+    reportLine(err, error.message);
     return kExitUsage;
   } catch (const std::exception& error) {
-    err << error.what() << '\n';
+    reportLine(err, error.what());
     return kExitFailure;
   }
 }
@@ -131,7 +140,8 @@ int writeAnswer(std::ostream& out, std::ostream& err, const JSONValue& value) {
 }
 
 int timeline(const std::string& request, const std::vector<WidgetDeclaration>& widgets,
-             const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+             const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+             const foundation::TaskContext& task) {
   return guarded(err, [&] {
     const Options options(arguments, 0, {"--kind", "--family", "--configuration"}, {"--preview"});
     const auto& widget = widgetOfKind(widgets, options.required("--kind"));
@@ -145,9 +155,9 @@ int timeline(const std::string& request, const std::vector<WidgetDeclaration>& w
     if (request == "placeholder") {
       entries.push_back(provider.placeholder(context).json);
     } else if (request == "snapshot") {
-      entries.push_back(provider.snapshot(configuration, context).json);
+      entries.push_back(provider.snapshot(configuration, context, task).json);
     } else {
-      auto result = provider.timeline(configuration, context);
+      auto result = provider.timeline(configuration, context, task);
       for (auto& entry : result.entries) entries.push_back(std::move(entry.json));
       answer.emplace("policy", reloadPolicyJSON(result.policy));
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/foundation/json_value.h"
+#include "platform/foundation/task_context.h"
 #include "platform/widgetkit/widget_declaration.h"
 
 namespace platform::widgetkit::requests {
@@ -13,8 +14,11 @@ namespace platform::widgetkit::requests {
 // takes the arguments after the request's name and returns the exit status.
 
 // placeholder | snapshot | timeline --kind K --family F [--preview] [--configuration JSON]
+// The provider runs as the request's task: cancelling it ends the provider's
+// waits, and the answer is still written.
 int timeline(const std::string& request, const std::vector<WidgetDeclaration>& widgets,
-             const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+             const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+             const foundation::TaskContext& task);
 // configuration KIND [--family F] [--configuration JSON]
 int configuration(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments,
                   std::ostream& out, std::ostream& err);
