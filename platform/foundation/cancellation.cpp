@@ -36,10 +36,10 @@ bool CancellationToken::waitFor(std::uint64_t nanoseconds) const {
   // without limit rather than overflowing.
   const auto now = std::chrono::steady_clock::now();
   const auto room = std::chrono::steady_clock::time_point::max() - now;
-  const auto wanted = std::chrono::nanoseconds(
-      nanoseconds > static_cast<std::uint64_t>(std::chrono::nanoseconds::max().count())
-          ? std::chrono::nanoseconds::max().count()
-          : static_cast<std::chrono::nanoseconds::rep>(nanoseconds));
+  const auto wanted =
+      std::chrono::nanoseconds(nanoseconds > static_cast<std::uint64_t>(std::chrono::nanoseconds::max().count())
+                                   ? std::chrono::nanoseconds::max().count()
+                                   : static_cast<std::chrono::nanoseconds::rep>(nanoseconds));
   std::unique_lock lock(state_->mutex);
   if (wanted >= room) {
     state_->changed.wait(lock, [&] { return state_->cancelled; });

@@ -46,7 +46,8 @@ std::optional<std::size_t> characterCount(std::string_view text) {
   std::unique_ptr<UText, decltype(&utext_close)> utext(
       utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status), &utext_close);
   if (U_FAILURE(status)) return std::nullopt;
-  std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  std::unique_ptr<icu::BreakIterator> breaks(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
   if (U_FAILURE(status) || !breaks) return std::nullopt;
   breaks->setText(utext.get(), status);
   if (U_FAILURE(status)) return std::nullopt;

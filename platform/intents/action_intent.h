@@ -27,17 +27,17 @@ struct IntentResult {};
 //       throws the intent's error (its description is what the user reads)
 //       or CancellationError when the task is cancelled
 template <class Intent>
-concept ActionIntent = std::default_initializable<Intent> &&
-                       requires(Intent& intent, const Intent& constIntent,
-                                const platform::foundation::TaskContext& context) {
-                         { Intent::name } -> std::convertible_to<std::string_view>;
-                         { Intent::title } -> std::convertible_to<std::string_view>;
-                         { Intent::isDiscoverable } -> std::convertible_to<bool>;
-                         { Intent::openAppWhenRun } -> std::convertible_to<bool>;
-                         Intent::parameters(intent);
-                         Intent::parameters(constIntent);
-                         { constIntent.perform(context) } -> std::same_as<IntentResult>;
-                       };
+concept ActionIntent =
+    std::default_initializable<Intent> &&
+    requires(Intent& intent, const Intent& constIntent, const platform::foundation::TaskContext& context) {
+      { Intent::name } -> std::convertible_to<std::string_view>;
+      { Intent::title } -> std::convertible_to<std::string_view>;
+      { Intent::isDiscoverable } -> std::convertible_to<bool>;
+      { Intent::openAppWhenRun } -> std::convertible_to<bool>;
+      Intent::parameters(intent);
+      Intent::parameters(constIntent);
+      { constIntent.perform(context) } -> std::same_as<IntentResult>;
+    };
 
 struct IntentParameterDescription {
   std::string name;
@@ -64,15 +64,11 @@ class IntentParameterError : public std::invalid_argument {
 template <ActionIntent Intent>
 foundation::JSONValue::Object parameterValues(const Intent& intent) {
   foundation::JSONValue::Object values;
-  std::apply(
-      [&](const auto&... parameter) {
-        ((parameter.value() ? void(values.emplace(parameter.name(),
-                                                  IntentValueCoding<typename std::remove_cvref_t<
-                                                      decltype(parameter)>::Value>::encode(*parameter.value())))
-                            : void()),
-         ...);
-      },
-      Intent::parameters(intent));
+  const auto add = [&](const auto& parameter) {
+    using Coding = IntentValueCoding<typename std::remove_cvref_t<decltype(parameter)>::Value>;
+    if (parameter.value()) values.emplace(parameter.name(), Coding::encode(*parameter.value()));
+  };
+  std::apply([&](const auto&... parameter) { (add(parameter), ...); }, Intent::parameters(intent));
   return values;
 }
 
@@ -130,15 +126,12 @@ ActionIntentType ActionIntentType::of() {
   description.title = std::string(Intent::title);
   description.isDiscoverable = Intent::isDiscoverable;
   description.openAppWhenRun = Intent::openAppWhenRun;
+  const auto describe = [&](const auto& parameter) {
+    using Coding = IntentValueCoding<typename std::remove_cvref_t<decltype(parameter)>::Value>;
+    description.parameters.push_back({parameter.name(), parameter.title(), std::string(Coding::typeName)});
+  };
   const Intent blank;
-  std::apply(
-      [&](const auto&... parameter) {
-        (description.parameters.push_back(IntentParameterDescription{
-             parameter.name(), parameter.title(),
-             std::string(IntentValueCoding<typename std::remove_cvref_t<decltype(parameter)>::Value>::typeName)}),
-         ...);
-      },
-      Intent::parameters(blank));
+  std::apply([&](const auto&... parameter) { (describe(parameter), ...); }, Intent::parameters(blank));
 
   std::vector<std::string> names;
   for (const auto& parameter : description.parameters) names.push_back(parameter.name);

@@ -31,7 +31,9 @@ TEST(CommandRecords, TimesAreWholeMillisecondsTruncatedTowardZero) {
   EXPECT_EQ(millisecondsSince1970(kNow + 0.0019), static_cast<std::int64_t>(kNowMs) + 1);
   EXPECT_EQ(millisecondsSince1970(-0.0009), 0);
   EXPECT_EQ(millisecondsSince1970(-1.5), -1500);
-  for (const double bad : {double(NAN), double(INFINITY), -double(INFINITY), 1e300, 9.3e15}) EXPECT_FALSE(millisecondsSince1970(bad)) << bad;
+  for (const double bad : {double(NAN), double(INFINITY), -double(INFINITY), 1e300, 9.3e15}) {
+    EXPECT_FALSE(millisecondsSince1970(bad)) << bad;
+  }
 }
 
 TEST(CommandRecords, ResultsDecodeStrictly) {
@@ -101,8 +103,8 @@ TEST(CommandError, AHostMessageIsShownOnlyWhenItCanBe) {
       {"任务已被删除", true},
       {repeat("a", 160), true},
       {repeat("a", 161), false},
-      {repeat("待", 160), true},              // 480 bytes, 160 characters
-      {repeat("e\u0301", 160), true},         // 320 code points, 160 characters
+      {repeat("待", 160), true},       // 480 bytes, 160 characters
+      {repeat("e\u0301", 160), true},  // 320 code points, 160 characters
       {repeat("\U0001F1E8\U0001F1F3", 160), true},
       {repeat("待", 161), false},
       {"", false},

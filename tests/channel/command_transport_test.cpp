@@ -67,12 +67,11 @@ class CommandTransport : public ChannelTest {
 TEST_F(CommandTransport, ReadyAccountWantsTheReadySnapshotsOwnLowercaseKey) {
   EXPECT_EQ(WidgetCommandTransport::readyAccount(kAccountKey, kNow).accountKey, kAccountKey);
   for (const std::string& key : {std::string(64, 'A'), std::string(63, 'a'), std::string(65, 'a'),
-                                std::string(63, 'a') + "g", std::string(64, 'b'), std::string()}) {
+                                 std::string(63, 'a') + "g", std::string(64, 'b'), std::string()}) {
     EXPECT_EQ(commandErrorOf([&] { WidgetCommandTransport::readyAccount(key, kNow); }), Case::unavailable) << key;
   }
   // Expired at that moment, and no snapshot at all.
-  EXPECT_EQ(commandErrorOf([] { WidgetCommandTransport::readyAccount(kAccountKey, kNow + 86400); }),
-            Case::unavailable);
+  EXPECT_EQ(commandErrorOf([] { WidgetCommandTransport::readyAccount(kAccountKey, kNow + 86400); }), Case::unavailable);
   fs::remove(folder("snapshot.json"));
   EXPECT_EQ(commandErrorOf([] { WidgetCommandTransport::readyAccount(kAccountKey, kNow); }), Case::unavailable);
 }
@@ -133,7 +132,9 @@ TEST_F(CommandTransport, ReadsOnlyAUsableResultForTheRequest) {
 
   const auto valid = dumpJSON(JSONValue::Object{{"requestId", requestId}, {"status", "handled"}});
   const std::vector<std::function<void()>> unusable = {
-      [&] { writeFile(resultFile(), dumpJSON(JSONValue::Object{{"requestId", "other"}, {"status", "handled"}})); },
+      [&] {
+        writeFile(resultFile(), dumpJSON(JSONValue::Object{{"requestId", "other"}, {"status", "handled"}}));
+      },
       [&] { writeResult("done"); },
       [&] { writeResult("Handled"); },
       [&] { writeFile(resultFile(), "{\"requestId\":"); },

@@ -83,11 +83,10 @@ TEST_F(ContainerFiles, Sha256HexIsSixtyFourLowercaseDigits) {
 TEST_F(ContainerFiles, WritesCompactSortedJSONWithOwnerOnlyModesIntoNewFolders) {
   const auto target = folder("actions/nested") / "request.json";
   WidgetCommandTransport::writeAtomically(sampleRequest(), target);
-  EXPECT_EQ(readFile(target),
-            "{\"accountKey\":\"" + kAccountKey +
-                "\",\"actionToken\":\"tok-1\",\"complete\":true,\"createdAt\":1768449600000,"
-                "\"expiresAt\":1768449610000,\"requestId\":\"3f0c1b8e-6a2d-4e1b-9c7a-2b5d8e9f0a11\","
-                "\"schemaVersion\":1}");
+  EXPECT_EQ(readFile(target), "{\"accountKey\":\"" + kAccountKey +
+                                  "\",\"actionToken\":\"tok-1\",\"complete\":true,\"createdAt\":1768449600000,"
+                                  "\"expiresAt\":1768449610000,\"requestId\":\"3f0c1b8e-6a2d-4e1b-9c7a-2b5d8e9f0a11\","
+                                  "\"schemaVersion\":1}");
   EXPECT_EQ(modeOf(target), 0600u);
   EXPECT_EQ(modeOf(folder("actions")), 0700u);
   EXPECT_EQ(modeOf(folder("actions/nested")), 0700u);

@@ -27,7 +27,8 @@ class ListSelectionHint : public ChannelTest {
   void writeHint(const JSONValue& record, const std::string& list = "category.work") const {
     writeFile(hintFile(kAccountKey, list), dumpJSON(record));
   }
-  static JSONValue hintRecord(std::int64_t updatedAt, std::int64_t schema = 1, const std::string& list = "category.work") {
+  static JSONValue hintRecord(std::int64_t updatedAt, std::int64_t schema = 1,
+                              const std::string& list = "category.work") {
     return JSONValue::Object{
         {"accountKey", kAccountKey}, {"listId", list}, {"schemaVersion", schema}, {"updatedAt", updatedAt}};
   }
@@ -56,7 +57,9 @@ TEST_F(ListSelectionHint, AHintYoungerThanAnHourIsLeftAlone) {
       {hintRecord(nowMs + 1), true},  // dated in the future
       {hintRecord(nowMs, 2), true},
       {hintRecord(nowMs, 1, "category.home"), true},
-      {JSONValue::Object{{"accountKey", std::string(64, 'b')}, {"listId", "category.work"}, {"schemaVersion", 1},
+      {JSONValue::Object{{"accountKey", std::string(64, 'b')},
+                         {"listId", "category.work"},
+                         {"schemaVersion", 1},
                          {"updatedAt", nowMs}},
        true},
       {JSONValue::Object{{"accountKey", kAccountKey}, {"listId", "category.work"}, {"schemaVersion", 1}}, true},

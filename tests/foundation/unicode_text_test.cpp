@@ -15,7 +15,7 @@ TEST(UnicodeText, CountsUserPerceivedCharacters) {
       {"", 0},
       {"abc", 3},
       {"番茄专注", 4},
-      {"e\u0301", 1},                                  // e + combining acute
+      {"e\u0301", 1},                                     // e + combining acute
       {"\U0001F468\u200D\U0001F469\u200D\U0001F467", 1},  // family emoji joined by ZWJ
       {"\U0001F1E8\U0001F1F3\U0001F1EF\U0001F1F5", 2},    // two flags
       {"\r\n", 1},
@@ -26,8 +26,8 @@ TEST(UnicodeText, CountsUserPerceivedCharacters) {
 }
 
 TEST(UnicodeText, FindsControlAndFormatCharacters) {
-  for (const char* text : {"a\nb", "a\tb", "\x7f", "\u0085", "soft\u00ADhyphen", "\uFEFFbom", "zw\u200Dj",
-                           "\u200B", "bidi\u202E", "\xff"}) {
+  for (const char* text : {"a\nb", "a\tb", "\x7f", "\u0085", "soft\u00ADhyphen", "\uFEFFbom", "zw\u200Dj", "\u200B",
+                           "bidi\u202E", "\xff"}) {
     EXPECT_TRUE(containsControlOrFormatCharacter(text)) << text;
   }
   for (const char* text : {"", "plain text", "已完成 ✓", "e\u0301", "\U0001F1E8\U0001F1F3", "a b\u00A0c"}) {

@@ -45,7 +45,8 @@ struct Launched {
   std::error_code error;
 };
 
-Launched openAndWait(const std::vector<std::string>& urls, const fs::path& app, const OpenConfiguration& configuration) {
+Launched openAndWait(const std::vector<std::string>& urls, const fs::path& app,
+                     const OpenConfiguration& configuration) {
   std::promise<Launched> promise;
   auto future = promise.get_future();
   Workspace::shared().open(urls, app, configuration,

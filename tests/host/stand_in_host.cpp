@@ -156,8 +156,8 @@ void pause(const JSONValue& answer, const char* key, std::int64_t fallback) {
   if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-int answerRequest(const fs::path& container, const Command& command,
-                  const JSONValue& answer, const std::string& requestId) {
+int answerRequest(const fs::path& container, const Command& command, const JSONValue& answer,
+                  const std::string& requestId) {
   pause(answer, "delayMs", 0);
   const auto* modeValue = answer.find("write");
   const std::string mode = modeValue && modeValue->string() ? *modeValue->string() : "rename";
@@ -210,8 +210,8 @@ int main(int argc, char** argv) {
       {"arguments", std::move(arguments)},
       {"environment", std::move(environment)},
       {"sessionLeader", ::getsid(0) == ::getpid()},
-      {"streams", JSONValue::Array{linkTarget("/proc/self/fd/0"), linkTarget("/proc/self/fd/1"),
-                                   linkTarget("/proc/self/fd/2")}},
+      {"streams",
+       JSONValue::Array{linkTarget("/proc/self/fd/0"), linkTarget("/proc/self/fd/1"), linkTarget("/proc/self/fd/2")}},
   };
 
   const auto launch = argc == 2 ? parseURL(argv[1]) : std::nullopt;

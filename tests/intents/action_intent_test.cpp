@@ -69,12 +69,12 @@ TEST(ActionIntent, RefusesValuesThatDoNotFitBeforePerforming) {
   const auto type = ActionIntentType::of<ProbeIntent>();
   seen = {};
   for (const char* text : {
-           R"([])",                                               // not an object
-           R"({"label":"a","flag":true})",                        // missing
-           R"({"label":"a","flag":true,"count":null})",           // null holds nothing
-           R"({"label":"a","flag":"true","count":1})",            // wrong type
-           R"({"label":"a","flag":true,"count":1.5})",            // not an integer
-           R"({"label":"a","flag":true,"count":1,"other":1})",    // no such parameter
+           R"([])",                                             // not an object
+           R"({"label":"a","flag":true})",                      // missing
+           R"({"label":"a","flag":true,"count":null})",         // null holds nothing
+           R"({"label":"a","flag":"true","count":1})",          // wrong type
+           R"({"label":"a","flag":true,"count":1.5})",          // not an integer
+           R"({"label":"a","flag":true,"count":1,"other":1})",  // no such parameter
        }) {
     const auto parameters = JSONValue::parse(text);
     ASSERT_TRUE(parameters) << text;

@@ -34,7 +34,9 @@ void WidgetCommandTransport::setComplete(std::string_view accountKey, std::strin
   request.actionToken = std::string(actionToken);
   request.complete = complete;
   const auto createdAt = millisecondsSince1970(context.clock->now());
-  if (!createdAt || *createdAt > std::numeric_limits<std::int64_t>::max() - kCommandLifetimeMs) throw WidgetCommandError::writeFailed();
+  if (!createdAt || *createdAt > std::numeric_limits<std::int64_t>::max() - kCommandLifetimeMs) {
+    throw WidgetCommandError::writeFailed();
+  }
   request.createdAt = *createdAt;
   request.expiresAt = *createdAt + kCommandLifetimeMs;
 

@@ -157,10 +157,10 @@ std::optional<WidgetCompletionResult> WidgetCommandTransport::result(const fs::p
   return result;
 }
 
-WidgetCompletionResult WidgetCommandTransport::submitWith(
-    const std::function<void(const fs::path&)>& writeRequest, std::string_view requestId,
-    std::string_view actionDirectory, std::string_view resultDirectory, std::string_view actionPath,
-    const TaskContext& context) {
+WidgetCompletionResult WidgetCommandTransport::submitWith(const std::function<void(const fs::path&)>& writeRequest,
+                                                          std::string_view requestId, std::string_view actionDirectory,
+                                                          std::string_view resultDirectory, std::string_view actionPath,
+                                                          const TaskContext& context) {
   const auto container = containerURL();
   const std::string fileName = std::string(requestId) + ".json";
   const auto requestFile = container / actionDirectory / fileName;

@@ -118,8 +118,8 @@ struct WidgetCommandTransport {
 
   // Whether the hint at `at` is this account's and list's, of schema 1,
   // dated not after `now` (milliseconds) and less than an hour before it.
-  static bool hasRecentSelection(const std::filesystem::path& at, std::string_view accountKey,
-                                 std::string_view listId, std::int64_t now);
+  static bool hasRecentSelection(const std::filesystem::path& at, std::string_view accountKey, std::string_view listId,
+                                 std::int64_t now);
 
  private:
   static void writeEncodedAtomically(const std::string& encoded, const std::filesystem::path& to);
