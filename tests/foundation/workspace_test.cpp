@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,14 +22,15 @@ using platform::foundation::Workspace;
 using namespace plenda::testing;
 
 // An application that notes how it was started: its arguments, its standard
-// streams, its session, the activation tokens it was given, and whether the
-// descriptor named in its URL ("...fd=N") reached it.
+// streams, its session, the activation tokens it was given, whether the
+// descriptor named in its URL ("...fd=N") reached it, and its blocked signals.
 constexpr const char* kRecorder = R"sh(#!/bin/sh
 out="$(dirname "$0")/../../../launched"
 fd=${1##*fd=}
 # Looked at before anything is redirected here.
 streams="$(readlink /proc/$$/fd/0) $(readlink /proc/$$/fd/1) $(readlink /proc/$$/fd/2)"
 [ -e /proc/$$/fd/$fd ] && inherited=inherited || inherited=closed
+blocked=$(sed -n 's/^SigBlk:[[:space:]]*//p' /proc/$$/status)
 {
   echo "$#"
   echo "$1"
@@ -37,6 +39,7 @@ streams="$(readlink /proc/$$/fd/0) $(readlink /proc/$$/fd/1) $(readlink /proc/$$
   echo "${DESKTOP_STARTUP_ID-none}"
   echo "${XDG_ACTIVATION_TOKEN-none}"
   echo "$inherited"
+  echo "$blocked"
 } > "$out.tmp" && mv "$out.tmp" "$out"
 )sh";
 
@@ -80,7 +83,15 @@ class WorkspaceLaunch : public ::testing::Test {
     // A shell reading the URL would run the touch.
     const std::string url =
         "test://widget/x?q=$(touch${IFS}" + (dir / "pwned").string() + ");`id`&fd=" + std::to_string(leaked);
+    // The caller blocks a signal, as the extension blocks SIGINT and SIGTERM
+    // for its signal thread; the application must not inherit that.
+    sigset_t blocked;
+    sigset_t saved;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &blocked, &saved);
     const auto launched = openAndWait({url}, app, configuration);
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     ::close(leaked);
     EXPECT_TRUE(launched.application);
     EXPECT_FALSE(launched.error);
@@ -103,20 +114,21 @@ TEST_F(WorkspaceLaunch, StartsTheBundleExecutableDetachedWithTheURLAsItsOnlyArgu
   OpenConfiguration background;
   background.activates = false;
   const auto seen = launch(background);
-  ASSERT_EQ(seen.size(), 8u);
+  ASSERT_EQ(seen.size(), 9u);
   EXPECT_EQ(seen[0], "1");
-  EXPECT_EQ(seen[1], seen[7]);  // exactly as given: no shell ever read it
+  EXPECT_EQ(seen[1], seen[8]);  // exactly as given: no shell ever read it
   EXPECT_EQ(seen[2], "/dev/null /dev/null /dev/null");
   EXPECT_EQ(seen[3], "own-session");
   EXPECT_EQ(seen[4], "none");  // a background open hands over no activation token
   EXPECT_EQ(seen[5], "none");
   EXPECT_EQ(seen[6], "closed");
+  EXPECT_EQ(seen[7], "0000000000000000");
   EXPECT_FALSE(fs::exists(dir / "pwned"));
 }
 
 TEST_F(WorkspaceLaunch, AnActivatingOpenPassesTheActivationTokensOn) {
   const auto seen = launch(OpenConfiguration{});
-  ASSERT_EQ(seen.size(), 8u);
+  ASSERT_EQ(seen.size(), 9u);
   EXPECT_EQ(seen[4], "startup-1");
   EXPECT_EQ(seen[5], "token-1");
 }
