@@ -1,5 +1,7 @@
 #include "widgets/core/plenda_widgets.h"
 
+#include "widgets/channel/set_plenda_complete_intent.h"
+
 namespace plenda {
 namespace {
 
@@ -18,6 +20,12 @@ std::vector<platform::widgetkit::WidgetDeclaration> PlendaWidgets::body() {
       pendingWidget("CalendarOverview"),
       pendingWidget("CalendarMonth"),
       pendingWidget("TomatoFocus"),
+  };
+}
+
+std::vector<platform::intents::ActionIntentType> PlendaWidgets::intents() {
+  return {
+      platform::intents::ActionIntentType::of<SetPlendaCompleteIntent>(),
   };
 }
 
