@@ -128,6 +128,12 @@ std::optional<std::string> JSONValue::dump() const {
   }
 }
 
+std::string JSONValue::encoded() const {
+  auto text = dump();
+  if (!text) throw JSONEncodingError();
+  return std::move(*text);
+}
+
 std::optional<JSONValue> JSONValue::parse(std::string_view text, std::size_t maxDepth) {
   simdjson::dom::parser parser(text.size() + 64);
   if (parser.allocate(text.size() + 64, maxDepth) != simdjson::SUCCESS) return std::nullopt;

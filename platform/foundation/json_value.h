@@ -9,7 +9,15 @@
 #include <variant>
 #include <vector>
 
+#include "platform/foundation/localized_error.h"
+
 namespace platform::foundation {
+
+// What encoding throws for a document that JSON cannot carry faithfully.
+class JSONEncodingError : public LocalizedError {
+ public:
+  JSONEncodingError() : LocalizedError("The data could not be written as JSON.") {}
+};
 
 // A JSON document held as plain values. Integers (whole numbers that fit a
 // signed 64-bit value) and other numbers are kept apart, so readers can be
@@ -55,6 +63,8 @@ class JSONValue {
   // that is not finite or a string that is not valid UTF-8, which JSON cannot
   // carry faithfully.
   std::optional<std::string> dump() const;
+  // dump(), throwing JSONEncodingError where it gives nothing.
+  std::string encoded() const;
 
   // Strict RFC 8259 parsing of one document (valid UTF-8, nesting at most
   // maxDepth levels). Nothing on any error. A whole number that does not fit

@@ -1,7 +1,14 @@
 #include "platform/widgetkit/widget_bundle.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <iostream>
+#include <span>
+#include <string_view>
+#include <thread>
+#include <utility>
 
 #include "platform/foundation/extension_main.h"
 #include "platform/foundation/json_value.h"
@@ -11,6 +18,16 @@ namespace platform::widgetkit {
 namespace {
 
 using platform::foundation::JSONValue;
+
+// One request: its arguments after the request's name, and what it runs against.
+struct Request {
+  const std::vector<WidgetDeclaration>& widgets;
+  const std::vector<intents::ActionIntentType>& intents;
+  std::span<const std::string> arguments;
+  std::ostream& out;
+  std::ostream& err;
+  const foundation::TaskContext& context;
+};
 
 JSONValue describe(const WidgetDeclaration& widget) {
   JSONValue::Array families;
@@ -26,49 +43,143 @@ JSONValue describe(const WidgetDeclaration& widget) {
   return object;
 }
 
-int answer(std::ostream& out, std::ostream& err, const JSONValue& value) {
+int answer(std::ostream& out, std::ostream& err, const JSONValue& value, int status = kExitSuccess) {
   const auto text = value.dump();
   if (!text) {
     err << "answer cannot be written as JSON\n";
     return kExitFailure;
   }
   out << *text << '\n';
-  return kExitSuccess;
+  return status;
+}
+
+// A malformed request: one line on standard error, whatever the text holds.
+int usage(std::ostream& err, std::string_view text) {
+  std::string line(text);
+  for (auto& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  }
+  err << line << '\n';
+  return kExitUsage;
+}
+
+int answerKinds(const Request& request) {
+  if (!request.arguments.empty()) return usage(request.err, "kinds takes no arguments");
+  JSONValue::Array kinds;
+  for (const auto& widget : request.widgets) kinds.push_back(describe(widget));
+  return answer(request.out, request.err, JSONValue::Object{{"kinds", std::move(kinds)}});
+}
+
+// perform INTENT --parameters JSON: {"ok":true}, or {"error":...} with the
+// intent's message (exit 1); cancelled: exit 130.
+int answerPerform(const Request& request) {
+  const auto& arguments = request.arguments;
+  if (arguments.size() != 3 || arguments[1] != "--parameters") {
+    return usage(request.err, "usage: perform INTENT --parameters JSON");
+  }
+  const intents::ActionIntentType* intent = nullptr;
+  for (const auto& candidate : request.intents) {
+    if (candidate.name() == arguments[0]) intent = &candidate;
+  }
+  if (intent == nullptr) return usage(request.err, "unknown intent: " + arguments[0]);
+  const auto parameters = JSONValue::parse(arguments[2]);
+  if (!parameters) return usage(request.err, "--parameters is not valid JSON");
+
+  try {
+    intent->perform(*parameters, request.context);
+  } catch (const intents::IntentParameterError& error) {
+    return usage(request.err, error.what());
+  } catch (const foundation::CancellationError&) {
+    return kExitCancelled;
+  } catch (const foundation::LocalizedError& error) {
+    return answer(request.out, request.err, JSONValue::Object{{"error", error.description()}}, kExitFailure);
+  } catch (const std::exception& error) {
+    return answer(request.out, request.err, JSONValue::Object{{"error", error.what()}}, kExitFailure);
+  }
+  return answer(request.out, request.err, JSONValue::Object{{"ok", true}});
+}
+
+// The requests about timelines and configurations (widget_requests.h).
+std::vector<std::string> argumentsOf(const Request& request) {
+  return {request.arguments.begin(), request.arguments.end()};
+}
+template <const char* kName>
+int answerTimeline(const Request& request) {
+  return requests::timeline(kName, request.widgets, argumentsOf(request), request.out, request.err, request.context);
+}
+constexpr char kPlaceholder[] = "placeholder";
+constexpr char kSnapshot[] = "snapshot";
+constexpr char kTimeline[] = "timeline";
+int answerConfiguration(const Request& request) {
+  return requests::configuration(request.widgets, argumentsOf(request), request.out, request.err);
+}
+int answerEntities(const Request& request) {
+  return requests::entities(request.widgets, argumentsOf(request), request.out, request.err);
+}
+int answerRender(const Request& request) {
+  return requests::render(request.widgets, argumentsOf(request), request.out, request.err);
+}
+
+// The requests the bundle answers, by name.
+constexpr std::pair<std::string_view, int (*)(const Request&)> kRequests[] = {
+    {"kinds", answerKinds},
+    {"perform", answerPerform},
+    {"placeholder", answerTimeline<kPlaceholder>},
+    {"snapshot", answerTimeline<kSnapshot>},
+    {"timeline", answerTimeline<kTimeline>},
+    {"configuration", answerConfiguration},
+    {"entities", answerEntities},
+    {"render", answerRender},
+};
+
+// Turns the first SIGINT or SIGTERM into the cancellation of the running
+// request; a second one ends the process at once. The signals are taken by a
+// thread of their own, so the cancellation runs outside a signal handler.
+void cancelOnSignals(const foundation::CancellationToken& cancellation) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return;
+  try {
+    std::thread([signals, cancellation] {
+      bool cancelled = false;
+      for (;;) {
+        int signal = 0;
+        if (sigwait(&signals, &signal) != 0) continue;
+        if (cancelled) ::_exit(kExitCancelled);
+        cancelled = true;
+        cancellation.cancel();
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);  // no thread: signals end the process as before
+  }
 }
 
 }  // namespace
 
-void WidgetBundle::main(const std::vector<WidgetDeclaration>& widgets) {
-  const int status = run(widgets, platform::foundation::processArguments(), std::cout, std::cerr);
+void WidgetBundle::main(const std::vector<WidgetDeclaration>& widgets,
+                        const std::vector<intents::ActionIntentType>& intents) {
+  foundation::TaskContext context;
+  cancelOnSignals(context.cancellation);
+  const int status = run(widgets, intents, platform::foundation::processArguments(), std::cout, std::cerr, context);
   std::cout.flush();
   std::exit(status);
 }
 
-int WidgetBundle::run(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments,
-                      std::ostream& out, std::ostream& err) {
-  if (arguments.empty()) {
-    err << "missing request (kinds)\n";
-    return kExitUsage;
-  }
-  const auto& request = arguments.front();
-  if (request == "kinds") {
-    if (arguments.size() != 1) {
-      err << "kinds takes no arguments\n";
-      return kExitUsage;
+int WidgetBundle::run(const std::vector<WidgetDeclaration>& widgets,
+                      const std::vector<intents::ActionIntentType>& intents,
+                      const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                      const foundation::TaskContext& context) {
+  if (arguments.empty()) return usage(err, "missing request (kinds, perform)");
+  const auto& name = arguments.front();
+  for (const auto& [requestName, handler] : kRequests) {
+    if (requestName == name) {
+      return handler(Request{widgets, intents, std::span(arguments).subspan(1), out, err, context});
     }
-    JSONValue::Array kinds;
-    for (const auto& widget : widgets) kinds.push_back(describe(widget));
-    return answer(out, err, JSONValue::Object{{"kinds", std::move(kinds)}});
   }
-  const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
-  if (request == "placeholder" || request == "snapshot" || request == "timeline") {
-    return requests::timeline(request, widgets, rest, out, err);
-  }
-  if (request == "configuration") return requests::configuration(widgets, rest, out, err);
-  if (request == "entities") return requests::entities(widgets, rest, out, err);
-  if (request == "render") return requests::render(widgets, rest, out, err);
-  err << "unknown request: " << request << '\n';
-  return kExitUsage;
+  return usage(err, "unknown request: " + name);
 }
 
 }  // namespace platform::widgetkit

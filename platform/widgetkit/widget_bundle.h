@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/task_context.h"
+#include "platform/intents/action_intent.h"
 #include "platform/widgetkit/widget_declaration.h"
 
 namespace platform::widgetkit {
@@ -19,10 +21,18 @@ inline constexpr int kExitCancelled = 130;
 class WidgetBundle {
  public:
   // Answers the request and ends the process with its exit status, as a
-  // bundle's main does.
-  [[noreturn]] static void main(const std::vector<WidgetDeclaration>& widgets);
+  // bundle's main does. The first SIGINT or SIGTERM cancels the request (its
+  // waits end at once); a second one ends the process.
+  [[noreturn]] static void main(const std::vector<WidgetDeclaration>& widgets,
+                                const std::vector<intents::ActionIntentType>& intents = {});
+
+  static int run(const std::vector<WidgetDeclaration>& widgets, const std::vector<intents::ActionIntentType>& intents,
+                 const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                 const foundation::TaskContext& context);
   static int run(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments,
-                 std::ostream& out, std::ostream& err);
+                 std::ostream& out, std::ostream& err) {
+    return run(widgets, {}, arguments, out, err, foundation::TaskContext{});
+  }
 };
 
 }  // namespace platform::widgetkit

@@ -26,7 +26,9 @@ TEST(ExtensionRequests, KindsListsTheFourWidgetsInBundleOrderFromARelocatedBundl
 TEST(ExtensionRequests, MalformedRequestsExitWithUsageErrors) {
   TemporaryDirectory dir;
   const auto widgets = installExtension(dir.path());
-  for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"bogus"}, {"kinds", "extra"}}) {
+  for (const auto& arguments : std::vector<std::vector<std::string>>{
+           {}, {"bogus"}, {"kinds", "extra"}, {"perform"}, {"perform", "NoSuchIntent", "--parameters", "{}"},
+           {"perform", "SetPlendaCompleteIntent", "--parameters", R"({"accountKey":"a","actionToken":"t"})"}}) {
     const auto result = runProcess(widgets, arguments);
     EXPECT_EQ(result.exitCode, 64);
     EXPECT_TRUE(result.out.empty());

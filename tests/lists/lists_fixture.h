@@ -11,6 +11,7 @@
 #include "tests/support/fake_task_clock.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/snapshot_fixture.h"
+#include "tests/support/temporary_directory.h"
 #include "widgets/core/snapshot_decoder.h"
 #include "widgets/core/widget_snapshot.h"
 

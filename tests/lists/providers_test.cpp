@@ -98,18 +98,18 @@ TEST_F(DayPlendaTimeline, TheWaitEndsWithTheReReadThatBringsTheSummary) {
 TEST_F(DayPlendaTimeline, EachEarlyExitOfTheWait) {
   struct Case {
     const char* name;
-    std::function<void(const ListsTest&)> hostDoes;
+    std::function<void(const ContainerFixture&)> hostDoes;
     bool withSnapshot;  // built from the re-read snapshot, or with none
   };
   const auto rewrite = [](auto change) {
-    return [change](const ListsTest& test) {
+    return [change](const ContainerFixture& fixture) {
       auto json = withNewCategory(7);
       change(json);
-      test.container.writeSnapshot(dumpJSON(json));
+      fixture.writeSnapshot(dumpJSON(json));
     };
   };
   const Case cases[] = {
-      {"the snapshot is gone", [](const ListsTest& test) { fs::remove(test.container.container() / "snapshot.json"); },
+      {"the snapshot is gone", [](const ContainerFixture& fixture) { fs::remove(fixture.container() / "snapshot.json"); },
        false},
       {"locked", rewrite([](JSONValue& json) { member(json, "privacyState") = "locked"; }), true},
       {"another account", rewrite([](JSONValue& json) { member(json, "accountKey") = std::string(64, 'b'); }), false},
@@ -117,7 +117,7 @@ TEST_F(DayPlendaTimeline, EachEarlyExitOfTheWait) {
       {"no longer valid", rewrite([](JSONValue& json) { member(json, "validUntil") = kNowMs + 50; }), false},
       {"the category is gone", rewrite([](JSONValue& json) { member(json, "listOptions").array()->pop_back(); }),
        true},
-      {"the summary arrived", [](const ListsTest& test) { test.container.writeSnapshot(dumpJSON(withNewSummary(7))); },
+      {"the summary arrived", [](const ContainerFixture& fixture) { fixture.writeSnapshot(dumpJSON(withNewSummary(7))); },
        true},
   };
   for (const auto& c : cases) {
@@ -125,7 +125,7 @@ TEST_F(DayPlendaTimeline, EachEarlyExitOfTheWait) {
     write(withNewCategory());
     FakeTaskClock fresh(kNow);
     context.clock = &fresh;
-    fresh.afterSleep = [&](FakeTaskClock&) { c.hostDoes(*this); };
+    fresh.afterSleep = [&](FakeTaskClock&) { c.hostDoes(container); };
     auto configuration = showing(kNewCategory);
     const auto result = DayPlendaProvider{}.timeline(configuration, {WidgetFamily::systemSmall, false}, context);
     EXPECT_EQ(fresh.sleeps().size(), 1u);

@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/support/temporary_directory.h"
 
@@ -38,8 +41,8 @@ std::vector<std::string> mergedEnvironment(const std::map<std::string, std::stri
 
 }  // namespace
 
-ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& environment) {
+RunningProcess::RunningProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                               const std::map<std::string, std::string>& environment) {
   int outPipe[2];
   int errPipe[2];
   if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -70,9 +73,22 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
     ::close(errPipe[0]);
     throw std::runtime_error("cannot start " + program.string() + ": " + std::strerror(spawned));
   }
+  pid_ = pid;
+  out_ = outPipe[0];
+  err_ = errPipe[0];
+}
 
+RunningProcess::~RunningProcess() {
+  if (waited_) return;
+  ::kill(pid_, SIGKILL);
+  wait();
+}
+
+void RunningProcess::signal(int number) const { ::kill(pid_, number); }
+
+ProcessResult RunningProcess::wait() {
   ProcessResult result;
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open = 2;
   while (open > 0) {
@@ -94,10 +110,16 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
     }
   }
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
+  waited_ = true;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& environment) {
+  return RunningProcess(program, arguments, environment).wait();
 }
 
 std::string extensionInfoPlist(const std::optional<std::string>& groupID, const std::optional<std::string>& scheme,
@@ -121,6 +143,31 @@ std::filesystem::path installExtension(const std::filesystem::path& dir, const s
     fs::copy_file(source / "Contents/Info.plist", appex / "Contents/Info.plist");
   }
   return appex / "Contents/MacOS/PlendaWidgets";
+}
+
+void installStandInHost(const std::filesystem::path& dir, const std::string& script) {
+  namespace fs = std::filesystem;
+  const fs::path app = dir / "Plenda.app";
+  fs::create_directories(app / "Contents/MacOS");
+  fs::copy_file(fs::path(PLENDA_STAND_IN_HOST_APP) / "Contents/MacOS/Plenda", app / "Contents/MacOS/Plenda",
+                fs::copy_options::overwrite_existing);
+  writeFile(app / "Contents/Resources/stand-in-host.json", script);
+}
+
+void installBrokenHost(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  const fs::path executable = dir / "Plenda.app/Contents/MacOS/Plenda";
+  writeFile(executable, "not a program\n");
+  fs::permissions(executable, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 }  // namespace plenda::testing

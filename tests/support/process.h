@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,9 +15,30 @@ struct ProcessResult {
   std::string err;
 };
 
-// Runs a program (no shell) with the current environment plus `environment`
-// (an empty value unsets a variable), feeding it nothing on standard input,
-// and waits for it to end.
+// A program started (no shell) with the current environment plus
+// `environment` (an empty value unsets a variable), fed nothing on standard
+// input, its output captured.
+class RunningProcess {
+ public:
+  RunningProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                 const std::map<std::string, std::string>& environment = {});
+  ~RunningProcess();  // kills and reaps a process that was not waited for
+  RunningProcess(const RunningProcess&) = delete;
+  RunningProcess& operator=(const RunningProcess&) = delete;
+
+  int pid() const { return pid_; }
+  void signal(int number) const;
+  // Collects the output until the process ends.
+  ProcessResult wait();
+
+ private:
+  int pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  bool waited_ = false;
+};
+
+// Starts a program as RunningProcess does and waits for it to end.
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment = {});
 
@@ -25,6 +47,19 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
 // path of the copied executable.
 std::filesystem::path installExtension(const std::filesystem::path& dir,
                                        const std::optional<std::string>& infoPlist = std::nullopt);
+
+// Puts the stand-in host application (tests/host) in as the executable of
+// "<dir>/Plenda.app", the bundle that installExtension fills, with `script`
+// as what it should answer.
+void installStandInHost(const std::filesystem::path& dir, const std::string& script);
+
+// A host application that cannot be started: its executable is there but
+// may not be run.
+void installBrokenHost(const std::filesystem::path& dir);
+
+// Polls (every 10 ms, real time) until the condition holds or the timeout
+// passes; whether it held.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 10000);
 
 // An Info.plist for the extension with the given settings; absent ones are left out.
 std::string extensionInfoPlist(const std::optional<std::string>& groupID, const std::optional<std::string>& scheme,

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace plenda::testing {
 
@@ -23,5 +25,7 @@ class TemporaryDirectory {
 
 void writeFile(const std::filesystem::path& path, std::string_view contents);
 std::string readFile(const std::filesystem::path& path);
+// The names in a folder, sorted; none when it does not exist.
+std::vector<std::string> folderEntries(const std::filesystem::path& folder);
 
 }  // namespace plenda::testing

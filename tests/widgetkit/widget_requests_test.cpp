@@ -25,6 +25,22 @@ using platform::widgetkit::WidgetFamily;
 
 enum class Mode { month, week };
 
+}  // namespace sample
+
+template <>
+struct platform::intents::AppEnumTraits<sample::Mode> {
+  static constexpr std::string_view typeDisplayName = "模式";
+  static std::span<const AppEnumCase<sample::Mode>> allCases() {
+    static constexpr std::array<AppEnumCase<sample::Mode>, 2> kCases{{
+        {sample::Mode::month, "month", "月视图"},
+        {sample::Mode::week, "week", "单周"},
+    }};
+    return kCases;
+  }
+};
+
+namespace sample {
+
 struct ShapeQuery;
 struct Shape {
   static constexpr std::string_view typeDisplayName = "形状";
@@ -125,18 +141,6 @@ struct StaticProvider {
 };
 
 }  // namespace sample
-
-template <>
-struct platform::intents::AppEnumTraits<sample::Mode> {
-  static constexpr std::string_view typeDisplayName = "模式";
-  static std::span<const AppEnumCase<sample::Mode>> allCases() {
-    static constexpr std::array<AppEnumCase<sample::Mode>, 2> kCases{{
-        {sample::Mode::month, "month", "月视图"},
-        {sample::Mode::week, "week", "单周"},
-    }};
-    return kCases;
-  }
-};
 
 namespace {
 

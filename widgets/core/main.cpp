@@ -3,7 +3,7 @@
 #include "widgets/core/plenda_widgets.h"
 
 extern "C" __attribute__((visibility("default"))) int PlendaWidgets_main() {
-  platform::widgetkit::WidgetBundle::main(plenda::PlendaWidgets::body());
+  platform::widgetkit::WidgetBundle::main(plenda::PlendaWidgets::body(), plenda::PlendaWidgets::intents());
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/intents/action_intent.h"
 #include "platform/widgetkit/widget_declaration.h"
 
 namespace plenda {
@@ -10,6 +11,8 @@ namespace plenda {
 // (day list, calendar overview, calendar grid, focus timer).
 struct PlendaWidgets {
   static std::vector<platform::widgetkit::WidgetDeclaration> body();
+  // The action intents that the widgets' buttons run.
+  static std::vector<platform::intents::ActionIntentType> intents();
 };
 
 }  // namespace plenda

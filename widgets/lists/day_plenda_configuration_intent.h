@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/intents/configuration_intent.h"
+#include "widgets/core/plenda_entry.h"
 #include "widgets/lists/widget_category_query.h"
 #include "widgets/lists/widget_list_query.h"
 

@@ -1,0 +1,235 @@
+// A stand-in for the host application in tests. The extension starts it as
+// "<App>.app/Contents/MacOS/<App> URL"; it reads the request that the URL
+// names from the container and answers as its script says.
+//
+// The script is "<App>.app/Contents/Resources/stand-in-host.json":
+//   {
+//     "container": "/path/of/the/app-group/container",
+//     "records": "/folder",            where it notes what each launch saw, as
+//                                      <request id>.json (optional)
+//     "answers": { "/action": ANSWER, "/tomato-action": ANSWER }
+//   }
+// A URL path without an answer is never answered. An ANSWER object:
+//   "status", "message", "requiresConfirmation", "requestId"
+//                 written into the result as given ("requestId" defaults to
+//                 the request's id, "status" to "handled"; a JSON null for
+//                 "message" is written as null)
+//   "extra"       an object of further members for the result
+//   "raw"         a string written as the whole file instead of a result
+//   "delayMs"     wait this long before answering
+//   "write"       "rename" (default: a temporary file renamed into place),
+//                 "in-place" (half the bytes, a pause of "pauseMs", default
+//                 1500, then the rest), "symlink" (a link named like the
+//                 result, pointing at the result written elsewhere in the
+//                 container), or "none"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/foundation/bundle.h"
+#include "platform/foundation/json_value.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::foundation::JSONValue;
+
+struct Command {
+  const char* requests;
+  const char* results;
+};
+
+const std::map<std::string, Command, std::less<>> kCommands = {
+    {"/action", {"actions", "action-results"}},
+    {"/tomato-action", {"tomato-actions", "tomato-action-results"}},
+};
+
+std::optional<std::string> readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+    if (count <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return true;
+}
+
+// Writes a file complete at once: a temporary file renamed into place.
+bool writeAtomically(const fs::path& path, std::string_view bytes) {
+  std::error_code error;
+  fs::create_directories(path.parent_path(), error);
+  const auto temporary = path.parent_path() / ("." + path.filename().string() + ".host.tmp");
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+  ::close(fd);
+  return written && ::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percentDecode(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+bool isRequestId(std::string_view id) {
+  if (id.size() != 36) return false;
+  for (const char c : id) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-')) return false;
+  }
+  return true;
+}
+
+struct LaunchURL {
+  std::string path;
+  std::string requestId;
+};
+
+// "<scheme>://widget<path>?request=<id>"
+std::optional<LaunchURL> parseURL(std::string_view url) {
+  const auto schemeEnd = url.find("://");
+  if (schemeEnd == std::string_view::npos) return std::nullopt;
+  auto rest = url.substr(schemeEnd + 3);
+  if (!rest.starts_with("widget/")) return std::nullopt;
+  rest.remove_prefix(6);
+  const auto question = rest.find('?');
+  if (question == std::string_view::npos) return std::nullopt;
+  LaunchURL launch{std::string(rest.substr(0, question)), ""};
+  const auto query = rest.substr(question + 1);
+  if (!query.starts_with("request=") || query.find('&') != std::string_view::npos) return std::nullopt;
+  launch.requestId = percentDecode(query.substr(8));
+  return launch;
+}
+
+std::string linkTarget(const char* path) {
+  std::error_code error;
+  const auto target = fs::read_symlink(path, error);
+  return error ? std::string() : target.string();
+}
+
+std::string resultBytes(const JSONValue& answer, const std::string& requestId) {
+  if (const auto* raw = answer.find("raw"); raw && raw->string()) return *raw->string();
+  JSONValue::Object result{{"requestId", requestId}, {"status", "handled"}};
+  if (const auto* extra = answer.find("extra"); extra && extra->object()) {
+    for (const auto& [key, value] : *extra->object()) result[key] = value;
+  }
+  for (const char* key : {"requestId", "status", "message", "requiresConfirmation"}) {
+    if (const auto* value = answer.find(key)) result[key] = *value;
+  }
+  return JSONValue(std::move(result)).dump().value_or("");
+}
+
+void pause(const JSONValue& answer, const char* key, std::int64_t fallback) {
+  std::int64_t milliseconds = fallback;
+  if (const auto* value = answer.find(key); value && value->integer()) milliseconds = *value->integer();
+  if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+int answerRequest(const fs::path& container, const Command& command, const JSONValue& answer,
+                  const std::string& requestId) {
+  pause(answer, "delayMs", 0);
+  const auto* modeValue = answer.find("write");
+  const std::string mode = modeValue && modeValue->string() ? *modeValue->string() : "rename";
+  const auto resultPath = container / command.results / (requestId + ".json");
+  const auto bytes = resultBytes(answer, requestId);
+
+  if (mode == "none") return 0;
+  if (mode == "rename") return writeAtomically(resultPath, bytes) ? 0 : 1;
+  if (mode == "symlink") {
+    const auto target = container / "stand-in-host-targets" / (requestId + ".json");
+    if (!writeAtomically(target, bytes)) return 1;
+    std::error_code error;
+    fs::create_directories(resultPath.parent_path(), error);
+    return ::symlink(target.c_str(), resultPath.c_str()) == 0 ? 0 : 1;
+  }
+  if (mode == "in-place") {
+    std::error_code error;
+    fs::create_directories(resultPath.parent_path(), error);
+    const int fd = ::open(resultPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return 1;
+    const auto half = bytes.size() / 2;
+    bool written = writeAll(fd, std::string_view(bytes).substr(0, half)) && ::fsync(fd) == 0;
+    pause(answer, "pauseMs", 1500);
+    written = written && writeAll(fd, std::string_view(bytes).substr(half));
+    ::close(fd);
+    return written ? 0 : 1;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::error_code error;
+  const auto executable = fs::read_symlink("/proc/self/exe", error);
+  const auto bundle = platform::foundation::bundlePathForExecutable(executable);
+  if (error || !bundle) return 2;
+  const auto scriptText = readText(*bundle / "Contents" / "Resources" / "stand-in-host.json");
+  const auto script = scriptText ? JSONValue::parse(*scriptText) : std::nullopt;
+  if (!script || !script->object()) return 2;
+  const auto* containerValue = script->find("container");
+  if (!containerValue || !containerValue->string()) return 2;
+  const fs::path container = *containerValue->string();
+
+  JSONValue::Array arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  JSONValue::Array environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+  JSONValue::Object record{
+      {"arguments", std::move(arguments)},
+      {"environment", std::move(environment)},
+      {"sessionLeader", ::getsid(0) == ::getpid()},
+      {"streams",
+       JSONValue::Array{linkTarget("/proc/self/fd/0"), linkTarget("/proc/self/fd/1"), linkTarget("/proc/self/fd/2")}},
+  };
+
+  const auto launch = argc == 2 ? parseURL(argv[1]) : std::nullopt;
+  const auto command = launch ? kCommands.find(launch->path) : kCommands.end();
+  if (!launch || !isRequestId(launch->requestId) || command == kCommands.end()) return 3;
+
+  const auto requestPath = container / command->second.requests / (launch->requestId + ".json");
+  struct stat info {};
+  if (::lstat(requestPath.c_str(), &info) == 0) record["requestMode"] = static_cast<std::int64_t>(info.st_mode & 07777);
+  if (auto request = readText(requestPath)) record["request"] = std::move(*request);
+
+  if (const auto* records = script->find("records"); records && records->string()) {
+    writeAtomically(fs::path(*records->string()) / (launch->requestId + ".json"),
+                    JSONValue(std::move(record)).dump().value_or("{}"));
+  }
+
+  const auto* answers = script->find("answers");
+  const auto* answer = answers ? answers->find(launch->path) : nullptr;
+  if (answer == nullptr || !answer->object()) return 0;
+  return answerRequest(container, command->second, *answer, launch->requestId);
+}

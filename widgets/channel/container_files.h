@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plenda {
+
+// Largest record written and largest command result or list hint read.
+inline constexpr std::size_t kMaxContainerFileBytes = 8192;
+
+// The lowercase hexadecimal SHA-256 digest of the key's UTF-8 bytes: 64
+// characters. State files are named by it plus ".json".
+std::string sha256Hex(std::string_view key);
+
+// Closes a file descriptor and drops whatever error the close reports.
+void closeQuietly(int fileDescriptor) noexcept;
+
+// The bytes (0 to 8192 of them) of a small regular file, or nothing on any
+// failure: missing, a symbolic link (the file itself or the folder that holds
+// it), not a regular file, over 8192 bytes, or unreadable. The file is opened
+// without following a link and without blocking (a FIFO cannot hang the
+// read), checked on the open descriptor, and at most 8193 bytes are read, so
+// a file that grows after the check is refused rather than cut. Never writes.
+std::optional<std::string> readBoundedFile(const std::filesystem::path& file);
+
+}  // namespace plenda

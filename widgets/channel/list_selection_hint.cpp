@@ -1,0 +1,37 @@
+#include "platform/foundation/unicode_text.h"
+#include "widgets/channel/container_files.h"
+#include "widgets/channel/widget_command_transport.h"
+
+namespace plenda {
+
+void WidgetCommandTransport::requestList(std::string_view id, std::string_view accountKey,
+                                         platform::foundation::TaskClock& clock) {
+  readyAccount(accountKey, clock.now());
+  if (id.empty() || id.size() > kMaxListIdBytes || platform::foundation::containsControlOrFormatCharacter(id)) {
+    throw WidgetCommandError::staleAction();
+  }
+  const auto fileName = sha256Hex(std::string(accountKey) + std::string(id)) + ".json";
+  const auto file = containerURL() / "list-selections" / fileName;
+  const auto now = millisecondsSince1970(clock.now());
+  if (!now) throw WidgetCommandError::writeFailed();
+  if (hasRecentSelection(file, accountKey, id, *now)) return;
+
+  WidgetListSelection selection;
+  selection.accountKey = std::string(accountKey);
+  selection.listId = std::string(id);
+  selection.updatedAt = *now;
+  writeAtomically(selection, file);
+}
+
+bool WidgetCommandTransport::hasRecentSelection(const std::filesystem::path& at, std::string_view accountKey,
+                                                std::string_view listId, std::int64_t now) {
+  const auto bytes = readBoundedFile(at);
+  if (!bytes) return false;
+  const auto selection = WidgetListSelection::decode(*bytes);
+  if (!selection || selection->schemaVersion != kCommandSchemaVersion) return false;
+  if (selection->accountKey != accountKey || selection->listId != listId) return false;
+  if (selection->updatedAt > now) return false;
+  return static_cast<double>(now) - static_cast<double>(selection->updatedAt) < kRecentSelectionMs;
+}
+
+}  // namespace plenda
