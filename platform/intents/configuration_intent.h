@@ -53,7 +53,7 @@ struct ConfigurationParameter {
 
 template <class Intent>
 ConfigurationParameter<Intent> boolParameter(std::string name, std::string title, std::optional<bool> defaultValue,
-                                      std::optional<bool> Intent::*member) {
+                                             std::optional<bool> Intent::*member) {
   ConfigurationParameter<Intent> parameter;
   foundation::JSONValue::Object description{{"type", "bool"}};
   if (defaultValue) description.emplace("default", *defaultValue);
@@ -75,7 +75,7 @@ ConfigurationParameter<Intent> boolParameter(std::string name, std::string title
 
 template <class Intent, AppEnum E>
 ConfigurationParameter<Intent> enumParameter(std::string name, std::string title, std::optional<E> defaultValue,
-                                      std::optional<E> Intent::*member) {
+                                             std::optional<E> Intent::*member) {
   ConfigurationParameter<Intent> parameter;
   foundation::JSONValue::Array values;
   for (const auto& entry : AppEnumTraits<E>::allCases()) {

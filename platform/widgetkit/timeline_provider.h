@@ -22,27 +22,25 @@ struct TimelineProviderContext {
 // widget service, with the task's clock and cancellation; the service may
 // cancel the task, and a provider that waits ends its wait then.
 template <class P>
-concept AppIntentTimelineProvider =
-    std::copy_constructible<P> && TimelineEntry<typename P::Entry> &&
+concept AppIntentTimelineProvider = std::copy_constructible<P> && TimelineEntry<typename P::Entry> &&
     intents::ConfigurationIntent<typename P::Intent> &&
     requires(const P& provider, const typename P::Intent& configuration, const TimelineProviderContext& context,
              const foundation::TaskContext& task) {
-      { provider.placeholder(context) } -> std::same_as<typename P::Entry>;
-      { provider.snapshot(configuration, context, task) } -> std::same_as<typename P::Entry>;
-      { provider.timeline(configuration, context, task) } -> std::same_as<Timeline<typename P::Entry>>;
-    };
+  { provider.placeholder(context) } -> std::same_as<typename P::Entry>;
+  { provider.snapshot(configuration, context, task) } -> std::same_as<typename P::Entry>;
+  { provider.timeline(configuration, context, task) } -> std::same_as<Timeline<typename P::Entry>>;
+};
 
 // A provider of a widget without configuration, answering through completion
 // handlers, each of which it calls exactly once.
 template <class P>
-concept TimelineProvider =
-    std::copy_constructible<P> && TimelineEntry<typename P::Entry> &&
+concept TimelineProvider = std::copy_constructible<P> && TimelineEntry<typename P::Entry> &&
     requires(const P& provider, const TimelineProviderContext& context,
              const std::function<void(typename P::Entry)>& entryCompletion,
              const std::function<void(Timeline<typename P::Entry>)>& timelineCompletion) {
-      { provider.placeholder(context) } -> std::same_as<typename P::Entry>;
-      provider.getSnapshot(context, entryCompletion);
-      provider.getTimeline(context, timelineCompletion);
-    };
+  { provider.placeholder(context) } -> std::same_as<typename P::Entry>;
+  provider.getSnapshot(context, entryCompletion);
+  provider.getTimeline(context, timelineCompletion);
+};
 
 }  // namespace platform::widgetkit

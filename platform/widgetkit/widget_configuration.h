@@ -43,7 +43,7 @@ class WidgetConfiguration {
 // joins the declaration, the widget service can ask for timelines but not
 // for pictures.
 template <AppIntentTimelineProvider P>
-  requires EncodableTimelineEntry<typename P::Entry>
+requires EncodableTimelineEntry<typename P::Entry>
 class AppIntentConfiguration : public WidgetConfiguration {
  public:
   AppIntentConfiguration(std::string kind, P provider) {
@@ -55,7 +55,7 @@ class AppIntentConfiguration : public WidgetConfiguration {
 
 // A widget without configuration.
 template <TimelineProvider P>
-  requires EncodableTimelineEntry<typename P::Entry>
+requires EncodableTimelineEntry<typename P::Entry>
 class StaticConfiguration : public WidgetConfiguration {
  public:
   StaticConfiguration(std::string kind, P provider) {

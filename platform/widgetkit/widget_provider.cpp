@@ -12,7 +12,9 @@ foundation::JSONValue numberJSON(double value) {
   return value;
 }
 
-foundation::JSONValue millisecondsJSON(double seconds) { return numberJSON(seconds * 1000.0); }
+foundation::JSONValue millisecondsJSON(double seconds) {
+  return numberJSON(seconds * 1000.0);
+}
 
 foundation::JSONValue reloadPolicyJSON(const TimelineReloadPolicy& policy) {
   switch (policy.kind()) {

@@ -82,7 +82,7 @@ AnyTimeline eraseTimeline(Timeline<Entry> timeline) {
 }
 
 template <AppIntentTimelineProvider P>
-  requires EncodableTimelineEntry<typename P::Entry>
+requires EncodableTimelineEntry<typename P::Entry>
 class IntentProviderAdapter final : public WidgetProvider {
  public:
   using Intent = typename P::Intent;
@@ -122,7 +122,7 @@ class IntentProviderAdapter final : public WidgetProvider {
 };
 
 template <TimelineProvider P>
-  requires EncodableTimelineEntry<typename P::Entry>
+requires EncodableTimelineEntry<typename P::Entry>
 class StaticProviderAdapter final : public WidgetProvider {
  public:
   using Entry = typename P::Entry;

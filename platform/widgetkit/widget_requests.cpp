@@ -172,7 +172,7 @@ int configuration(const std::vector<WidgetDeclaration>& widgets, const std::vect
     if (arguments.empty() || arguments.front().starts_with("--")) throw UsageError{"configuration needs a widget kind"};
     const auto& widget = widgetOfKind(widgets, arguments.front());
     const Options options(arguments, 1, {"--family", "--configuration"}, {});
-    const auto family = options.value("--family") ? supportedFamily(widget, *options.value("--family"))
+    const auto family = options.value("--family")          ? supportedFamily(widget, *options.value("--family"))
                         : widget.supportedFamilies.empty() ? WidgetFamily::systemSmall
                                                            : widget.supportedFamilies.front();
     const auto configuration = configurationFor(widget, options);
@@ -208,8 +208,8 @@ int entities(const std::vector<WidgetDeclaration>& widgets, const std::vector<st
     if (!query) throw UsageError{"unknown entity query: " + name};
 
     const Options options(arguments, 1, {"--ids"}, {"--suggested", "--default"});
-    const int modes = (options.value("--ids") ? 1 : 0) + (options.flag("--suggested") ? 1 : 0) +
-                      (options.flag("--default") ? 1 : 0);
+    const int modes =
+        (options.value("--ids") ? 1 : 0) + (options.flag("--suggested") ? 1 : 0) + (options.flag("--default") ? 1 : 0);
     if (modes != 1) throw UsageError{"entities takes exactly one of --suggested, --default, --ids JSON"};
 
     JSONValue::Object answer{{"typeDisplayName", query->typeDisplayName}};
@@ -235,15 +235,15 @@ int entities(const std::vector<WidgetDeclaration>& widgets, const std::vector<st
   });
 }
 
-int render(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments,
-           std::ostream&, std::ostream& err) {
+int render(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments, std::ostream&,
+           std::ostream& err) {
   return guarded(err, [&] {
     std::size_t first = 0;
     if (!arguments.empty() && isTimelineRequest(arguments.front())) first = 1;
-    const Options options(arguments, first,
-                          {"--kind", "--family", "--configuration", "--entry", "--color-scheme", "--rendering-mode",
-                           "--out"},
-                          {"--preview"});
+    const Options options(
+        arguments, first,
+        {"--kind", "--family", "--configuration", "--entry", "--color-scheme", "--rendering-mode", "--out"},
+        {"--preview"});
     const auto& widget = widgetOfKind(widgets, options.required("--kind"));
     supportedFamily(widget, options.required("--family"));
     configurationFor(widget, options);

@@ -27,8 +27,8 @@ int entities(const std::vector<WidgetDeclaration>& widgets, const std::vector<st
              std::ostream& out, std::ostream& err);
 // render [placeholder|snapshot|timeline] --kind K --family F [--preview] [--configuration JSON]
 //        [--entry N] [--color-scheme light|dark] [--rendering-mode fullColor|accented|vibrant] --out FILE
-int render(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments,
-           std::ostream& out, std::ostream& err);
+int render(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments, std::ostream& out,
+           std::ostream& err);
 
 // Writes one JSON answer line; fails when the value cannot be written as JSON.
 int writeAnswer(std::ostream& out, std::ostream& err, const foundation::JSONValue& value);

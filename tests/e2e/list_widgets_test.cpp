@@ -36,11 +36,16 @@ class ListWidgetRequests : public ::testing::Test {
     return JSONValue::parse(result.out).value_or(JSONValue());
   }
   ProcessResult select(const std::string& date) const {
-    const JSONValue parameters = JSONValue::Object{{"accountKey", kAccountKey}, {"viewID", kView}, {"date", date},
-                                                   {"month", "2026-01"},        {"timeZone", "Asia/Shanghai"}};
+    const JSONValue parameters = JSONValue::Object{{"accountKey", kAccountKey},
+                                                   {"viewID", kView},
+                                                   {"date", date},
+                                                   {"month", "2026-01"},
+                                                   {"timeZone", "Asia/Shanghai"}};
     return run({"perform", "SelectCalendarDateIntent", "--parameters", dumpJSON(parameters)});
   }
-  std::vector<std::string> selectionFiles() const { return folderEntries(container.container() / "calendar-selections"); }
+  std::vector<std::string> selectionFiles() const {
+    return folderEntries(container.container() / "calendar-selections");
+  }
 
   TemporaryDirectory dir;
   ContainerFixture container;
@@ -77,8 +82,8 @@ TEST_F(ListWidgetRequests, DayListTimelineFromTheContainer) {
 }
 
 TEST_F(ListWidgetRequests, CalendarOverviewShowsTheDayItsViewSelected) {
-  const std::vector<std::string> request{"timeline", "--kind", "CalendarOverview", "--family", "large",
-                                         "--configuration", "{\"view\":\"" + kView + "\"}"};
+  const std::vector<std::string> request{
+      "timeline", "--kind", "CalendarOverview", "--family", "large", "--configuration", "{\"view\":\"" + kView + "\"}"};
   const auto before = answer(request);
   ASSERT_EQ(before.find("entries")->array()->size(), 3u);
   EXPECT_EQ(dumpJSON(*before.find("policy")), "{\"after\":1768492800000}");  // the coming midnight
@@ -108,10 +113,10 @@ TEST_F(ListWidgetRequests, CalendarOverviewShowsTheDayItsViewSelected) {
 TEST_F(ListWidgetRequests, TheEditorsRequests) {
   const auto configuration = answer({"configuration", "DayPlenda"});
   EXPECT_EQ(*configuration.find("title"), JSONValue("清单设置"));
-  EXPECT_EQ(dumpJSON(*configuration.find("initial")), "{\"list\":\"day-plenda\",\"showAddButton\":true,\"showExpired\":true}");
+  EXPECT_EQ(dumpJSON(*configuration.find("initial")),
+            "{\"list\":\"day-plenda\",\"showAddButton\":true,\"showExpired\":true}");
   EXPECT_EQ(dumpJSON(*configuration.find("summary")), "{\"parameters\":[\"showAddButton\"],\"text\":\"${list}\"}");
-  const auto categoryList =
-      answer({"configuration", "DayPlenda", "--configuration", "{\"list\":\"category-list\"}"});
+  const auto categoryList = answer({"configuration", "DayPlenda", "--configuration", "{\"list\":\"category-list\"}"});
   EXPECT_EQ(dumpJSON(*categoryList.find("summary")),
             "{\"parameters\":[\"selectedCategory\",\"showExpired\",\"showAddButton\"],\"text\":\"${list}\"}");
 
@@ -138,13 +143,15 @@ TEST_F(ListWidgetRequests, TheEditorsRequests) {
 
 TEST_F(ListWidgetRequests, AWaitForAListEndsWhenTheRequestIsCancelled) {
   auto snapshot = sampleSnapshot();
-  member(snapshot, "listOptions").array()->push_back(
-      JSONValue::Object{{"id", "category.new"}, {"title", "New"}, {"kind", "category"}});
+  member(snapshot, "listOptions")
+      .array()
+      ->push_back(JSONValue::Object{{"id", "category.new"}, {"title", "New"}, {"kind", "category"}});
   container.writeSnapshot(dumpJSON(snapshot));
   // With a real clock the wait would last a second; the hint shows that it began.
-  RunningProcess process(widgets, {"timeline", "--kind", "DayPlenda", "--family", "medium", "--configuration",
-                                   "{\"list\":\"category.new\"}"},
-                         {{"PLATFORM_NOW", "1768449600"}});
+  RunningProcess process(
+      widgets,
+      {"timeline", "--kind", "DayPlenda", "--family", "medium", "--configuration", "{\"list\":\"category.new\"}"},
+      {{"PLATFORM_NOW", "1768449600"}});
   ASSERT_TRUE(waitUntil([&] { return !folderEntries(container.container() / "list-selections").empty(); }));
   process.signal(SIGTERM);
   const auto result = process.wait();

@@ -52,7 +52,9 @@ inline std::vector<Tag> TagQuery::entities(const std::vector<std::string>& ids) 
 inline platform::intents::IntentItemCollection<Tag> TagQuery::suggestedEntities() const {
   return platform::intents::IntentItemCollection<Tag>::list({{"a"}, {"b"}});
 }
-inline std::optional<Tag> TagQuery::defaultResult() const { return Tag{"a"}; }
+inline std::optional<Tag> TagQuery::defaultResult() const {
+  return Tag{"a"};
+}
 
 struct TwoTags {
   static constexpr std::string_view name = "TwoTags";

@@ -21,8 +21,9 @@ const std::string kView = "4f9a1c2e-0b7d-4e11-9c3a-5d6e7f8091ab";
 const std::string kOtherView = "0c1d2e3f-4a5b-4c6d-8e9f-a0b1c2d3e4f5";
 
 JSONValue selectionJSON(const std::string& date, const std::string& month) {
-  return JSONValue::Object{{"viewID", kView},          {"accountKey", kAccountKey}, {"timeZone", "Asia/Shanghai"},
-                           {"month", month},           {"date", date},              {"updatedAt", kNowMs - 5000.0}};
+  return JSONValue::Object{
+      {"viewID", kView}, {"accountKey", kAccountKey},   {"timeZone", "Asia/Shanghai"}, {"month", month},
+      {"date", date},    {"updatedAt", kNowMs - 5000.0}};
 }
 
 TEST(CalendarStateUsable, ChecksTheSnapshotAgainstTheCallersInstant) {
@@ -44,7 +45,8 @@ TEST(CalendarStateUsable, ChecksTheSnapshotAgainstTheCallersInstant) {
       {"generated 60 s ahead", [](WidgetSnapshot& s) { s.generatedAt = kNowMs + 60000; }, true},
       {"generated 60.001 s ahead", [](WidgetSnapshot& s) { s.generatedAt = kNowMs + 60001; }, false},
       {"generated at NaN", [](WidgetSnapshot& s) { s.generatedAt = std::nan(""); }, false},
-      {"valid until infinity", [](WidgetSnapshot& s) { s.validUntil = std::numeric_limits<double>::infinity(); }, false},
+      {"valid until infinity", [](WidgetSnapshot& s) { s.validUntil = std::numeric_limits<double>::infinity(); },
+       false},
       {"valid until now", [](WidgetSnapshot& s) { s.validUntil = kNowMs; }, false},
       {"valid until 1 ms after now", [](WidgetSnapshot& s) { s.validUntil = kNowMs + 1; }, true},
   };
@@ -142,7 +144,8 @@ TEST_F(SelectedDate, IsDroppedForAnythingForeignOrStale) {
       {"another view's record", [](JSONValue& r) { member(r, "viewID") = kOtherView; }},
       {"another account", [](JSONValue& r) { member(r, "accountKey") = std::string(64, 'b'); }},
       {"another zone", [](JSONValue& r) { member(r, "timeZone") = "Asia/Tokyo"; }},
-      {"last month", [](JSONValue& r) {
+      {"last month",
+       [](JSONValue& r) {
          member(r, "month") = "2025-12";
          member(r, "date") = "2025-12-31";
        }},

@@ -96,7 +96,7 @@ TEST(CalendarViewEntity, ValidIDsAreCanonicalUUIDTexts) {
   EXPECT_TRUE(CalendarViewEntity::isValidID("4f9a1c2e-0B7D-4e11-9c3a-5d6e7f8091ab"));
   for (const std::string& bad : std::vector<std::string>{
            "4f9a1c2e0b7d4e119c3a5d6e7f8091ab", "{" + lower + "}", lower.substr(1), lower + "0", std::string(""),
-        "4f9a1c2e-0b7d-4e11-9c3a-5d6e7f8091ag", "4f9a1c2e-0b7d-4e11-9c3a5-d6e7f8091ab", " " + lower.substr(1)}) {
+           "4f9a1c2e-0b7d-4e11-9c3a-5d6e7f8091ag", "4f9a1c2e-0b7d-4e11-9c3a5-d6e7f8091ab", " " + lower.substr(1)}) {
     EXPECT_FALSE(CalendarViewEntity::isValidID(bad)) << bad;
   }
   EXPECT_FALSE(CalendarViewEntity::isValidID(std::nullopt));

@@ -62,10 +62,10 @@ TEST(WidgetCategoryQuery, SuggestionsAreSectionedWhereTheirRunsEnd) {
 
 TEST(WidgetCategoryQuery, StoredIdsResolveByOptionOrAsAChoiceToMakeAgain) {
   const auto snapshot = pickerSnapshot();
-  const auto found = WidgetCategoryQuery::entities(
-      {"category.e", kStoredCategory, "folder.f", kStoredFolder, "category." + std::string(64, 'C'), "recent",
-       "smart.today", "category.b"},
-      snapshot);
+  const auto found =
+      WidgetCategoryQuery::entities({"category.e", kStoredCategory, "folder.f", kStoredFolder,
+                                     "category." + std::string(64, 'C'), "recent", "smart.today", "category.b"},
+                                    snapshot);
   ASSERT_EQ(idsOf(found), (std::vector<std::string>{"category.e", kStoredCategory, "category.b"}));
   EXPECT_EQ(found[0].title, "E");  // its folder is gone, but the option still names it
   EXPECT_EQ(found[0].groupTitle, "Gone");
@@ -79,9 +79,8 @@ TEST(WidgetCategoryQuery, StoredIdsResolveByOptionOrAsAChoiceToMakeAgain) {
 
 TEST(WidgetCategoryQuery, TheDefaultIsTheUncategorisedCategoryElseTheFirst) {
   auto json = sampleSnapshot();
-  member(json, "listOptions") =
-      JSONValue::Array{option("folder.x", "X", "folder"), option("category.x", "X", "category"),
-                       option("category.y", "Y", "category")};
+  member(json, "listOptions") = JSONValue::Array{
+      option("folder.x", "X", "folder"), option("category.x", "X", "category"), option("category.y", "Y", "category")};
   EXPECT_EQ(WidgetCategoryQuery::unclassified(decodeSnapshot(json))->id, "category.x");
   member(element(member(json, "listOptions"), 2), "isUncategorized") = true;
   EXPECT_EQ(WidgetCategoryQuery::unclassified(decodeSnapshot(json))->id, "category.y");
@@ -92,12 +91,12 @@ TEST(WidgetCategoryQuery, TheDefaultIsTheUncategorisedCategoryElseTheFirst) {
 
 TEST(WidgetListQuery, StoredIdsResolveToFixedListsOptionsOrChoicesToMakeAgain) {
   const auto snapshot = pickerSnapshot();
-  const auto found = WidgetListQuery::entities({"recent", "folder.f", "category.b", kStoredFolder, kStoredCategory,
-                                                "folder.gone", "smart.today", "day-plenda", "category-list",
-                                                "CATEGORY." + kHex},
-                                               snapshot);
-  ASSERT_EQ(idsOf(found), (std::vector<std::string>{"recent", "folder.f", "category.b", kStoredFolder,
-                                                    kStoredCategory, "day-plenda", "category-list"}));
+  const auto found =
+      WidgetListQuery::entities({"recent", "folder.f", "category.b", kStoredFolder, kStoredCategory, "folder.gone",
+                                 "smart.today", "day-plenda", "category-list", "CATEGORY." + kHex},
+                                snapshot);
+  ASSERT_EQ(idsOf(found), (std::vector<std::string>{"recent", "folder.f", "category.b", kStoredFolder, kStoredCategory,
+                                                    "day-plenda", "category-list"}));
   EXPECT_EQ(found[0].title, "最近待办");
   EXPECT_EQ(found[1].title, "请重新选择分类");
   EXPECT_EQ(found[1].groupTitle, "F");

@@ -31,12 +31,12 @@ JSONValue withNewCategory(double marker = 0) {
 
 JSONValue withNewSummary(double marker, bool withoutExpired = true) {
   auto json = withNewCategory(marker);
-  JSONValue summary = JSONValue::Object{{"id", kNewCategory}, {"title", "New"},      {"kind", "category"},
-                                        {"total", 0},         {"completed", 0},      {"visibleTotal", 0},
-                                        {"tasks", JSONValue::Array{}}};
+  JSONValue summary =
+      JSONValue::Object{{"id", kNewCategory}, {"title", "New"},    {"kind", "category"},         {"total", 0},
+                        {"completed", 0},     {"visibleTotal", 0}, {"tasks", JSONValue::Array{}}};
   if (withoutExpired) {
-    member(summary, "withoutExpired") = JSONValue::Object{
-        {"total", 0}, {"completed", 0}, {"visibleTotal", 0}, {"tasks", JSONValue::Array{}}};
+    member(summary, "withoutExpired") =
+        JSONValue::Object{{"total", 0}, {"completed", 0}, {"visibleTotal", 0}, {"tasks", JSONValue::Array{}}};
   }
   member(json, "lists").array()->push_back(summary);
   member(json, "listsValidUntil") = kNowMs + 3600000.0;
@@ -109,16 +109,15 @@ TEST_F(DayPlendaTimeline, EachEarlyExitOfTheWait) {
     };
   };
   const Case cases[] = {
-      {"the snapshot is gone", [](const ContainerFixture& fixture) { fs::remove(fixture.container() / "snapshot.json"); },
-       false},
+      {"the snapshot is gone",
+       [](const ContainerFixture& fixture) { fs::remove(fixture.container() / "snapshot.json"); }, false},
       {"locked", rewrite([](JSONValue& json) { member(json, "privacyState") = "locked"; }), true},
       {"another account", rewrite([](JSONValue& json) { member(json, "accountKey") = std::string(64, 'b'); }), false},
       {"another zone", rewrite([](JSONValue& json) { member(json, "timeZone") = "Asia/Tokyo"; }), false},
       {"no longer valid", rewrite([](JSONValue& json) { member(json, "validUntil") = kNowMs + 50; }), false},
-      {"the category is gone", rewrite([](JSONValue& json) { member(json, "listOptions").array()->pop_back(); }),
-       true},
-      {"the summary arrived", [](const ContainerFixture& fixture) { fixture.writeSnapshot(dumpJSON(withNewSummary(7))); },
-       true},
+      {"the category is gone", rewrite([](JSONValue& json) { member(json, "listOptions").array()->pop_back(); }), true},
+      {"the summary arrived",
+       [](const ContainerFixture& fixture) { fixture.writeSnapshot(dumpJSON(withNewSummary(7))); }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

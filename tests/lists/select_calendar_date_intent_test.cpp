@@ -56,7 +56,8 @@ TEST_F(SelectCalendarDate, StoresAnotherDayAndFindsItAgain) {
   const auto stored = readFile(file());
   EXPECT_EQ(stored, "{\"accountKey\":\"" + kAccountKey +
                         "\",\"date\":\"2026-01-16\",\"month\":\"2026-01\",\"timeZone\":\"Asia/Shanghai\","
-                        "\"updatedAt\":1768449600000.5,\"viewID\":\"" + kView + "\"}");
+                        "\"updatedAt\":1768449600000.5,\"viewID\":\"" +
+                        kView + "\"}");
   EXPECT_EQ(fs::status(file()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(CalendarSelectionStore::selectedDate(kView, decodeSnapshot(sampleSnapshot()), kNow + 1), "2026-01-16");
 
@@ -115,16 +116,14 @@ TEST_F(SelectCalendarDate, AnUnusableSnapshotMakesEveryButtonUnavailable) {
       {"locked", [](JSONValue& s) { member(s, "privacyState") = "locked"; }},
       {"signed out", [](JSONValue& s) { member(s, "accountKey") = ""; }},
       {"no longer valid", [](JSONValue& s) { member(s, "validUntil") = kNowMs; }},
-      {"an account key the state files cannot carry", [](JSONValue& s) {
-         member(s, "accountKey") = std::string(63, 'a');
-       }},
+      {"an account key the state files cannot carry",
+       [](JSONValue& s) { member(s, "accountKey") = std::string(63, 'a'); }},
   };
   for (const auto& c : cases) {
     auto json = sampleSnapshot();
     c.change(json);
     write(json);
-    EXPECT_EQ(run(button("2026-01-16", "2026-01", kView, *json.find("accountKey")->string())), kUnavailable)
-        << c.name;
+    EXPECT_EQ(run(button("2026-01-16", "2026-01", kView, *json.find("accountKey")->string())), kUnavailable) << c.name;
   }
   fs::remove(container.container() / "snapshot.json");
   EXPECT_EQ(run(button("2026-01-16")), kUnavailable);

@@ -14,7 +14,9 @@ using plenda::WidgetListDateFormatter;
 using plenda::WidgetListDateRole;
 using plenda::WidgetListLayout;
 
-double noon(const Calendar& calendar, int year, int month, int day) { return *calendar.date(year, month, day, 12); }
+double noon(const Calendar& calendar, int year, int month, int day) {
+  return *calendar.date(year, month, day, 12);
+}
 
 struct LabelCase {
   const char* date;
@@ -66,8 +68,7 @@ TEST(WidgetListDateFormatter, AtAYearEndTheNextYearIsWrittenInFull) {
   const double lateOnNewYearsEve = *calendar.date(2025, 12, 31, 23, 59, 59);
   EXPECT_EQ(WidgetListDateFormatter::label("2025-12-31", lateOnNewYearsEve, calendar), "今天 周三");
   EXPECT_EQ(WidgetListDateFormatter::label("2026-01-01", lateOnNewYearsEve, calendar), "2026年1月1日");
-  EXPECT_EQ(WidgetListDateFormatter::role("2026-01-01", lateOnNewYearsEve, calendar, false),
-            WidgetListDateRole::dated);
+  EXPECT_EQ(WidgetListDateFormatter::role("2026-01-01", lateOnNewYearsEve, calendar, false), WidgetListDateRole::dated);
   EXPECT_EQ(WidgetListDateFormatter::label("2025-12-30", lateOnNewYearsEve, calendar), "12月30日 周二");
 
   const double newYear = *calendar.date(2026, 1, 1);
@@ -112,9 +113,9 @@ TEST(WidgetListLayout, CapacityByHeight) {
     int rows;
   };
   const Row table[] = {
-      {0, 1, 1},    {62, 1, 1},   {62.9, 5, 1}, {63, 1, 2},  {63, 2, 2},    {63, 3, 1},   {80, 1, 2},
-      {80, 9, 2},   {83, 3, 3},   {83, 4, 2},   {100, 1, 3}, {100, 50, 3},  {150, 6, 6},  {150, 7, 5},
-      {200, 1, 8},  {200, 99, 8}, {300, 1, 13}, {300, 99, 13}, {150, 0, 6}, {150, -3, 6}, {-500, 4, 1},
+      {0, 1, 1},   {62, 1, 1},   {62.9, 5, 1}, {63, 1, 2},    {63, 2, 2},   {63, 3, 1},   {80, 1, 2},
+      {80, 9, 2},  {83, 3, 3},   {83, 4, 2},   {100, 1, 3},   {100, 50, 3}, {150, 6, 6},  {150, 7, 5},
+      {200, 1, 8}, {200, 99, 8}, {300, 1, 13}, {300, 99, 13}, {150, 0, 6},  {150, -3, 6}, {-500, 4, 1},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(testing::Message() << "h=" << row.h << " total=" << row.total);

@@ -105,8 +105,8 @@ JSONValue timelineEntryJSON(const SampleEntry& entry) {
 
 std::string describe(const SampleIntent& intent, const TimelineProviderContext& context) {
   return std::string(platform::widgetkit::familyName(context.family)) + (context.isPreview ? " preview" : "") +
-         " shape=" + (intent.shape ? intent.shape->id : "-") + " flag=" +
-         (intent.flag ? (*intent.flag ? "on" : "off") : "-");
+         " shape=" + (intent.shape ? intent.shape->id : "-") +
+         " flag=" + (intent.flag ? (*intent.flag ? "on" : "off") : "-");
 }
 
 struct SampleProvider {
@@ -134,8 +134,7 @@ struct StaticProvider {
   void getSnapshot(const TimelineProviderContext&, const std::function<void(SampleEntry)>& completion) const {
     if (answers) completion({5, "static snapshot", std::nullopt});
   }
-  void getTimeline(const TimelineProviderContext&,
-                   const std::function<void(Timeline<SampleEntry>)>& completion) const {
+  void getTimeline(const TimelineProviderContext&, const std::function<void(Timeline<SampleEntry>)>& completion) const {
     if (answers) completion({{{6, "static", std::nullopt}}, TimelineReloadPolicy::atEnd()});
   }
 };
@@ -184,7 +183,9 @@ Answer request(const std::vector<std::string>& arguments) {
   return {status, out.str(), err.str()};
 }
 
-std::string dump(const JSONValue& value) { return *value.dump(); }
+std::string dump(const JSONValue& value) {
+  return *value.dump();
+}
 
 TEST(TimelineRequests, AnswerEntriesWithTheirDatesAndTheReloadPolicy) {
   const auto timeline = request({"timeline", "--kind", "Sample", "--family", "large"});
@@ -196,7 +197,8 @@ TEST(TimelineRequests, AnswerEntriesWithTheirDatesAndTheReloadPolicy) {
 
   const auto preview = request({"timeline", "--kind", "Sample", "--family", "medium", "--preview"});
   EXPECT_EQ(dump(*preview.json().find("policy")), "\"never\"");
-  EXPECT_EQ(dump(*preview.json().find("entries")->array()->front().find("note")), "\"medium preview shape=square flag=on\"");
+  EXPECT_EQ(dump(*preview.json().find("entries")->array()->front().find("note")),
+            "\"medium preview shape=square flag=on\"");
 
   EXPECT_EQ(request({"placeholder", "--kind", "Sample", "--family", "medium"}).out,
             "{\"entries\":[{\"date\":1500,\"note\":\"placeholder\"}]}\n");
@@ -205,8 +207,9 @@ TEST(TimelineRequests, AnswerEntriesWithTheirDatesAndTheReloadPolicy) {
   EXPECT_EQ(snapshot.out, "{\"entries\":[{\"date\":2000,\"note\":\"medium shape=circle flag=off\"}]}\n");
   // A stored configuration holds nothing where it says nothing; an id the
   // query cannot resolve holds nothing too.
-  EXPECT_EQ(request({"snapshot", "--kind", "Sample", "--family", "medium", "--configuration", "{\"shape\":\"star\"}"}).out,
-            "{\"entries\":[{\"date\":2000,\"note\":\"medium shape=- flag=-\"}]}\n");
+  EXPECT_EQ(
+      request({"snapshot", "--kind", "Sample", "--family", "medium", "--configuration", "{\"shape\":\"star\"}"}).out,
+      "{\"entries\":[{\"date\":2000,\"note\":\"medium shape=- flag=-\"}]}\n");
 }
 
 TEST(TimelineRequests, StaticWidgetsAnswerThroughTheirCompletionHandlers) {
@@ -262,21 +265,26 @@ TEST(TimelineRequests, MalformedRequestsAreUsageErrorsOnOneLine) {
 TEST(ConfigurationRequests, DescribeTheIntentAndItsSummaryForAFamily) {
   const auto answer = request({"configuration", "Sample"});
   ASSERT_EQ(answer.status, 0) << answer.err;
-  EXPECT_EQ(answer.out,
-            "{\"initial\":{\"flag\":true,\"mode\":\"week\",\"shape\":\"square\"},\"intent\":\"SampleIntent\","
-            "\"kind\":\"Sample\",\"parameters\":["
-            "{\"name\":\"shape\",\"query\":\"ShapeQuery\",\"title\":\"形状\",\"type\":\"entity\",\"typeDisplayName\":\"形状\"},"
-            "{\"default\":\"month\",\"name\":\"mode\",\"title\":\"模式\",\"type\":\"enum\",\"typeDisplayName\":\"模式\","
-            "\"values\":[{\"title\":\"月视图\",\"value\":\"month\"},{\"title\":\"单周\",\"value\":\"week\"}]},"
-            "{\"default\":true,\"name\":\"flag\",\"title\":\"开关\",\"type\":\"bool\"}],"
-            "\"summary\":{\"parameters\":[],\"text\":\"${flag}\"},\"title\":\"示例设置\"}\n");
-  const auto large = request({"configuration", "Sample", "--family", "large", "--configuration", "{\"mode\":\"month\"}"});
+  EXPECT_EQ(
+      answer.out,
+      "{\"initial\":{\"flag\":true,\"mode\":\"week\",\"shape\":\"square\"},\"intent\":\"SampleIntent\","
+      "\"kind\":\"Sample\",\"parameters\":["
+      "{\"name\":\"shape\",\"query\":\"ShapeQuery\",\"title\":\"形状\",\"type\":\"entity\",\"typeDisplayName\":"
+      "\"形状\"},"
+      "{\"default\":\"month\",\"name\":\"mode\",\"title\":\"模式\",\"type\":\"enum\",\"typeDisplayName\":\"模式\","
+      "\"values\":[{\"title\":\"月视图\",\"value\":\"month\"},{\"title\":\"单周\",\"value\":\"week\"}]},"
+      "{\"default\":true,\"name\":\"flag\",\"title\":\"开关\",\"type\":\"bool\"}],"
+      "\"summary\":{\"parameters\":[],\"text\":\"${flag}\"},\"title\":\"示例设置\"}\n");
+  const auto large =
+      request({"configuration", "Sample", "--family", "large", "--configuration", "{\"mode\":\"month\"}"});
   EXPECT_EQ(dump(*large.json().find("summary")), "{\"parameters\":[\"flag\"],\"text\":\"${mode}\"}");
   EXPECT_EQ(dump(*large.json().find("configuration")), "{\"mode\":\"month\"}");
   EXPECT_EQ(request({"configuration", "Static"}).out, "{\"kind\":\"Static\"}\n");
-  for (const auto& arguments : std::vector<std::vector<std::string>>{
-           {"configuration"}, {"configuration", "Nope"}, {"configuration", "--family", "large"},
-           {"configuration", "Sample", "--family", "small"}, {"configuration", "Sample", "extra"}}) {
+  for (const auto& arguments : std::vector<std::vector<std::string>>{{"configuration"},
+                                                                     {"configuration", "Nope"},
+                                                                     {"configuration", "--family", "large"},
+                                                                     {"configuration", "Sample", "--family", "small"},
+                                                                     {"configuration", "Sample", "extra"}}) {
     EXPECT_EQ(request(arguments).status, 64);
   }
 }
@@ -290,14 +298,14 @@ TEST(EntitiesRequests, AskTheQueriesOfTheConfigurations) {
             "\"title\":\"Round\"},{\"entities\":[{\"id\":\"square\",\"title\":\"shape square\"}]}],"
             "\"typeDisplayName\":\"形状\"}\n");
   EXPECT_EQ(request({"entities", "ShapeQuery", "--default"}).out, "{\"typeDisplayName\":\"形状\"}\n");
-  for (const auto& arguments : std::vector<std::vector<std::string>>{
-           {"entities"},
-           {"entities", "Nope", "--default"},
-           {"entities", "ShapeQuery"},
-           {"entities", "ShapeQuery", "--default", "--suggested"},
-           {"entities", "ShapeQuery", "--ids", "{}"},
-           {"entities", "ShapeQuery", "--ids", "[1]"},
-           {"entities", "ShapeQuery", "--ids", "nope"}}) {
+  for (const auto& arguments :
+       std::vector<std::vector<std::string>>{{"entities"},
+                                             {"entities", "Nope", "--default"},
+                                             {"entities", "ShapeQuery"},
+                                             {"entities", "ShapeQuery", "--default", "--suggested"},
+                                             {"entities", "ShapeQuery", "--ids", "{}"},
+                                             {"entities", "ShapeQuery", "--ids", "[1]"},
+                                             {"entities", "ShapeQuery", "--ids", "nope"}}) {
     EXPECT_EQ(request(arguments).status, 64);
   }
 }

@@ -6,8 +6,8 @@ using platform::foundation::JSONValue;
 
 JSONValue CalendarDateSelection::jsonValue() const {
   return JSONValue::Object{
-      {"viewID", viewID}, {"accountKey", accountKey}, {"timeZone", timeZone},
-      {"month", month},   {"date", date},             {"updatedAt", updatedAt},
+      {"viewID", viewID}, {"accountKey", accountKey}, {"timeZone", timeZone}, {"month", month},
+      {"date", date},     {"updatedAt", updatedAt},
   };
 }
 

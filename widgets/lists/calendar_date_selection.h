@@ -15,8 +15,8 @@ struct CalendarDateSelection {
   std::string viewID;      // lower case
   std::string accountKey;  // 64 lowercase hexadecimal characters
   std::string timeZone;
-  std::string month;  // "yyyy-MM", the month in which the day was chosen
-  std::string date;   // "yyyy-MM-dd"
+  std::string month;     // "yyyy-MM", the month in which the day was chosen
+  std::string date;      // "yyyy-MM-dd"
   double updatedAt = 0;  // milliseconds since 1970, fraction kept
 
   platform::foundation::JSONValue jsonValue() const;

@@ -4,7 +4,8 @@ namespace plenda {
 
 using Intent = CalendarOverviewConfigurationIntent;
 
-const std::vector<platform::intents::ConfigurationParameter<Intent>>& CalendarOverviewConfigurationIntent::parameters() {
+const std::vector<platform::intents::ConfigurationParameter<Intent>>&
+CalendarOverviewConfigurationIntent::parameters() {
   static const std::vector<platform::intents::ConfigurationParameter<Intent>> kParameters{
       platform::intents::entityParameter("view", "日历视图", &Intent::view),
   };

@@ -12,7 +12,9 @@
 namespace plenda {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // "dddd-dd-dd" and nothing else.
 bool hasDateKeyForm(std::string_view date) {
@@ -31,7 +33,9 @@ int digits(std::string_view text) {
 
 }  // namespace
 
-bool CalendarSelectionStore::validViewID(std::string_view viewID) { return isCanonicalUUID(viewID); }
+bool CalendarSelectionStore::validViewID(std::string_view viewID) {
+  return isCanonicalUUID(viewID);
+}
 
 std::filesystem::path CalendarSelectionStore::location(std::string_view viewID, std::string_view accountKey,
                                                        const std::filesystem::path& container) {

@@ -38,9 +38,9 @@ std::optional<std::string> readCalendarStateBytes(const std::filesystem::path& f
 // A record read from a calendar state file: readCalendarStateBytes, then the
 // record's strict `decode`. Every failure counts as no file at all.
 template <class Record>
-  requires requires(std::string_view bytes) {
-    { Record::decode(bytes) } -> std::same_as<std::optional<Record>>;
-  }
+requires requires(std::string_view bytes) {
+  { Record::decode(bytes) } -> std::same_as<std::optional<Record>>;
+}
 std::optional<Record> readCalendarStateFile(const std::filesystem::path& at) {
   const auto bytes = readCalendarStateBytes(at);
   if (!bytes) return std::nullopt;

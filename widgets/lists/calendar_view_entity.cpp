@@ -4,7 +4,9 @@
 
 namespace plenda {
 
-CalendarViewEntity CalendarViewEntity::make() { return {platform::foundation::randomUUIDString()}; }
+CalendarViewEntity CalendarViewEntity::make() {
+  return {platform::foundation::randomUUIDString()};
+}
 
 bool isCanonicalUUID(std::string_view id) {
   if (id.size() != 36) return false;
@@ -19,7 +21,9 @@ bool isCanonicalUUID(std::string_view id) {
   return true;
 }
 
-bool CalendarViewEntity::isValidID(const std::optional<std::string>& id) { return id && isCanonicalUUID(*id); }
+bool CalendarViewEntity::isValidID(const std::optional<std::string>& id) {
+  return id && isCanonicalUUID(*id);
+}
 
 std::vector<CalendarViewEntity> CalendarViewQuery::entities(const std::vector<std::string>& ids) const {
   std::vector<CalendarViewEntity> found;
@@ -33,6 +37,8 @@ platform::intents::IntentItemCollection<CalendarViewEntity> CalendarViewQuery::s
   return platform::intents::IntentItemCollection<CalendarViewEntity>::list({CalendarViewEntity::make()});
 }
 
-std::optional<CalendarViewEntity> CalendarViewQuery::defaultResult() const { return CalendarViewEntity::make(); }
+std::optional<CalendarViewEntity> CalendarViewQuery::defaultResult() const {
+  return CalendarViewEntity::make();
+}
 
 }  // namespace plenda

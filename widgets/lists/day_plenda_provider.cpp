@@ -62,8 +62,7 @@ std::optional<WidgetSnapshot> waitForList(const DayPlendaConfigurationIntent& co
     auto fresh = WidgetSnapshotStore::load(clock.now());
     if (!fresh) return std::nullopt;
     if (fresh->privacyState != "ready") return fresh;
-    if (fresh->accountKey != first.accountKey ||
-        fresh->timeZone != platform::foundation::deviceTimeZoneIdentifier() ||
+    if (fresh->accountKey != first.accountKey || fresh->timeZone != platform::foundation::deviceTimeZoneIdentifier() ||
         !(fresh->validUntil > clock.now() * 1000.0)) {
       return std::nullopt;
     }

@@ -15,7 +15,9 @@ std::optional<WidgetSnapshot> currentReadySnapshot() {
   return WidgetSnapshotStore::readySnapshot(platform::foundation::now());
 }
 
-bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
+bool present(const std::optional<std::string>& text) {
+  return text && !text->empty();
+}
 
 constexpr std::string_view kTopLevelSectionTitle = "分类";
 
@@ -91,7 +93,9 @@ std::vector<WidgetCategoryEntity> WidgetCategoryQuery::entities(const std::vecto
   return entities(ids, currentReadySnapshot());
 }
 
-Collection WidgetCategoryQuery::suggestedEntities() const { return suggestedEntities(currentReadySnapshot()); }
+Collection WidgetCategoryQuery::suggestedEntities() const {
+  return suggestedEntities(currentReadySnapshot());
+}
 
 std::optional<WidgetCategoryEntity> WidgetCategoryQuery::defaultResult() const {
   return unclassified(currentReadySnapshot());

@@ -52,8 +52,8 @@ std::optional<ParsedDate> parseDateKey(std::string_view text, const Calendar& ca
   if (numbers.size() != 3) return std::nullopt;
   ParsedDate parsed{numbers[0], numbers[1], numbers[2], 0};
   if (!fitsInt(parsed.year) || !fitsInt(parsed.month) || !fitsInt(parsed.day)) return std::nullopt;
-  const auto start = calendar.date(static_cast<int>(parsed.year), static_cast<int>(parsed.month),
-                                   static_cast<int>(parsed.day));
+  const auto start =
+      calendar.date(static_cast<int>(parsed.year), static_cast<int>(parsed.month), static_cast<int>(parsed.day));
   if (!start) return std::nullopt;
   // A day the calendar rolls over (a 30th of February, a 13th month) is no date.
   const auto back = calendar.components(*start);

@@ -12,7 +12,9 @@ std::optional<WidgetSnapshot> currentReadySnapshot() {
   return WidgetSnapshotStore::readySnapshot(platform::foundation::now());
 }
 
-bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
+bool present(const std::optional<std::string>& text) {
+  return text && !text->empty();
+}
 
 }  // namespace
 
@@ -89,6 +91,8 @@ platform::intents::IntentItemCollection<WidgetListEntity> WidgetListQuery::sugge
   return platform::intents::IntentItemCollection<WidgetListEntity>::list(fixedEntities());
 }
 
-std::optional<WidgetListEntity> WidgetListQuery::defaultResult() const { return fixedEntities().front(); }
+std::optional<WidgetListEntity> WidgetListQuery::defaultResult() const {
+  return fixedEntities().front();
+}
 
 }  // namespace plenda
