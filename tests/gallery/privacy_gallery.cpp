@@ -1,11 +1,17 @@
 // Renders the state view for every content state in light, dark and
-// monochrome at each list widget size, as PNG files a person can open:
+// monochrome at each list widget size, and a sheet of the named symbols, as
+// PNG files a person can open:
 //   privacy_gallery <folder>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "platform/ui/geometry_reader.h"
+#include "platform/ui/image.h"
+#include "platform/ui/shape.h"
+#include "platform/ui/spacer.h"
+#include "platform/ui/stack.h"
+#include "platform/ui/text.h"
 #include "platform/ui/render/widget_renderer.h"
 #include "platform/widgetkit/widget_family.h"
 #include "widgets/core/privacy_view.h"
@@ -32,6 +38,47 @@ ui::View framed(const plenda::PrivacyView& view) {
         .foregroundStyle(colors.foreground())
         .containerBackground(colors.surface())
         .privacySensitive();
+  });
+}
+
+constexpr const char* kSymbols[] = {"checklist", "lock.fill",    "calendar",  "plus.circle.fill",    "checkmark.circle",
+                                    "sun.max",   "chevron.left", "chevron.right", "plus",          "timer",
+                                    "play.fill", "stop.fill",    "arrow.up.forward.app"};
+
+// Every symbol at two sizes with its name, and a plus cut out of a disc.
+ui::View symbolSheet() {
+  return ui::EnvironmentReader([](const ui::EnvironmentValues& environment) {
+    const bool dark = environment.colorScheme == ui::ColorScheme::dark;
+    const bool monochrome = environment.isMonochrome();
+    const ui::Color accent = monochrome ? ui::Color::primary() : ui::Color::sRGB(0x11 / 255.0, 0xab / 255.0, 0xac / 255.0);
+    std::vector<ui::View> rows;
+    for (const char* name : kSymbols) {
+      rows.push_back(ui::HStack(ui::VerticalAlignment::center, 10,
+                                {ui::Image(name).font(ui::Font::system(ui::TextStyle::title2))
+                                     .frame(ui::FixedFrame{.width = 26}),
+                                 ui::Image(name).font(ui::Font::system(11)).frame(ui::FixedFrame{.width = 16}),
+                                 ui::Text(name).font(ui::Font::system(11)), ui::Spacer()}));
+    }
+    const ui::View cutOut = ui::ZStack({ui::Circle().fill(accent),
+                                        ui::Image("plus")
+                                            .font(ui::Font::system(13, ui::FontWeight::semibold))
+                                            .foregroundStyle(ui::Color::white())
+                                            .blendMode(ui::BlendMode::destinationOut)})
+                                .compositingGroup()
+                                .frame(ui::FixedFrame{.width = 26, .height = 26})
+                                .shadow(ui::Color::black().opacity(monochrome ? 0 : 0.16), 2, 0, 1);
+    rows.push_back(ui::HStack(ui::VerticalAlignment::center, 10,
+                              {cutOut, ui::Capsule().strokeBorder(accent, 1).frame(ui::FixedFrame{.width = 60, .height = 22}),
+                               ui::RoundedRectangle(6, ui::CornerStyle::continuous).fill(accent.opacity(0.5))
+                                   .frame(ui::FixedFrame{.width = 40, .height = 22}),
+                               ui::Spacer()}));
+    return ui::VStack(ui::HorizontalAlignment::leading, 4, std::move(rows))
+        .padding(12)
+        .foregroundStyle(monochrome ? ui::Color::primary()
+                                    : (dark ? ui::Color::white() : ui::Color::sRGB(0x24 / 255.0, 0x24 / 255.0, 0x24 / 255.0)))
+        .containerBackground(monochrome ? ui::View(ui::Color::clear())
+                                        : ui::View(dark ? ui::Color::sRGB(0x29 / 255.0, 0x29 / 255.0, 0x29 / 255.0)
+                                                        : ui::Color::white()));
   });
 }
 
@@ -75,6 +122,14 @@ int main(int argc, char** argv) {
           ++written;
         }
       }
+    }
+    for (const auto& look : looks) {
+      ui::EnvironmentValues environment;
+      environment.colorScheme = look.scheme;
+      environment.widgetRenderingMode = look.mode;
+      const std::string name = std::string("symbols-") + look.name + ".png";
+      ui::renderWidget(symbolSheet(), {240, 420}, environment, (folder / name).string());
+      ++written;
     }
   } catch (const ui::RenderError& error) {
     std::fprintf(stderr, "privacy_gallery: %s\n", error.what());

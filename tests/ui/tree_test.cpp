@@ -95,6 +95,18 @@ TEST(Tree, TextLinesLimitsAndShrinking) {
   EXPECT_GT(size, 10 * 50.0 / 60 - 0.1);
 }
 
+TEST(Tree, TimerTextsReadTheDisplayDate) {
+  ui::EnvironmentValues environment;
+  environment.displayDate = 1000;
+  const auto layout = layOut(ui::VStack({ui::Text::timer(900, 2500, true, false), ui::Text::timer(0, 7200, true, true),
+                                         ui::Text::timer(990, 1100, false, false), ui::Text::timer(0, 10, true, false),
+                                         ui::Text::timer(NAN, 10, true, false)}),
+                             {200, 200}, environment);
+  std::vector<std::string> shown;
+  for (const auto* node : nodesOfKind(layout.root, NodeKind::text)) shown.push_back(node->text->text);
+  EXPECT_EQ(shown, (std::vector<std::string>{"25:00", "1:43:20", "0:10", "0:00", "0:00"}));
+}
+
 TEST(Tree, LineHeightsComeFromTheFixedTable) {
   for (const auto& [size, height] : std::vector<std::pair<double, double>>{
            {7, 8}, {7.956, 10}, {9.5, 11}, {10, 12}, {11, 13}, {12, 14}, {13, 16}, {17, 20}, {44, 53}}) {

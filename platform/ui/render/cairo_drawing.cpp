@@ -106,6 +106,10 @@ void drawCommand(const Painter& p, const DrawingCommand& command, double alpha) 
       break;
     case DrawingCommand::Kind::drawText: {
       const auto& t = command.transform;
+      // A flattened or broken transform draws nothing (and must not put
+      // Cairo into its error state, which would spoil the whole picture).
+      const double determinant = t.a * t.d - t.b * t.c;
+      if (!t.isFinite() || std::abs(determinant) < 1e-12) break;
       cairo_matrix_t matrix;
       cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
       cairo_transform(cr, &matrix);

@@ -15,6 +15,7 @@
 #include "platform/ui/layout_json.h"
 #include "platform/ui/render/cairo_drawing.h"
 #include "platform/ui/render/pango_text_measurer.h"
+#include "platform/ui/render/png_encoding.h"
 #include "platform/ui/widget_layout.h"
 
 namespace platform::ui {
@@ -91,7 +92,12 @@ std::string renderPNG(const WidgetLayout& layout, double scale) {
     const cairo_status_t drawn = cairo_status(cr);
     cairo_destroy(cr);
     check(drawn, "cannot draw the picture");
-    check(cairo_surface_write_to_png_stream(surface, appendBytes, &bytes), "cannot encode the picture");
+    cairo_surface_flush(surface);
+    auto encoded = png_encoding::encode(cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+                                        cairo_image_surface_get_height(surface),
+                                        cairo_image_surface_get_stride(surface));
+    if (!encoded) throw RenderError("cannot encode the picture");
+    bytes = std::move(*encoded);
   } catch (...) {
     cairo_surface_destroy(surface);
     throw;
