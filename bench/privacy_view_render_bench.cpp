@@ -46,7 +46,10 @@ void LayOutAndRenderPNG(benchmark::State& state) {
     benchmark::DoNotOptimize(ui::renderPNG(layout, ui::kPictureScale));
   }
 }
-BENCHMARK(LayOutAndRenderPNG)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(LayOutAndRenderPNG)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 void LayOutOnly(benchmark::State& state) {
   const ui::View view = stateView();

@@ -28,7 +28,8 @@ double alignedOffset(VerticalAlignment alignment, double space, double child) {
 
 Rect alignedRect(Size child, const Rect& bounds, Alignment alignment) {
   return {bounds.x + alignedOffset(alignment.horizontal, bounds.width, child.width),
-          bounds.y + alignedOffset(alignment.vertical, bounds.height, child.height), child.width, child.height};
+          bounds.y + alignedOffset(alignment.vertical, bounds.height, child.height), child.width,
+          child.height};
 }
 
 std::string_view alignmentName(HorizontalAlignment alignment) {

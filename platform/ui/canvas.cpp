@@ -11,12 +11,14 @@ namespace {
 constexpr double kIdealCanvasLength = 10;
 
 bool finiteRect(const Rect& rect) {
-  return std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) && std::isfinite(rect.height);
+  return std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) &&
+         std::isfinite(rect.height);
 }
 
 class CanvasNode final : public ViewNode {
  public:
-  explicit CanvasNode(std::function<void(GraphicsContext&, Size)> renderer) : renderer_(std::move(renderer)) {}
+  explicit CanvasNode(std::function<void(GraphicsContext&, Size)> renderer)
+      : renderer_(std::move(renderer)) {}
 
   Size sizeThatFits(const ProposedSize& proposal, const LayoutContext&) const override {
     return proposal.clamped().replacingUnspecified({kIdealCanvasLength, kIdealCanvasLength});
@@ -43,7 +45,9 @@ class CanvasNode final : public ViewNode {
 }  // namespace
 
 GraphicsContext::GraphicsContext(const TextMeasurer& measurer, const EnvironmentValues& environment)
-    : measurer_(&measurer), environment_(&environment), commands_(std::make_shared<std::vector<DrawingCommand>>()) {}
+    : measurer_(&measurer),
+      environment_(&environment),
+      commands_(std::make_shared<std::vector<DrawingCommand>>()) {}
 
 void GraphicsContext::translateBy(double x, double y) {
   if (std::isfinite(x) && std::isfinite(y)) transform_ = transform_.translatedBy(x, y);
@@ -78,19 +82,21 @@ void GraphicsContext::stroke(const Path& path, const Color& color, double lineWi
   commands_->push_back(std::move(c));
 }
 
-void GraphicsContext::draw(const std::string& text, const Font& font, const Color& color, const Rect& rect,
-                           bool strikethrough) {
+void GraphicsContext::draw(const std::string& text, const Font& font, const Color& color,
+                           const Rect& rect, bool strikethrough) {
   if (!finiteRect(rect)) return;
   DrawingCommand c = command(DrawingCommand::Kind::drawText);
   c.text = text;
   c.font = font;
   c.color = color;
-  c.rect = {clampCoordinate(rect.x), clampCoordinate(rect.y), clampLength(rect.width), clampLength(rect.height)};
+  c.rect = {clampCoordinate(rect.x), clampCoordinate(rect.y), clampLength(rect.width),
+            clampLength(rect.height)};
   c.strikethrough = strikethrough;
   commands_->push_back(std::move(c));
 }
 
-Size GraphicsContext::measure(const std::string& text, const Font& font, const ProposedSize& proposal) const {
+Size GraphicsContext::measure(const std::string& text, const Font& font,
+                              const ProposedSize& proposal) const {
   return fitText(text, font, proposal.clamped(), 0, 1, *measurer_).size;
 }
 

@@ -8,9 +8,13 @@
 namespace platform::ui {
 namespace {
 
-double unit(double value) { return std::isnan(value) ? 0 : std::clamp(value, 0.0, 1.0); }
+double unit(double value) {
+  return std::isnan(value) ? 0 : std::clamp(value, 0.0, 1.0);
+}
 
-int byte(double value) { return static_cast<int>(std::lround(unit(value) * 255)); }
+int byte(double value) {
+  return static_cast<int>(std::lround(unit(value) * 255));
+}
 
 }  // namespace
 
@@ -33,10 +37,11 @@ std::string Color::description() const {
   if (kind_ == Kind::sRGB) {
     std::array<char, 16> text{};
     if (byte(alpha_) == 255) {
-      std::snprintf(text.data(), text.size(), "#%02x%02x%02x", byte(red_), byte(green_), byte(blue_));
+      std::snprintf(text.data(), text.size(), "#%02x%02x%02x", byte(red_), byte(green_),
+                    byte(blue_));
     } else {
-      std::snprintf(text.data(), text.size(), "#%02x%02x%02x%02x", byte(red_), byte(green_), byte(blue_),
-                    byte(alpha_));
+      std::snprintf(text.data(), text.size(), "#%02x%02x%02x%02x", byte(red_), byte(green_),
+                    byte(blue_), byte(alpha_));
     }
     return text.data();
   }

@@ -2,7 +2,9 @@
 
 namespace platform::ui {
 
-std::string_view colorSchemeName(ColorScheme scheme) { return scheme == ColorScheme::dark ? "dark" : "light"; }
+std::string_view colorSchemeName(ColorScheme scheme) {
+  return scheme == ColorScheme::dark ? "dark" : "light";
+}
 
 std::optional<ColorScheme> colorSchemeNamed(std::string_view name) {
   if (name == "light") return ColorScheme::light;

@@ -24,7 +24,8 @@ enum class TextAlignment { leading, center, trailing };
 struct EnvironmentValues {
   // Set by the widget host.
   ColorScheme colorScheme = ColorScheme::light;
-  platform::widgetkit::WidgetRenderingMode widgetRenderingMode = platform::widgetkit::WidgetRenderingMode::fullColor;
+  platform::widgetkit::WidgetRenderingMode widgetRenderingMode =
+      platform::widgetkit::WidgetRenderingMode::fullColor;
   platform::widgetkit::WidgetFamily widgetFamily = platform::widgetkit::WidgetFamily::systemSmall;
   // Zone identifier for dates shown; empty means the device's zone.
   std::string timeZone;

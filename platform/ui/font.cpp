@@ -51,9 +51,13 @@ Font Font::scaled(double factor) const {
   return font;
 }
 
-double Font::lineHeight() const { return lineHeightForPointSize(size); }
+double Font::lineHeight() const {
+  return lineHeightForPointSize(size);
+}
 
-double lineHeightForPointSize(double size) { return std::round(1.2 * clampFontSize(size)); }
+double lineHeightForPointSize(double size) {
+  return std::round(1.2 * clampFontSize(size));
+}
 
 // The desktop platform's sizes of its text styles.
 double textStylePointSize(TextStyle style) {

@@ -9,7 +9,19 @@ namespace platform::ui {
 enum class FontWeight { ultraLight, thin, light, regular, medium, semibold, bold, heavy, black };
 enum class FontDesign { standard, rounded, monospaced, serif };
 // The platform's text styles; each stands for a fixed point size.
-enum class TextStyle { largeTitle, title, title2, title3, headline, body, callout, subheadline, footnote, caption, caption2 };
+enum class TextStyle {
+  largeTitle,
+  title,
+  title2,
+  title3,
+  headline,
+  body,
+  callout,
+  subheadline,
+  footnote,
+  caption,
+  caption2
+};
 
 // The system font at a size, weight and design. Only the description lives
 // here: the layout never sees font files, it asks a TextMeasurer for widths.
@@ -22,7 +34,8 @@ struct Font {
   std::optional<TextStyle> textStyle;
 
   // A size that is NaN or negative becomes 0, a huge one is capped.
-  static Font system(double size, FontWeight weight = FontWeight::regular, FontDesign design = FontDesign::standard);
+  static Font system(double size, FontWeight weight = FontWeight::regular,
+                     FontDesign design = FontDesign::standard);
   static Font system(TextStyle style);
   // The platform's body style, which text without a font of its own uses.
   static Font body() { return system(TextStyle::body); }

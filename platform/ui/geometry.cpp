@@ -66,8 +66,8 @@ AffineTransform AffineTransform::scaledBy(double sx, double sy) const {
 }
 
 bool AffineTransform::isFinite() const {
-  return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) && std::isfinite(tx) &&
-         std::isfinite(ty);
+  return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) &&
+         std::isfinite(tx) && std::isfinite(ty);
 }
 
 }  // namespace platform::ui

@@ -49,7 +49,9 @@ struct Rect {
   double midX() const { return x + width / 2; }
   double midY() const { return y + height / 2; }
   // Half-open on the far edges, so neighbouring cells never both contain a point.
-  bool contains(Point p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+  bool contains(Point p) const {
+    return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+  }
   Rect insetBy(double dx, double dy) const;
   Rect intersection(const Rect& other) const;
   friend bool operator==(const Rect&, const Rect&) = default;
@@ -77,7 +79,9 @@ struct ProposedSize {
   static ProposedSize of(Size size) { return {size.width, size.height}; }
 
   std::optional<double> along(Axis axis) const { return axis == Axis::horizontal ? width : height; }
-  std::optional<double> across(Axis axis) const { return axis == Axis::horizontal ? height : width; }
+  std::optional<double> across(Axis axis) const {
+    return axis == Axis::horizontal ? height : width;
+  }
   // Replaces absent dimensions by the given ones.
   Size replacingUnspecified(Size fallback) const {
     return {width.value_or(fallback.width), height.value_or(fallback.height)};

@@ -43,7 +43,9 @@ class EnvironmentReaderNode final : public ViewNode {
   // Spacers and priorities cannot depend on the environment here.
 
  private:
-  View build(const LayoutContext& context) const { return content_ ? content_(context.env()) : View(); }
+  View build(const LayoutContext& context) const {
+    return content_ ? content_(context.env()) : View();
+  }
 
   std::function<View(const EnvironmentValues&)> content_;
 };

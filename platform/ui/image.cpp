@@ -55,7 +55,8 @@ Image::Image(std::string systemName) : View(std::make_shared<SymbolNode>(std::mo
 
 Label::Label(std::string title, std::string systemImage)
     : View(std::make_shared<LabelNode>(
-          HStack(VerticalAlignment::center, kLabelSpacing, {Image(std::move(systemImage)), Text(std::move(title))})
+          HStack(VerticalAlignment::center, kLabelSpacing,
+                 {Image(std::move(systemImage)), Text(std::move(title))})
               .node())) {}
 
 }  // namespace platform::ui

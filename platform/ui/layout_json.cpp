@@ -15,7 +15,8 @@ using platform::foundation::JSONValue;
 JSONValue rounded(double value) {
   if (!std::isfinite(value)) return 0;
   const double result = std::round(value * 1000) / 1000;
-  if (result == std::trunc(result) && std::abs(result) < 1e15) return static_cast<std::int64_t>(result);
+  if (result == std::trunc(result) && std::abs(result) < 1e15)
+    return static_cast<std::int64_t>(result);
   return result;
 }
 
@@ -39,7 +40,9 @@ JSONValue intentJSON(const IntentValue& intent) {
   return JSONValue::Object{{"type", intent.type}, {"parameters", intent.parameters}};
 }
 
-std::string blendModeName(BlendMode mode) { return mode == BlendMode::destinationOut ? "destinationOut" : "normal"; }
+std::string blendModeName(BlendMode mode) {
+  return mode == BlendMode::destinationOut ? "destinationOut" : "normal";
+}
 
 JSONValue commandJSON(const DrawingCommand& command) {
   JSONValue::Object object;
@@ -62,10 +65,12 @@ JSONValue commandJSON(const DrawingCommand& command) {
       object.emplace("font", fontJSON(command.font));
       object.emplace("color", command.color.description());
       const Point origin = command.transform.apply(command.rect.origin());
-      object.emplace("origin", JSONValue::Object{{"x", rounded(origin.x)}, {"y", rounded(origin.y)}});
+      object.emplace("origin",
+                     JSONValue::Object{{"x", rounded(origin.x)}, {"y", rounded(origin.y)}});
       object.emplace("rect", rectJSON(command.rect));
       if (command.transform.a != 1 || command.transform.d != 1) {
-        object.emplace("scale", JSONValue::Array{rounded(command.transform.a), rounded(command.transform.d)});
+        object.emplace(
+            "scale", JSONValue::Array{rounded(command.transform.a), rounded(command.transform.d)});
       }
       if (command.strikethrough) object.emplace("strikethrough", true);
       break;
@@ -78,13 +83,15 @@ JSONValue commandJSON(const DrawingCommand& command) {
       break;
     }
   }
-  if (command.blendMode != BlendMode::normal) object.emplace("blendMode", blendModeName(command.blendMode));
+  if (command.blendMode != BlendMode::normal)
+    object.emplace("blendMode", blendModeName(command.blendMode));
   if (command.opacity != 1) object.emplace("opacity", rounded(command.opacity));
   return object;
 }
 
 JSONValue nodeJSON(const LayoutNode& node, double inheritedOpacity) {
-  JSONValue::Object object{{"kind", std::string(nodeKindName(node.kind))}, {"frame", rectJSON(node.frame)}};
+  JSONValue::Object object{{"kind", std::string(nodeKindName(node.kind))},
+                           {"frame", rectJSON(node.frame)}};
   const bool hideContent = node.redacted;
   if (node.text) {
     if (!hideContent) object.emplace("text", node.text->text);
@@ -116,7 +123,8 @@ JSONValue nodeJSON(const LayoutNode& node, double inheritedOpacity) {
   const double opacity = inheritedOpacity * node.opacity;
   if (node.opacity != 1) object.emplace("opacity", rounded(node.opacity));
   if (opacity <= 0) object.emplace("hidden", true);
-  if (node.blendMode != BlendMode::normal) object.emplace("blendMode", blendModeName(node.blendMode));
+  if (node.blendMode != BlendMode::normal)
+    object.emplace("blendMode", blendModeName(node.blendMode));
   if (node.compositingGroup) object.emplace("compositingGroup", true);
   if (node.shadow) {
     object.emplace("shadow", JSONValue::Object{{"color", node.shadow->color.description()},
@@ -130,14 +138,16 @@ JSONValue nodeJSON(const LayoutNode& node, double inheritedOpacity) {
   if (node.link) object.emplace("link", *node.link);
   if (node.intent) object.emplace("intent", intentJSON(*node.intent));
   if (node.toggle) {
-    object.emplace("toggle", JSONValue::Object{{"isOn", node.toggle->isOn}, {"intent", intentJSON(node.toggle->intent)}});
+    object.emplace("toggle", JSONValue::Object{{"isOn", node.toggle->isOn},
+                                               {"intent", intentJSON(node.toggle->intent)}});
   }
   if (!node.accessibility.isEmpty()) {
     JSONValue::Object accessibility;
     if (node.accessibility.label) accessibility.emplace("label", *node.accessibility.label);
     if (node.accessibility.hidden) accessibility.emplace("hidden", true);
     if (node.accessibility.children) {
-      accessibility.emplace("children", std::string(accessibilityChildBehaviorName(*node.accessibility.children)));
+      accessibility.emplace(
+          "children", std::string(accessibilityChildBehaviorName(*node.accessibility.children)));
     }
     if (node.accessibility.selected) accessibility.emplace("selected", true);
     object.emplace("accessibility", std::move(accessibility));
@@ -154,14 +164,18 @@ JSONValue nodeJSON(const LayoutNode& node, double inheritedOpacity) {
 
 }  // namespace
 
-JSONValue layoutNodeJSON(const LayoutNode& node) { return nodeJSON(node, 1); }
+JSONValue layoutNodeJSON(const LayoutNode& node) {
+  return nodeJSON(node, 1);
+}
 
 JSONValue layoutJSON(const WidgetLayout& layout) {
   const auto& env = layout.environment;
   JSONValue::Object object{
-      {"size", JSONValue::Object{{"width", rounded(layout.size.width)}, {"height", rounded(layout.size.height)}}},
+      {"size", JSONValue::Object{{"width", rounded(layout.size.width)},
+                                 {"height", rounded(layout.size.height)}}},
       {"colorScheme", std::string(colorSchemeName(env.colorScheme))},
-      {"renderingMode", std::string(platform::widgetkit::renderingModeName(env.widgetRenderingMode))},
+      {"renderingMode",
+       std::string(platform::widgetkit::renderingModeName(env.widgetRenderingMode))},
       {"family", std::string(platform::widgetkit::familyName(env.widgetFamily))},
       {"root", layoutNodeJSON(layout.root)},
   };

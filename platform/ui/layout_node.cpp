@@ -67,8 +67,9 @@ std::string_view accessibilityChildBehaviorName(AccessibilityChildBehavior behav
 }
 
 bool LayoutNode::hasAttributes() const {
-  return text || symbol || shape || color || !canvas.empty() || hasDrawingEffects() || !allowsHitTesting ||
-         contentShape || link || intent || toggle || !accessibility.isEmpty() || privacySensitive || redacted;
+  return text || symbol || shape || color || !canvas.empty() || hasDrawingEffects() ||
+         !allowsHitTesting || contentShape || link || intent || toggle ||
+         !accessibility.isEmpty() || privacySensitive || redacted;
 }
 
 void LayoutNode::append(LayoutNode child) {

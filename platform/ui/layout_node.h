@@ -68,8 +68,9 @@ struct TextContent {
 };
 
 struct ShapeContent {
-  std::string name;  // "rectangle", "roundedRectangle", "circle", "capsule", "ellipse", or a custom name
-  Path path;         // in widget coordinates
+  std::string
+      name;   // "rectangle", "roundedRectangle", "circle", "capsule", "ellipse", or a custom name
+  Path path;  // in widget coordinates
   enum class Mode { fill, stroke } mode = Mode::fill;
   FillRule fillRule = FillRule::nonZero;
   double lineWidth = 0;

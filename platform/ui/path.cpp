@@ -6,7 +6,9 @@
 namespace platform::ui {
 namespace {
 
-bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite(Point p) {
+  return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 // Cubic approximation of a quarter circle.
 constexpr double kCircleControl = 0.5522847498;

@@ -26,7 +26,8 @@ class Path {
   static Path rectangle(const Rect& rect);
   // Corners of the given radius (at most half the shorter side). Continuous
   // corners start earlier and bend more gently than circular ones.
-  static Path roundedRectangle(const Rect& rect, double cornerRadius, CornerStyle style = CornerStyle::circular);
+  static Path roundedRectangle(const Rect& rect, double cornerRadius,
+                               CornerStyle style = CornerStyle::circular);
   static Path ellipse(const Rect& rect);
   static Path capsule(const Rect& rect, CornerStyle style = CornerStyle::circular);
 

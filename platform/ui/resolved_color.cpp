@@ -38,7 +38,8 @@ RGBA resolveColor(const Color& color, ColorScheme scheme, WidgetRenderingMode mo
 RGBA widgetBackdrop(ColorScheme scheme, WidgetRenderingMode mode) {
   if (mode == WidgetRenderingMode::fullColor) return {};
   const bool dark = scheme == ColorScheme::dark;
-  if (mode == WidgetRenderingMode::accented) return dark ? RGBA{0.16, 0.2, 0.3, 0.92} : RGBA{0.36, 0.44, 0.58, 0.92};
+  if (mode == WidgetRenderingMode::accented)
+    return dark ? RGBA{0.16, 0.2, 0.3, 0.92} : RGBA{0.36, 0.44, 0.58, 0.92};
   return dark ? RGBA{0.18, 0.18, 0.2, 0.9} : RGBA{0.45, 0.45, 0.48, 0.9};
 }
 

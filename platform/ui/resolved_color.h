@@ -18,7 +18,8 @@ struct RGBA {
 // text colours. In the monochrome modes the host keeps only brightness:
 // styles become white at their strength, and any other colour white with
 // its luminance as opacity.
-RGBA resolveColor(const Color& color, ColorScheme scheme, platform::widgetkit::WidgetRenderingMode mode);
+RGBA resolveColor(const Color& color, ColorScheme scheme,
+                  platform::widgetkit::WidgetRenderingMode mode);
 
 // What the host draws behind a widget before its container background: a
 // neutral tile in the monochrome modes, nothing in full colour.

@@ -9,8 +9,8 @@ constexpr double kIdealShapeLength = 10;
 
 class ShapeNode final : public ViewNode {
  public:
-  ShapeNode(std::string name, Shape::PathInRect path, std::optional<Color> color, ShapeContent::Mode mode,
-            FillRule rule, double lineWidth, bool inside)
+  ShapeNode(std::string name, Shape::PathInRect path, std::optional<Color> color,
+            ShapeContent::Mode mode, FillRule rule, double lineWidth, bool inside)
       : name_(std::move(name)),
         path_(std::move(path)),
         color_(color),
@@ -46,23 +46,24 @@ class ShapeNode final : public ViewNode {
 }  // namespace
 
 Shape::Shape(std::string name, PathInRect path)
-    : View(std::make_shared<ShapeNode>(name, path, std::nullopt, ShapeContent::Mode::fill, FillRule::nonZero, 0,
-                                       false)),
+    : View(std::make_shared<ShapeNode>(name, path, std::nullopt, ShapeContent::Mode::fill,
+                                       FillRule::nonZero, 0, false)),
       name_(std::move(name)),
       path_(std::move(path)) {}
 
 View Shape::fill(const Color& color, FillRule rule) const {
-  return View(std::make_shared<ShapeNode>(name_, path_, color, ShapeContent::Mode::fill, rule, 0, false));
+  return View(
+      std::make_shared<ShapeNode>(name_, path_, color, ShapeContent::Mode::fill, rule, 0, false));
 }
 
 View Shape::stroke(const Color& color, double lineWidth) const {
-  return View(
-      std::make_shared<ShapeNode>(name_, path_, color, ShapeContent::Mode::stroke, FillRule::nonZero, lineWidth, false));
+  return View(std::make_shared<ShapeNode>(name_, path_, color, ShapeContent::Mode::stroke,
+                                          FillRule::nonZero, lineWidth, false));
 }
 
 View Shape::strokeBorder(const Color& color, double lineWidth) const {
-  return View(
-      std::make_shared<ShapeNode>(name_, path_, color, ShapeContent::Mode::stroke, FillRule::nonZero, lineWidth, true));
+  return View(std::make_shared<ShapeNode>(name_, path_, color, ShapeContent::Mode::stroke,
+                                          FillRule::nonZero, lineWidth, true));
 }
 
 Shape Rectangle() {
@@ -86,15 +87,17 @@ Shape Capsule(CornerStyle style) {
 
 Shape RoundedRectangle(double cornerRadius, CornerStyle style) {
   const double radius = clampLength(cornerRadius);
-  return Shape("roundedRectangle",
-               [radius, style](const Rect& rect) { return Path::roundedRectangle(rect, radius, style); });
+  return Shape("roundedRectangle", [radius, style](const Rect& rect) {
+    return Path::roundedRectangle(rect, radius, style);
+  });
 }
 
 Shape::PathInRect pathMappedFromDesign(Path design, Size designSize) {
   return [design = std::move(design), designSize](const Rect& rect) {
     if (designSize.width <= 0 || designSize.height <= 0) return Path();
-    const auto transform = AffineTransform::scale(rect.width / designSize.width, rect.height / designSize.height)
-                               .concatenating(AffineTransform::translation(rect.x, rect.y));
+    const auto transform =
+        AffineTransform::scale(rect.width / designSize.width, rect.height / designSize.height)
+            .concatenating(AffineTransform::translation(rect.x, rect.y));
     return design.applying(transform);
   };
 }

@@ -25,8 +25,8 @@ double spend(double budget, double used) {
 
 class AxisStackNode final : public ViewNode {
  public:
-  AxisStackNode(Axis axis, HorizontalAlignment horizontal, VerticalAlignment vertical, std::optional<double> spacing,
-                Children children)
+  AxisStackNode(Axis axis, HorizontalAlignment horizontal, VerticalAlignment vertical,
+                std::optional<double> spacing, Children children)
       : axis_(axis),
         horizontal_(horizontal),
         vertical_(vertical),
@@ -55,9 +55,11 @@ class AxisStackNode final : public ViewNode {
       const Size size = sizes[i];
       Rect rect;
       if (axis_ == Axis::vertical) {
-        rect = {bounds.x + alignedOffset(horizontal_, bounds.width, size.width), position, size.width, size.height};
+        rect = {bounds.x + alignedOffset(horizontal_, bounds.width, size.width), position,
+                size.width, size.height};
       } else {
-        rect = {position, bounds.y + alignedOffset(vertical_, bounds.height, size.height), size.width, size.height};
+        rect = {position, bounds.y + alignedOffset(vertical_, bounds.height, size.height),
+                size.width, size.height};
       }
       node.append(placeChild(*children_[i], rect, childContext));
       position += size.along(axis_) + spacing_;
@@ -72,7 +74,9 @@ class AxisStackNode final : public ViewNode {
     return child;
   }
 
-  double totalSpacing() const { return children_.empty() ? 0 : spacing_ * static_cast<double>(children_.size() - 1); }
+  double totalSpacing() const {
+    return children_.empty() ? 0 : spacing_ * static_cast<double>(children_.size() - 1);
+  }
 
   ProposedSize offer(std::optional<double> along, std::optional<double> across) const {
     return makeProposal(axis_, along, across);
@@ -103,7 +107,8 @@ class AxisStackNode final : public ViewNode {
         continue;
       }
       minimum[i] = children_[i]->sizeThatFits(offer(0.0, across), childContext).along(axis_);
-      const double maximum = children_[i]->sizeThatFits(offer(kInfinity, across), childContext).along(axis_);
+      const double maximum =
+          children_[i]->sizeThatFits(offer(kInfinity, across), childContext).along(axis_);
       flexibility[i] = maximum - minimum[i];
       others.push_back(i);
     }
@@ -151,7 +156,8 @@ class AxisStackNode final : public ViewNode {
 
 class ZStackNode final : public ViewNode {
  public:
-  ZStackNode(Alignment alignment, Children children) : alignment_(alignment), children_(std::move(children)) {}
+  ZStackNode(Alignment alignment, Children children)
+      : alignment_(alignment), children_(std::move(children)) {}
 
   Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
     const LayoutContext nested = context.nested();
@@ -183,13 +189,15 @@ class ZStackNode final : public ViewNode {
 
 }  // namespace
 
-VStack::VStack(HorizontalAlignment alignment, std::optional<double> spacing, std::vector<View> children)
-    : View(std::make_shared<AxisStackNode>(Axis::vertical, alignment, VerticalAlignment::center, spacing,
-                                           nonEmpty(children))) {}
+VStack::VStack(HorizontalAlignment alignment, std::optional<double> spacing,
+               std::vector<View> children)
+    : View(std::make_shared<AxisStackNode>(Axis::vertical, alignment, VerticalAlignment::center,
+                                           spacing, nonEmpty(children))) {}
 
-HStack::HStack(VerticalAlignment alignment, std::optional<double> spacing, std::vector<View> children)
-    : View(std::make_shared<AxisStackNode>(Axis::horizontal, HorizontalAlignment::center, alignment, spacing,
-                                           nonEmpty(children))) {}
+HStack::HStack(VerticalAlignment alignment, std::optional<double> spacing,
+               std::vector<View> children)
+    : View(std::make_shared<AxisStackNode>(Axis::horizontal, HorizontalAlignment::center, alignment,
+                                           spacing, nonEmpty(children))) {}
 
 ZStack::ZStack(Alignment alignment, std::vector<View> children)
     : View(std::make_shared<ZStackNode>(alignment, nonEmpty(children))) {}

@@ -16,14 +16,16 @@ namespace platform::ui {
 class VStack : public View {
  public:
   VStack(HorizontalAlignment alignment, std::optional<double> spacing, std::vector<View> children);
-  explicit VStack(std::vector<View> children) : VStack(HorizontalAlignment::center, std::nullopt, std::move(children)) {}
+  explicit VStack(std::vector<View> children)
+      : VStack(HorizontalAlignment::center, std::nullopt, std::move(children)) {}
 };
 
 // Children side by side, leading to trailing; see VStack.
 class HStack : public View {
  public:
   HStack(VerticalAlignment alignment, std::optional<double> spacing, std::vector<View> children);
-  explicit HStack(std::vector<View> children) : HStack(VerticalAlignment::center, std::nullopt, std::move(children)) {}
+  explicit HStack(std::vector<View> children)
+      : HStack(VerticalAlignment::center, std::nullopt, std::move(children)) {}
 };
 
 // Children on top of each other, later ones in front, each offered the whole

@@ -16,8 +16,12 @@ struct SymbolDrawing {
 // Stroke widths in design units at regular weight.
 constexpr double kStroke = 9;
 
-SymbolPart fill(Path path, FillRule rule = FillRule::nonZero) { return {std::move(path), false, rule, 0}; }
-SymbolPart stroke(Path path, double width = kStroke) { return {std::move(path), true, FillRule::nonZero, width}; }
+SymbolPart fill(Path path, FillRule rule = FillRule::nonZero) {
+  return {std::move(path), false, rule, 0};
+}
+SymbolPart stroke(Path path, double width = kStroke) {
+  return {std::move(path), true, FillRule::nonZero, width};
+}
 
 Path polyline(std::initializer_list<Point> points) {
   Path path;
@@ -39,7 +43,9 @@ Path polygon(std::initializer_list<Point> points) {
   return path;
 }
 
-Path circle(double cx, double cy, double r) { return Path::ellipse({cx - r, cy - r, 2 * r, 2 * r}); }
+Path circle(double cx, double cy, double r) {
+  return Path::ellipse({cx - r, cy - r, 2 * r, 2 * r});
+}
 
 SymbolDrawing checklist() {
   SymbolDrawing d{{120, 100}, {}};
@@ -116,7 +122,8 @@ SymbolDrawing sunMax() {
   for (int i = 0; i < 8; ++i) {
     const double angle = i * M_PI / 4;
     const double c = std::cos(angle), s = std::sin(angle);
-    d.parts.push_back(stroke(polyline({{55 + 32 * c, 55 + 32 * s}, {55 + 46 * c, 55 + 46 * s}}), 8));
+    d.parts.push_back(
+        stroke(polyline({{55 + 32 * c, 55 + 32 * s}, {55 + 46 * c, 55 + 46 * s}}), 8));
   }
   return d;
 }
@@ -243,7 +250,9 @@ double weightFactor(FontWeight weight) {
 
 }  // namespace
 
-bool isKnownSymbol(std::string_view name) { return catalogue().contains(name); }
+bool isKnownSymbol(std::string_view name) {
+  return catalogue().contains(name);
+}
 
 Size symbolSize(std::string_view name, const Font& font) {
   const Size box = drawing(name).box;
@@ -257,10 +266,12 @@ std::vector<SymbolPart> symbolParts(std::string_view name, const Font& font, con
   if (symbol.box.width <= 0 || symbol.box.height <= 0) return parts;
   const double sx = rect.width / symbol.box.width;
   const double sy = rect.height / symbol.box.height;
-  const auto transform = AffineTransform::scale(sx, sy).concatenating(AffineTransform::translation(rect.x, rect.y));
+  const auto transform =
+      AffineTransform::scale(sx, sy).concatenating(AffineTransform::translation(rect.x, rect.y));
   const double strokeScale = std::min(sx, sy) * weightFactor(font.weight);
   for (const auto& part : symbol.parts) {
-    parts.push_back({part.path.applying(transform), part.stroke, part.fillRule, part.lineWidth * strokeScale});
+    parts.push_back(
+        {part.path.applying(transform), part.stroke, part.fillRule, part.lineWidth * strokeScale});
   }
   return parts;
 }

@@ -25,8 +25,13 @@ class TextNode final : public ViewNode {
     node.kind = NodeKind::text;
     node.frame = bounds;
     node.color = env.resolvedForeground();
-    node.text = TextContent{textAt(content_, env.displayDate), fitted.font, fitted.lines, fitted.truncated,
-                            content_.strikethrough, content_.strikethroughColor, env.multilineTextAlignment};
+    node.text = TextContent{textAt(content_, env.displayDate),
+                            fitted.font,
+                            fitted.lines,
+                            fitted.truncated,
+                            content_.strikethrough,
+                            content_.strikethroughColor,
+                            env.multilineTextAlignment};
     node.redacted = env.privacySensitive && env.redactsPrivacySensitive;
     return node;
   }
@@ -38,8 +43,9 @@ class TextNode final : public ViewNode {
     // rounding from breaking a line that fitted.
     ProposedSize offer = proposal;
     if (offer.width && std::isfinite(*offer.width)) *offer.width += 1e-3;
-    FittedText fitted = fitText(textAt(content_, env.displayDate), env.resolvedFont(), offer,
-                                env.lineLimit.value_or(0), env.minimumScaleFactor, *context.measurer);
+    FittedText fitted =
+        fitText(textAt(content_, env.displayDate), env.resolvedFont(), offer,
+                env.lineLimit.value_or(0), env.minimumScaleFactor, *context.measurer);
     if (proposal.width && std::isfinite(*proposal.width)) {
       fitted.size.width = std::min(fitted.size.width, *proposal.width);
     }
@@ -54,7 +60,8 @@ std::string clockText(double seconds, bool showsHours) {
   const auto total = static_cast<long long>(clamped);
   std::array<char, 64> buffer{};
   if (showsHours && total >= 3600) {
-    std::snprintf(buffer.data(), buffer.size(), "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+    std::snprintf(buffer.data(), buffer.size(), "%lld:%02lld:%02lld", total / 3600, total / 60 % 60,
+                  total % 60);
   } else {
     std::snprintf(buffer.data(), buffer.size(), "%lld:%02lld", total / 60, total % 60);
   }
@@ -74,9 +81,11 @@ std::string textAt(const Text::Content& content, double displayDate) {
   return clockText(std::clamp(seconds, 0.0, length), timer.showsHours);
 }
 
-Text::Text(std::string content) : Text(Content{std::move(content), false, std::nullopt, std::nullopt}) {}
+Text::Text(std::string content)
+    : Text(Content{std::move(content), false, std::nullopt, std::nullopt}) {}
 
-Text::Text(Content content) : View(std::make_shared<TextNode>(content)), content_(std::move(content)) {}
+Text::Text(Content content)
+    : View(std::make_shared<TextNode>(content)), content_(std::move(content)) {}
 
 Text Text::timer(double start, double end, bool countsDown, bool showsHours) {
   Content content;

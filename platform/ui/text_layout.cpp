@@ -22,8 +22,8 @@ int linesForHeight(std::optional<double> height, double lineHeight, int maxLines
 
 }  // namespace
 
-FittedText fitText(std::string_view text, const Font& font, const ProposedSize& proposal, int maxLines,
-                   double minimumScaleFactor, const TextMeasurer& measurer) {
+FittedText fitText(std::string_view text, const Font& font, const ProposedSize& proposal,
+                   int maxLines, double minimumScaleFactor, const TextMeasurer& measurer) {
   FittedText result;
   result.font = font;
   if (text.empty() || font.size <= 0) return result;
@@ -36,7 +36,8 @@ FittedText fitText(std::string_view text, const Font& font, const ProposedSize& 
   };
 
   Attempt best = attempt(font);
-  const double minimum = std::isfinite(minimumScaleFactor) ? std::clamp(minimumScaleFactor, 0.01, 1.0) : 1.0;
+  const double minimum =
+      std::isfinite(minimumScaleFactor) ? std::clamp(minimumScaleFactor, 0.01, 1.0) : 1.0;
   if (best.measurement.truncated && minimum < 1) {
     const Attempt smallest = attempt(font.scaled(minimum));
     if (smallest.measurement.truncated) {
@@ -63,7 +64,8 @@ FittedText fitText(std::string_view text, const Font& font, const ProposedSize& 
   result.lines = m.lines;
   result.truncated = m.truncated;
   const double width = clampLength(m.width);
-  result.size = {wrap ? std::min(width, *wrap) : width, clampLength(m.lines * best.font.lineHeight())};
+  result.size = {wrap ? std::min(width, *wrap) : width,
+                 clampLength(m.lines * best.font.lineHeight())};
   return result;
 }
 

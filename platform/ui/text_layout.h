@@ -19,7 +19,7 @@ struct FittedText {
 };
 
 // maxLines 0 means no limit besides the offered height.
-FittedText fitText(std::string_view text, const Font& font, const ProposedSize& proposal, int maxLines,
-                   double minimumScaleFactor, const TextMeasurer& measurer);
+FittedText fitText(std::string_view text, const Font& font, const ProposedSize& proposal,
+                   int maxLines, double minimumScaleFactor, const TextMeasurer& measurer);
 
 }  // namespace platform::ui

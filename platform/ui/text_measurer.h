@@ -25,8 +25,8 @@ class TextMeasurer {
   // when absent or infinite) and at most `maxLines` lines (0: no limit); a
   // text that needs more lines, or is wider than wrapWidth on its last line,
   // is cut at the end of its last line.
-  virtual TextMeasurement measure(std::string_view text, const Font& font, std::optional<double> wrapWidth,
-                                  int maxLines) const = 0;
+  virtual TextMeasurement measure(std::string_view text, const Font& font,
+                                  std::optional<double> wrapWidth, int maxLines) const = 0;
 };
 
 }  // namespace platform::ui

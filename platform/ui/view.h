@@ -34,7 +34,8 @@ class ViewNode {
 
 // Places a child in a rectangle made safe first: lengths finite and not
 // negative, coordinates finite.
-inline LayoutNode placeChild(const ViewNode& child, const Rect& rect, const LayoutContext& context) {
+inline LayoutNode placeChild(const ViewNode& child, const Rect& rect,
+                             const LayoutContext& context) {
   return child.place({clampCoordinate(rect.x), clampCoordinate(rect.y), clampLength(rect.width),
                       clampLength(rect.height)},
                      context);
@@ -65,7 +66,7 @@ struct FlexibleFrame {
 // this one; the receiver is left unchanged.
 class View {
  public:
-  View();  // an empty view
+  View();             // an empty view
   View(Color color);  // NOLINT(google-explicit-constructor): a colour fills the space it is offered
   explicit View(std::shared_ptr<const ViewNode> node);
 
@@ -122,6 +123,8 @@ class View {
 };
 
 // A view with no content.
-inline View EmptyView() { return View(); }
+inline View EmptyView() {
+  return View();
+}
 
 }  // namespace platform::ui

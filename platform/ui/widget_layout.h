@@ -19,7 +19,8 @@ inline constexpr EdgeInsets kDefaultContentMargins{16, 16, 16, 16};
 // container background it names is laid out edge to edge behind it. Sizes
 // that are NaN or negative become 0, larger ones than kMaxWidgetLength are
 // capped.
-WidgetLayout layoutWidget(const View& content, Size widgetSize, const EnvironmentValues& environment,
-                          const TextMeasurer& measurer, const EdgeInsets& contentMargins = {});
+WidgetLayout layoutWidget(const View& content, Size widgetSize,
+                          const EnvironmentValues& environment, const TextMeasurer& measurer,
+                          const EdgeInsets& contentMargins = {});
 
 }  // namespace platform::ui

@@ -19,7 +19,9 @@ using plenda::testing::nodesOfKind;
 using plenda::testing::textNode;
 using ui::Color;
 
-Color rgb(int r, int g, int b) { return Color::sRGB(r / 255.0, g / 255.0, b / 255.0); }
+Color rgb(int r, int g, int b) {
+  return Color::sRGB(r / 255.0, g / 255.0, b / 255.0);
+}
 
 PlendaEntry dayListEntry() {
   PlendaEntry entry;
@@ -82,12 +84,16 @@ TEST(PrivacyView, EachStateHasItsTitleMessageAndSymbol) {
   const Case cases[] = {
       {ContentState::ready, "Plenda清单", "打开应用并完成同步后即可查看", "checklist"},
       {ContentState::locked, "内容已锁定", "解锁应用后查看待办与日程", "lock.fill"},
-      {ContentState::signedOut, "请先登录 Plenda清单", "登录后，这里会显示你的待办与日程", "checklist"},
-      {ContentState::unavailable, "打开 Plenda清单以更新", "打开应用并完成同步后即可查看", "checklist"},
+      {ContentState::signedOut, "请先登录 Plenda清单", "登录后，这里会显示你的待办与日程",
+       "checklist"},
+      {ContentState::unavailable, "打开 Plenda清单以更新", "打开应用并完成同步后即可查看",
+       "checklist"},
       {ContentState::expired, "打开 Plenda清单以刷新", "当前内容已过期", "checklist"},
-      {ContentState::needsSelection, "请重新选择分类", "分类已更改，请在编辑小组件中重新选择", "checklist"},
+      {ContentState::needsSelection, "请重新选择分类", "分类已更改，请在编辑小组件中重新选择",
+       "checklist"},
       {ContentState::loadingList, "正在更新列表", "请打开 Plenda清单以更新列表", "checklist"},
-      {ContentState::needsCalendarView, "请重新添加小组件", "日历身份已失效，请移除此小组件后重新添加", "checklist"},
+      {ContentState::needsCalendarView, "请重新添加小组件",
+       "日历身份已失效，请移除此小组件后重新添加", "checklist"},
   };
   for (const auto& c : cases) {
     const auto layout = show(PrivacyView{dayListEntry(), false, c.state, ""});
@@ -108,16 +114,19 @@ TEST(PrivacyView, EntryWithoutSnapshotInADayListWidget) {
   EXPECT_EQ(shown.title->text->text, "打开 Plenda清单以更新");
   EXPECT_EQ(shown.message->text->text, "打开应用并完成同步后即可查看");
   EXPECT_EQ(shown.symbol->symbol->name, "checklist");
-  for (const auto* node : nodesOfKind(*shown.label, ui::NodeKind::text)) EXPECT_EQ(node->color, rgb(0x11, 0xab, 0xac));
+  for (const auto* node : nodesOfKind(*shown.label, ui::NodeKind::text))
+    EXPECT_EQ(node->color, rgb(0x11, 0xab, 0xac));
 }
 
 TEST(PrivacyView, CalendarWidgetsShowTheirTitleAndTheStateTheyPass) {
   plenda::testing::ScopedEnvironment env;
   env.set("TZ", "Asia/Shanghai");
   PlendaEntry entry = dayListEntry();
-  entry.snapshot = plenda::decodeWidgetSnapshot(plenda::testing::dumpJSON(plenda::testing::sampleSnapshot()));
+  entry.snapshot =
+      plenda::decodeWidgetSnapshot(plenda::testing::dumpJSON(plenda::testing::sampleSnapshot()));
   ASSERT_EQ(entry.state(), ContentState::ready);
-  const auto layout = show(PrivacyView{entry, true, ContentState::needsCalendarView, "事件 + 日历"});
+  const auto layout =
+      show(PrivacyView{entry, true, ContentState::needsCalendarView, "事件 + 日历"});
   const auto shown = read(layout);
   ASSERT_TRUE(shown.title);
   EXPECT_EQ(shown.labelText, "事件 + 日历");
@@ -130,7 +139,8 @@ TEST(PrivacyView, FontsOfEachPart) {
   const auto shown = read(layout);
   ASSERT_TRUE(shown.title);
   const auto title = ui::Font::system(13, ui::FontWeight::semibold);
-  for (const auto* node : nodesOfKind(*shown.label, ui::NodeKind::text)) EXPECT_EQ(node->text->font, title);
+  for (const auto* node : nodesOfKind(*shown.label, ui::NodeKind::text))
+    EXPECT_EQ(node->text->font, title);
   EXPECT_EQ(nodesOfKind(*shown.label, ui::NodeKind::image).at(0)->symbol->font, title);
   EXPECT_EQ(shown.symbol->symbol->font, ui::Font::system(ui::TextStyle::title2));
   EXPECT_EQ(shown.title->text->font, title);
@@ -145,19 +155,22 @@ TEST(PrivacyView, ColoursBySchemeAndRenderingMode) {
   };
   const Color accent = rgb(0x11, 0xab, 0xac);
   const Case cases[] = {
-      {"light", environment(), accent, rgb(0x61, 0x61, 0x61), rgb(0x24, 0x24, 0x24), rgb(0x61, 0x61, 0x61)},
-      {"dark", environment(ui::ColorScheme::dark), accent, rgb(0xad, 0xad, 0xad), rgb(0xff, 0xff, 0xff),
-       rgb(0xad, 0xad, 0xad)},
-      {"accented", environment(ui::ColorScheme::light, WidgetRenderingMode::accented), Color::primary(),
-       Color::secondary(), Color::primary(), Color::secondary()},
-      {"vibrant", environment(ui::ColorScheme::dark, WidgetRenderingMode::vibrant), Color::primary(),
-       Color::secondary(), Color::primary(), Color::secondary()},
+      {"light", environment(), accent, rgb(0x61, 0x61, 0x61), rgb(0x24, 0x24, 0x24),
+       rgb(0x61, 0x61, 0x61)},
+      {"dark", environment(ui::ColorScheme::dark), accent, rgb(0xad, 0xad, 0xad),
+       rgb(0xff, 0xff, 0xff), rgb(0xad, 0xad, 0xad)},
+      {"accented", environment(ui::ColorScheme::light, WidgetRenderingMode::accented),
+       Color::primary(), Color::secondary(), Color::primary(), Color::secondary()},
+      {"vibrant", environment(ui::ColorScheme::dark, WidgetRenderingMode::vibrant),
+       Color::primary(), Color::secondary(), Color::primary(), Color::secondary()},
   };
   for (const auto& c : cases) {
-    const auto layout = show(PrivacyView{dayListEntry(), false, ContentState::expired, ""}, {154, 158}, c.environment);
+    const auto layout = show(PrivacyView{dayListEntry(), false, ContentState::expired, ""},
+                             {154, 158}, c.environment);
     const auto shown = read(layout);
     ASSERT_TRUE(shown.title) << c.name;
-    for (const auto* node : nodesOfKind(*shown.label, ui::NodeKind::text)) EXPECT_EQ(node->color, c.label) << c.name;
+    for (const auto* node : nodesOfKind(*shown.label, ui::NodeKind::text))
+      EXPECT_EQ(node->color, c.label) << c.name;
     EXPECT_EQ(nodesOfKind(*shown.label, ui::NodeKind::image).at(0)->color, c.label) << c.name;
     EXPECT_EQ(shown.symbol->color, c.symbol) << c.name;
     EXPECT_EQ(shown.title->color, c.title) << c.name;
@@ -170,11 +183,17 @@ TEST(PrivacyView, PaletteColoursInFullColourOnlyAndTheViewsColorsGetterAgrees) {
   env.set("TZ", "Asia/Shanghai");
   auto json = plenda::testing::sampleSnapshot();
   plenda::testing::member(json, "privacyState") = "locked";
-  plenda::testing::member(json, "calendarPalette") = plenda::testing::JSONValue::Object{
-      {"surface", "#010101"}, {"todaySurface", "#020202"}, {"foreground", "#030303"},
-      {"secondaryForeground", "#040404"}, {"grid", "#050505"}, {"accent", "#060606"},
-      {"holidayForeground", "#070707"}, {"holidayBackground", "#080808"}, {"workForeground", "#090909"},
-      {"workBackground", "#0a0a0a"}};
+  plenda::testing::member(json, "calendarPalette") =
+      plenda::testing::JSONValue::Object{{"surface", "#010101"},
+                                         {"todaySurface", "#020202"},
+                                         {"foreground", "#030303"},
+                                         {"secondaryForeground", "#040404"},
+                                         {"grid", "#050505"},
+                                         {"accent", "#060606"},
+                                         {"holidayForeground", "#070707"},
+                                         {"holidayBackground", "#080808"},
+                                         {"workForeground", "#090909"},
+                                         {"workBackground", "#0a0a0a"}};
   PlendaEntry entry = dayListEntry();
   entry.snapshot = plenda::decodeWidgetSnapshot(plenda::testing::dumpJSON(json));
   const PrivacyView view{entry, false, std::nullopt, ""};
@@ -199,7 +218,8 @@ TEST(PrivacyView, PaletteColoursInFullColourOnlyAndTheViewsColorsGetterAgrees) {
 }
 
 TEST(PrivacyView, TheTwoSpacesShareTheHeightAndTheBlockSitsInTheMiddle) {
-  const auto layout = show(PrivacyView{dayListEntry(), false, ContentState::locked, ""}, {154, 158});
+  const auto layout =
+      show(PrivacyView{dayListEntry(), false, ContentState::locked, ""}, {154, 158});
   const auto spacers = nodesOfKind(layout.root, ui::NodeKind::spacer);
   ASSERT_EQ(spacers.size(), 2u);
   EXPECT_EQ(spacers[0]->frame.height, spacers[1]->frame.height);
@@ -237,7 +257,8 @@ TEST(PrivacyView, TheMessageWrapsAndKeepsItsHeight) {
   EXPECT_EQ(shown.message->text->lines, 3);
   EXPECT_EQ(shown.message->frame.height, 39);
   EXPECT_FALSE(shown.message->text->truncated);
-  for (const auto* spacer : nodesOfKind(squeezed.root, ui::NodeKind::spacer)) EXPECT_EQ(spacer->frame.height, 0);
+  for (const auto* spacer : nodesOfKind(squeezed.root, ui::NodeKind::spacer))
+    EXPECT_EQ(spacer->frame.height, 0);
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ using platform::ui::Color;
 using plenda::widgetHexColor;
 using plenda::WidgetVisualColors;
 
-Color rgb(int r, int g, int b, double opacity = 1) { return Color::sRGB(r / 255.0, g / 255.0, b / 255.0, opacity); }
+Color rgb(int r, int g, int b, double opacity = 1) {
+  return Color::sRGB(r / 255.0, g / 255.0, b / 255.0, opacity);
+}
 
 const Color kFallback = rgb(0x11, 0xab, 0xac);
 
@@ -69,17 +71,19 @@ TEST(WidgetHexColor, NumberReaderIsStrict) {
 
 class VisualColors : public ::testing::Test {
  protected:
-  static plenda::WidgetSnapshot snapshot(const std::function<void(plenda::testing::JSONValue&)>& change) {
+  static plenda::WidgetSnapshot snapshot(
+      const std::function<void(plenda::testing::JSONValue&)>& change) {
     auto json = plenda::testing::sampleSnapshot();
     change(json);
     return *plenda::decodeWidgetSnapshot(plenda::testing::dumpJSON(json));
   }
   static plenda::testing::JSONValue palette() {
     return plenda::testing::JSONValue::Object{
-        {"surface", "#010101"},          {"todaySurface", "#020202"},      {"foreground", "#030303"},
-        {"secondaryForeground", "#040404"}, {"grid", "not a colour"},       {"accent", "#050505"},
-        {"holidayForeground", "#060606"}, {"holidayBackground", "#070707"}, {"workForeground", "#080808"},
-        {"workBackground", "#090909"}};
+        {"surface", "#010101"},           {"todaySurface", "#020202"},
+        {"foreground", "#030303"},        {"secondaryForeground", "#040404"},
+        {"grid", "not a colour"},         {"accent", "#050505"},
+        {"holidayForeground", "#060606"}, {"holidayBackground", "#070707"},
+        {"workForeground", "#080808"},    {"workBackground", "#090909"}};
   }
 };
 
@@ -124,7 +128,8 @@ TEST_F(VisualColors, CalendarPaletteWinsAndAnUnreadableEntryGivesTheParsersFallb
 }
 
 TEST_F(VisualColors, MonochromeUsesThePlainStylesWhateverTheSnapshotHolds) {
-  const auto painted = snapshot([](auto& json) { plenda::testing::member(json, "calendarPalette") = palette(); });
+  const auto painted =
+      snapshot([](auto& json) { plenda::testing::member(json, "calendarPalette") = palette(); });
   for (const auto& source : {std::optional<plenda::WidgetSnapshot>(), std::optional(painted)}) {
     const WidgetVisualColors colors(source, true, false);
     EXPECT_EQ(colors.accent(), Color::primary());
@@ -137,11 +142,13 @@ TEST_F(VisualColors, MonochromeUsesThePlainStylesWhateverTheSnapshotHolds) {
 
 TEST(WidgetVisualStyle, FiveFonts) {
   using platform::ui::FontWeight;
-  EXPECT_EQ(plenda::WidgetVisualStyle::title(), platform::ui::Font::system(13, FontWeight::semibold));
+  EXPECT_EQ(plenda::WidgetVisualStyle::title(),
+            platform::ui::Font::system(13, FontWeight::semibold));
   EXPECT_EQ(plenda::WidgetVisualStyle::body(), platform::ui::Font::system(12));
   EXPECT_EQ(plenda::WidgetVisualStyle::caption(), platform::ui::Font::system(11));
   EXPECT_EQ(plenda::WidgetVisualStyle::detail(), platform::ui::Font::system(10));
-  EXPECT_EQ(plenda::WidgetVisualStyle::button(), platform::ui::Font::system(12, FontWeight::semibold));
+  EXPECT_EQ(plenda::WidgetVisualStyle::button(),
+            platform::ui::Font::system(12, FontWeight::semibold));
   EXPECT_EQ(&plenda::WidgetVisualStyle::title(), &plenda::WidgetVisualStyle::title());
 }
 

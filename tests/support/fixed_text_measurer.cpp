@@ -27,15 +27,18 @@ std::vector<double> characterWidths(std::string_view text, double size) {
 
 }  // namespace
 
-platform::ui::TextMeasurement FixedTextMeasurer::measure(std::string_view text, const platform::ui::Font& font,
-                                                         std::optional<double> wrapWidth, int maxLines) const {
+platform::ui::TextMeasurement FixedTextMeasurer::measure(std::string_view text,
+                                                         const platform::ui::Font& font,
+                                                         std::optional<double> wrapWidth,
+                                                         int maxLines) const {
   ++calls;
   if (text.empty() || font.size <= 0) return {};
   std::vector<double> lines;  // widths
   std::size_t start = 0;
   while (true) {
     const std::size_t end = text.find('\n', start);
-    const auto paragraph = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const auto paragraph =
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     double line = 0;
     bool any = false;
     for (const double width : characterWidths(paragraph, font.size)) {
@@ -55,7 +58,8 @@ platform::ui::TextMeasurement FixedTextMeasurer::measure(std::string_view text, 
   const int count = static_cast<int>(lines.size());
   result.lines = maxLines > 0 ? std::min(count, maxLines) : count;
   result.truncated = result.lines < count;
-  for (int i = 0; i < result.lines; ++i) result.width = std::max(result.width, lines[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < result.lines; ++i)
+    result.width = std::max(result.width, lines[static_cast<std::size_t>(i)]);
   if (wrapWidth && result.width > *wrapWidth) {
     result.truncated = true;
     result.width = *wrapWidth;

@@ -11,7 +11,8 @@ namespace plenda::testing {
 class FixedTextMeasurer final : public platform::ui::TextMeasurer {
  public:
   platform::ui::TextMeasurement measure(std::string_view text, const platform::ui::Font& font,
-                                        std::optional<double> wrapWidth, int maxLines) const override;
+                                        std::optional<double> wrapWidth,
+                                        int maxLines) const override;
   // How often measure was called (to check caching and re-measuring).
   mutable int calls = 0;
 };

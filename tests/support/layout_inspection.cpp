@@ -20,8 +20,9 @@ platform::ui::WidgetLayout layOut(const platform::ui::View& view, platform::ui::
   return platform::ui::layoutWidget(view, size, environment, measurer);
 }
 
-std::vector<const platform::ui::LayoutNode*> findAll(const platform::ui::LayoutNode& root,
-                                                     const std::function<bool(const platform::ui::LayoutNode&)>& match) {
+std::vector<const platform::ui::LayoutNode*> findAll(
+    const platform::ui::LayoutNode& root,
+    const std::function<bool(const platform::ui::LayoutNode&)>& match) {
   std::vector<const platform::ui::LayoutNode*> found;
   collect(root, match, found);
   return found;
@@ -32,9 +33,11 @@ std::vector<const platform::ui::LayoutNode*> nodesOfKind(const platform::ui::Lay
   return findAll(root, [kind](const platform::ui::LayoutNode& node) { return node.kind == kind; });
 }
 
-const platform::ui::LayoutNode& textNode(const platform::ui::LayoutNode& root, const std::string& text) {
-  const auto found =
-      findAll(root, [&text](const platform::ui::LayoutNode& node) { return node.text && node.text->text == text; });
+const platform::ui::LayoutNode& textNode(const platform::ui::LayoutNode& root,
+                                         const std::string& text) {
+  const auto found = findAll(root, [&text](const platform::ui::LayoutNode& node) {
+    return node.text && node.text->text == text;
+  });
   static const platform::ui::LayoutNode missing;
   EXPECT_EQ(found.size(), 1u) << "text \"" << text << "\"";
   return found.empty() ? missing : *found.front();

@@ -16,12 +16,14 @@ platform::ui::WidgetLayout layOut(const platform::ui::View& view, platform::ui::
                                   const platform::ui::EnvironmentValues& environment = {});
 
 // Nodes of a laid-out tree, in drawing order.
-std::vector<const platform::ui::LayoutNode*> findAll(const platform::ui::LayoutNode& root,
-                                                     const std::function<bool(const platform::ui::LayoutNode&)>& match);
+std::vector<const platform::ui::LayoutNode*> findAll(
+    const platform::ui::LayoutNode& root,
+    const std::function<bool(const platform::ui::LayoutNode&)>& match);
 std::vector<const platform::ui::LayoutNode*> nodesOfKind(const platform::ui::LayoutNode& root,
                                                          platform::ui::NodeKind kind);
 // The one text node showing exactly this text; fails the test when there is
 // not exactly one.
-const platform::ui::LayoutNode& textNode(const platform::ui::LayoutNode& root, const std::string& text);
+const platform::ui::LayoutNode& textNode(const platform::ui::LayoutNode& root,
+                                         const std::string& text);
 
 }  // namespace plenda::testing

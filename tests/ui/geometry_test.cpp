@@ -51,15 +51,26 @@ TEST(Path, RoundedRectanglesStayInsideTheirRectangle) {
   }
   // A continuous corner leaves the straight edge earlier than a circular one.
   const auto circular = ui::Path::roundedRectangle({0, 0, 100, 100}, 10, ui::CornerStyle::circular);
-  const auto continuous = ui::Path::roundedRectangle({0, 0, 100, 100}, 10, ui::CornerStyle::continuous);
+  const auto continuous =
+      ui::Path::roundedRectangle({0, 0, 100, 100}, 10, ui::CornerStyle::continuous);
   EXPECT_DOUBLE_EQ(circular.elements()[0].point.x, 10);
   EXPECT_GT(continuous.elements()[0].point.x, 10);
 }
 
 TEST(Symbols, EveryNamedSymbolHasItsOwnDrawingInsideItsBox) {
-  const char* names[] = {"checklist",        "lock.fill", "calendar", "plus.circle.fill",     "checkmark.circle",
-                         "sun.max",          "chevron.left", "chevron.right", "plus", "timer",
-                         "play.fill",        "stop.fill", "arrow.up.forward.app"};
+  const char* names[] = {"checklist",
+                         "lock.fill",
+                         "calendar",
+                         "plus.circle.fill",
+                         "checkmark.circle",
+                         "sun.max",
+                         "chevron.left",
+                         "chevron.right",
+                         "plus",
+                         "timer",
+                         "play.fill",
+                         "stop.fill",
+                         "arrow.up.forward.app"};
   const ui::Font font = ui::Font::system(20);
   for (const char* name : names) {
     EXPECT_TRUE(ui::isKnownSymbol(name)) << name;
@@ -81,13 +92,15 @@ TEST(Symbols, EveryNamedSymbolHasItsOwnDrawingInsideItsBox) {
   EXPECT_FALSE(ui::symbolParts("no.such.symbol", font, {0, 0, 20, 20}).empty());
   // Heavier fonts draw heavier strokes.
   const auto regular = ui::symbolParts("plus", font, {0, 0, 20, 20});
-  const auto semibold = ui::symbolParts("plus", font.withWeight(ui::FontWeight::semibold), {0, 0, 20, 20});
+  const auto semibold =
+      ui::symbolParts("plus", font.withWeight(ui::FontWeight::semibold), {0, 0, 20, 20});
   EXPECT_GT(semibold[0].lineWidth, regular[0].lineWidth);
 }
 
 TEST(Colors, DescriptionsAndOpacity) {
   EXPECT_EQ(ui::Color::sRGB(0x11 / 255.0, 0xab / 255.0, 0xac / 255.0).description(), "#11abac");
-  EXPECT_EQ(ui::Color::sRGB(0xd1 / 255.0, 0xd1 / 255.0, 0xd1 / 255.0, 102 / 255.0).description(), "#d1d1d166");
+  EXPECT_EQ(ui::Color::sRGB(0xd1 / 255.0, 0xd1 / 255.0, 0xd1 / 255.0, 102 / 255.0).description(),
+            "#d1d1d166");
   EXPECT_EQ(ui::Color::primary().description(), "primary");
   EXPECT_EQ(ui::Color::primary().opacity(0.22).description(), "primary@0.22");
   EXPECT_EQ(ui::Color::clear().description(), "clear");
@@ -97,18 +110,22 @@ TEST(Colors, DescriptionsAndOpacity) {
 }
 
 TEST(Colors, StylesResolveBySchemeAndEveryNonFullColourModeIsMonochrome) {
-  const auto light = ui::resolveColor(ui::Color::primary(), ui::ColorScheme::light, WidgetRenderingMode::fullColor);
-  const auto dark = ui::resolveColor(ui::Color::primary(), ui::ColorScheme::dark, WidgetRenderingMode::fullColor);
+  const auto light = ui::resolveColor(ui::Color::primary(), ui::ColorScheme::light,
+                                      WidgetRenderingMode::fullColor);
+  const auto dark =
+      ui::resolveColor(ui::Color::primary(), ui::ColorScheme::dark, WidgetRenderingMode::fullColor);
   EXPECT_EQ(light.red, 0);
   EXPECT_EQ(dark.red, 1);
   const auto red = ui::Color::sRGB(1, 0, 0);
-  EXPECT_EQ(ui::resolveColor(red, ui::ColorScheme::light, WidgetRenderingMode::fullColor), (ui::RGBA{1, 0, 0, 1}));
+  EXPECT_EQ(ui::resolveColor(red, ui::ColorScheme::light, WidgetRenderingMode::fullColor),
+            (ui::RGBA{1, 0, 0, 1}));
   for (const auto mode : {WidgetRenderingMode::accented, WidgetRenderingMode::vibrant}) {
     const auto mono = ui::resolveColor(red, ui::ColorScheme::light, mode);
     EXPECT_EQ(mono.red, 1);
     EXPECT_EQ(mono.green, 1);
     EXPECT_NEAR(mono.alpha, 0.2126, 1e-9);
-    EXPECT_EQ(ui::resolveColor(ui::Color::primary(), ui::ColorScheme::light, mode), (ui::RGBA{1, 1, 1, 1}));
+    EXPECT_EQ(ui::resolveColor(ui::Color::primary(), ui::ColorScheme::light, mode),
+              (ui::RGBA{1, 1, 1, 1}));
     EXPECT_EQ(ui::resolveColor(ui::Color::clear(), ui::ColorScheme::dark, mode).alpha, 0);
   }
 }

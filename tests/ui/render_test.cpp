@@ -32,7 +32,8 @@ TEST(PangoMeasurer, CJKCharactersAreOneEmWideAt72Dpi) {
   const auto one = measurer.measure("内", kTen, std::nullopt, 0);
   EXPECT_NEAR(one.width, 10, 0.01);
   EXPECT_EQ(one.lines, 1);
-  EXPECT_NEAR(measurer.measure("内容已锁定", ui::Font::system(13), std::nullopt, 0).width, 65, 0.05);
+  EXPECT_NEAR(measurer.measure("内容已锁定", ui::Font::system(13), std::nullopt, 0).width, 65,
+              0.05);
   EXPECT_EQ(measurer.measure("", kTen, std::nullopt, 0), ui::TextMeasurement{});
 }
 
@@ -57,7 +58,8 @@ TEST(PangoMeasurer, TextIsPlainNeverMarkupOrAFormat) {
   const double x = measurer.measure("x", kTen, std::nullopt, 0).width;
   // Markup would shrink to the width of one bold x; plain text keeps its tags.
   EXPECT_GT(measurer.measure("<b>x</b>", kTen, std::nullopt, 0).width, 5 * x);
-  EXPECT_GT(measurer.measure("&amp;", kTen, std::nullopt, 0).width, 3 * measurer.measure("&", kTen, std::nullopt, 0).width);
+  EXPECT_GT(measurer.measure("&amp;", kTen, std::nullopt, 0).width,
+            3 * measurer.measure("&", kTen, std::nullopt, 0).width);
   EXPECT_GT(measurer.measure("%s%n%d%%", kTen, std::nullopt, 0).width, 0);
   // Bytes that are not UTF-8, and NUL, are shown as replacement characters.
   const std::string broken("a\xff\xfe\0b", 5);
@@ -68,7 +70,8 @@ TEST(PangoMeasurer, TextIsPlainNeverMarkupOrAFormat) {
 
 class Rendering : public ::testing::Test {
  protected:
-  ui::WidgetLayout layOut(const ui::View& view, ui::Size size, ui::EnvironmentValues environment = {}) {
+  ui::WidgetLayout layOut(const ui::View& view, ui::Size size,
+                          ui::EnvironmentValues environment = {}) {
     return ui::layoutWidget(view, size, environment, measurer);
   }
   ui::PangoTextMeasurer measurer;
@@ -77,12 +80,14 @@ class Rendering : public ::testing::Test {
 
 std::uint32_t bigEndian(const std::string& bytes, std::size_t offset) {
   std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes.at(offset + i));
+  for (std::size_t i = 0; i < 4; ++i)
+    value = value << 8 | static_cast<unsigned char>(bytes.at(offset + i));
   return value;
 }
 
 TEST_F(Rendering, PicturesArePNGAtTwicePointsAndSVGInPoints) {
-  const auto layout = layOut(ui::Text("<b>Plenda</b> %s").containerBackground(ui::Color::white()), {170, 170});
+  const auto layout =
+      layOut(ui::Text("<b>Plenda</b> %s").containerBackground(ui::Color::white()), {170, 170});
   const std::string png = ui::renderPNG(layout);
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
@@ -99,7 +104,8 @@ TEST_F(Rendering, HugeAndBrokenSizesAreClampedBeforeBecomingPixels) {
   const auto huge = layOut(ui::Text("x").font(ui::Font::system(1e12)), {1e300, NAN});
   EXPECT_EQ(huge.size, (ui::Size{ui::kMaxWidgetLength, 0}));
   const std::string png = ui::renderPNG(huge, NAN);
-  EXPECT_EQ(bigEndian(png, 16), static_cast<std::uint32_t>(ui::kMaxWidgetLength * ui::kPictureScale));
+  EXPECT_EQ(bigEndian(png, 16),
+            static_cast<std::uint32_t>(ui::kMaxWidgetLength * ui::kPictureScale));
   EXPECT_EQ(bigEndian(png, 20), 1u);
   EXPECT_NO_THROW(ui::renderSVG(layOut(ui::Text("x"), {-5, INFINITY})));
 }
@@ -107,7 +113,9 @@ TEST_F(Rendering, HugeAndBrokenSizesAreClampedBeforeBecomingPixels) {
 TEST_F(Rendering, TextThatDoesNotFitIsCutInsideItsFrame) {
   // A black one-line text cut at 50 points on white, in a 100 by 20 widget.
   const auto layout = layOut(ui::HStack(ui::VerticalAlignment::center, 0,
-                                        {ui::Text(std::string(60, 'W')).lineLimit(1).foregroundStyle(ui::Color::black())
+                                        {ui::Text(std::string(60, 'W'))
+                                             .lineLimit(1)
+                                             .foregroundStyle(ui::Color::black())
                                              .frame(ui::FixedFrame{.width = 50}),
                                          ui::Spacer(0)})
                                  .containerBackground(ui::Color::white()),
@@ -152,10 +160,12 @@ TEST_F(Rendering, FilesAreWrittenWholeByTheirExtension) {
   EXPECT_EQ(*json->find("widgetURL")->string(), "plenda://widget");
 
   EXPECT_THROW(ui::writeWidgetFile(layout, (directory.path() / "w.gif").string()), ui::RenderError);
-  EXPECT_THROW(ui::writeWidgetFile(layout, (directory.path() / "missing" / "w.png").string()), ui::RenderError);
+  EXPECT_THROW(ui::writeWidgetFile(layout, (directory.path() / "missing" / "w.png").string()),
+               ui::RenderError);
   // Only the three finished files, no leftovers.
   std::size_t files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory.path())) ++files;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory.path()))
+    ++files;
   EXPECT_EQ(files, 3u);
 }
 

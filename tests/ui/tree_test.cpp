@@ -37,13 +37,15 @@ View block(double width, double height, Color color = Color::black()) {
 }
 
 TEST(Tree, TextCarriesItsFontColourAndLinesFromTheEnvironment) {
-  const auto layout = layOut(ui::VStack(ui::HorizontalAlignment::leading, 0,
-                                        {ui::Text("plain"), ui::Text("struck").strikethrough(),
-                                         ui::Text("bold").fontWeight(ui::FontWeight::bold).fontDesign(ui::FontDesign::rounded)})
-                                 .font(ui::Font::system(11))
-                                 .monospacedDigit()
-                                 .foregroundStyle(Color::secondary()),
-                             {100, 100});
+  const auto layout = layOut(
+      ui::VStack(
+          ui::HorizontalAlignment::leading, 0,
+          {ui::Text("plain"), ui::Text("struck").strikethrough(),
+           ui::Text("bold").fontWeight(ui::FontWeight::bold).fontDesign(ui::FontDesign::rounded)})
+          .font(ui::Font::system(11))
+          .monospacedDigit()
+          .foregroundStyle(Color::secondary()),
+      {100, 100});
   const auto& plain = textNode(layout.root, "plain");
   EXPECT_EQ(plain.text->font.size, 11);
   EXPECT_TRUE(plain.text->font.monospacedDigit);
@@ -72,10 +74,10 @@ TEST(Tree, TextLinesLimitsAndShrinking) {
   const Case cases[] = {
       {"wraps at the offered width", ui::Text(thirty).font(ten), 3, false, 10},
       {"line limit cuts the end", ui::Text(thirty).font(ten).lineLimit(2), 2, true, 10},
-      {"shrinks before it is cut", ui::Text(std::string(12, 'a')).font(ten).lineLimit(1).minimumScaleFactor(0.5), 1, false,
-       0},
-      {"cut once the minimum scale is reached", ui::Text(thirty).font(ten).lineLimit(1).minimumScaleFactor(0.8), 1, true,
-       8},
+      {"shrinks before it is cut",
+       ui::Text(std::string(12, 'a')).font(ten).lineLimit(1).minimumScaleFactor(0.5), 1, false, 0},
+      {"cut once the minimum scale is reached",
+       ui::Text(thirty).font(ten).lineLimit(1).minimumScaleFactor(0.8), 1, true, 8},
   };
   for (const auto& c : cases) {
     const auto layout = layOut(c.view.frame(ui::FixedFrame{.width = 50}), {100, 100});
@@ -98,18 +100,27 @@ TEST(Tree, TextLinesLimitsAndShrinking) {
 TEST(Tree, TimerTextsReadTheDisplayDate) {
   ui::EnvironmentValues environment;
   environment.displayDate = 1000;
-  const auto layout = layOut(ui::VStack({ui::Text::timer(900, 2500, true, false), ui::Text::timer(0, 7200, true, true),
-                                         ui::Text::timer(990, 1100, false, false), ui::Text::timer(0, 10, true, false),
-                                         ui::Text::timer(NAN, 10, true, false)}),
-                             {200, 200}, environment);
+  const auto layout = layOut(
+      ui::VStack({ui::Text::timer(900, 2500, true, false), ui::Text::timer(0, 7200, true, true),
+                  ui::Text::timer(990, 1100, false, false), ui::Text::timer(0, 10, true, false),
+                  ui::Text::timer(NAN, 10, true, false)}),
+      {200, 200}, environment);
   std::vector<std::string> shown;
-  for (const auto* node : nodesOfKind(layout.root, NodeKind::text)) shown.push_back(node->text->text);
+  for (const auto* node : nodesOfKind(layout.root, NodeKind::text))
+    shown.push_back(node->text->text);
   EXPECT_EQ(shown, (std::vector<std::string>{"25:00", "1:43:20", "0:10", "0:00", "0:00"}));
 }
 
 TEST(Tree, LineHeightsComeFromTheFixedTable) {
-  for (const auto& [size, height] : std::vector<std::pair<double, double>>{
-           {7, 8}, {7.956, 10}, {9.5, 11}, {10, 12}, {11, 13}, {12, 14}, {13, 16}, {17, 20}, {44, 53}}) {
+  for (const auto& [size, height] : std::vector<std::pair<double, double>>{{7, 8},
+                                                                           {7.956, 10},
+                                                                           {9.5, 11},
+                                                                           {10, 12},
+                                                                           {11, 13},
+                                                                           {12, 14},
+                                                                           {13, 16},
+                                                                           {17, 20},
+                                                                           {44, 53}}) {
     EXPECT_EQ(ui::Font::system(size).lineHeight(), height) << size;
   }
   EXPECT_EQ(ui::Font::system(NAN).lineHeight(), 0);
@@ -118,8 +129,9 @@ TEST(Tree, LineHeightsComeFromTheFixedTable) {
 }
 
 TEST(Tree, ModifiersMergeOntoOneNodeUnlessTheirOrderMatters) {
-  const auto merged = layOut(block(10, 10).opacity(0.5).opacity(0.5).accessibilityLabel("a").allowsHitTesting(false),
-                             {100, 100});
+  const auto merged = layOut(
+      block(10, 10).opacity(0.5).opacity(0.5).accessibilityLabel("a").allowsHitTesting(false),
+      {100, 100});
   const auto frames = nodesOfKind(merged.root, NodeKind::frame);
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0]->opacity, 0.25);
@@ -145,13 +157,16 @@ TEST(Tree, JSONDumpCarriesWhatTestsAndTheHostRead) {
   ui::EnvironmentValues environment;
   environment.colorScheme = ui::ColorScheme::dark;
   const auto layout = layOut(
-      ui::VStack(ui::HorizontalAlignment::leading, 0,
-                 {ui::Link("plenda://widget/day-plenda", ui::Text("open").foregroundStyle(Color::sRGB(1, 0, 0))),
-                  ui::Button(intent("SetPlendaCompleteIntent", {{"complete", true}, {"actionToken", "t"}}),
-                             ui::Image("plus").accessibilityLabel("添加事件")),
-                  ui::Text("gone").opacity(0).accessibilityHidden(),
-                  block(5, 5, Color::primary().opacity(0.22)).accessibilitySelected().accessibilityElement(
-                      ui::AccessibilityChildBehavior::contain)})
+      ui::VStack(
+          ui::HorizontalAlignment::leading, 0,
+          {ui::Link("plenda://widget/day-plenda",
+                    ui::Text("open").foregroundStyle(Color::sRGB(1, 0, 0))),
+           ui::Button(intent("SetPlendaCompleteIntent", {{"complete", true}, {"actionToken", "t"}}),
+                      ui::Image("plus").accessibilityLabel("添加事件")),
+           ui::Text("gone").opacity(0).accessibilityHidden(),
+           block(5, 5, Color::primary().opacity(0.22))
+               .accessibilitySelected()
+               .accessibilityElement(ui::AccessibilityChildBehavior::contain)})
           .widgetURL("plenda://widget/calendar"),
       {170, 170}, environment);
   const auto text = layoutJSON(layout).dump();
@@ -168,7 +183,8 @@ TEST(Tree, JSONDumpCarriesWhatTestsAndTheHostRead) {
   expectIn(R"("link":"plenda://widget/day-plenda")");
   expectIn(R"("color":"#ff0000")");
   expectIn(R"("font":{"design":"default","size":13,"textStyle":"body","weight":"regular"})");
-  expectIn(R"("intent":{"parameters":{"actionToken":"t","complete":true},"type":"SetPlendaCompleteIntent"})");
+  expectIn(
+      R"("intent":{"parameters":{"actionToken":"t","complete":true},"type":"SetPlendaCompleteIntent"})");
   expectIn(R"("accessibility":{"label":"添加事件"})");
   expectIn(R"("symbol":"plus")");
   expectIn(R"("accessibility":{"hidden":true},"color":"primary","font")");
@@ -201,23 +217,29 @@ TEST(HitTesting, FrontmostDrawnElementTakesTheTapAndItsLinkOrButtonAnswers) {
   // A cell: a button over its whole rectangle behind; in front a link, a
   // plain text, and a badge that lets taps through.
   const auto cell =
-      ui::ZStack(ui::Alignment::topLeading(),
-                 {ui::Button(select, View(Color::clear()).contentShape()),
-                  ui::VStack(ui::HorizontalAlignment::leading, 0,
-                             {ui::Link("plenda://task", ui::Text("task")), ui::Text("plain"),
-                              ui::Text("badge").allowsHitTesting(false), ui::Text("faded").opacity(0)})})
-          .frame(ui::FixedFrame{.width = 100, .height = 100, .alignment = ui::Alignment::topLeading()})
+      ui::ZStack(
+          ui::Alignment::topLeading(),
+          {ui::Button(select, View(Color::clear()).contentShape()),
+           ui::VStack(ui::HorizontalAlignment::leading, 0,
+                      {ui::Link("plenda://task", ui::Text("task")), ui::Text("plain"),
+                       ui::Text("badge").allowsHitTesting(false), ui::Text("faded").opacity(0)})})
+          .frame(
+              ui::FixedFrame{.width = 100, .height = 100, .alignment = ui::Alignment::topLeading()})
           .widgetURL("plenda://widget");
   const auto layout = layOut(cell, {100, 100});
   const auto& task = textNode(layout.root, "task");
   const auto& plain = textNode(layout.root, "plain");
   const auto& badge = textNode(layout.root, "badge");
   const auto& faded = textNode(layout.root, "faded");
-  const auto at = [&](const ui::LayoutNode& node) { return ui::Point{node.frame.midX(), node.frame.midY()}; };
+  const auto at = [&](const ui::LayoutNode& node) {
+    return ui::Point{node.frame.midX(), node.frame.midY()};
+  };
 
-  EXPECT_EQ(ui::hitTest(layout, at(task)), (HitTarget{HitTarget::Kind::link, "plenda://task", std::nullopt}));
+  EXPECT_EQ(ui::hitTest(layout, at(task)),
+            (HitTarget{HitTarget::Kind::link, "plenda://task", std::nullopt}));
   // Plain content takes the tap without an action of its own: the widget's URL.
-  EXPECT_EQ(ui::hitTest(layout, at(plain)), (HitTarget{HitTarget::Kind::widgetURL, "plenda://widget", std::nullopt}));
+  EXPECT_EQ(ui::hitTest(layout, at(plain)),
+            (HitTarget{HitTarget::Kind::widgetURL, "plenda://widget", std::nullopt}));
   EXPECT_EQ(ui::hitTest(layout, at(badge))->intent, select);
   EXPECT_EQ(ui::hitTest(layout, at(faded))->intent, select);
   EXPECT_EQ(ui::hitTest(layout, {90, 90})->intent, select);
@@ -230,11 +252,14 @@ TEST(HitTesting, ClearColoursTakeNoTapsAndClippingHidesWhatLiesOutside) {
       ui::ZStack(ui::Alignment::topLeading(),
                  {ui::Button(open, block(100, 100)),
                   View(Color::clear()).frame(ui::FixedFrame{.width = 100, .height = 100}),
-                  ui::Link("plenda://inner", block(80, 80)).frame(ui::FixedFrame{.width = 40, .height = 40,
-                                                                                 .alignment = ui::Alignment::topLeading()})
+                  ui::Link("plenda://inner", block(80, 80))
+                      .frame(ui::FixedFrame{
+                          .width = 40, .height = 40, .alignment = ui::Alignment::topLeading()})
                       .clipped(false)});
-  const auto layout = layOut(view.frame(ui::FixedFrame{.width = 100, .height = 100, .alignment = ui::Alignment::topLeading()}),
-                             {100, 100});
+  const auto layout =
+      layOut(view.frame(ui::FixedFrame{
+                 .width = 100, .height = 100, .alignment = ui::Alignment::topLeading()}),
+             {100, 100});
   EXPECT_EQ(ui::hitTest(layout, {20, 20})->url, "plenda://inner");
   EXPECT_EQ(ui::hitTest(layout, {60, 60})->intent, open);  // clipped part of the link
   EXPECT_EQ(ui::hitTest(layout, {95, 5})->intent, open);   // through the clear colour
@@ -244,11 +269,13 @@ TEST(Controls, ToggleStyleDrawsFromTheConfigurationAndItsButtonRunsTheIntent) {
   const auto complete = intent("SetPlendaCompleteIntent", {{"complete", false}});
   const ui::ToggleStyle checkbox = [](const ui::ToggleConfiguration& configuration) -> View {
     return ui::HStack(ui::VerticalAlignment::center, 5,
-                      {ui::Button(configuration.intent, ui::Image(configuration.isOn ? "checkmark.circle" : "plus"))
+                      {ui::Button(configuration.intent,
+                                  ui::Image(configuration.isOn ? "checkmark.circle" : "plus"))
                            .accessibilityLabel(configuration.isOn ? "on" : "off"),
                        configuration.label, ui::Spacer(0)});
   };
-  const auto layout = layOut(ui::Toggle(true, complete, ui::Text("title")).toggleStyle(checkbox), {100, 20});
+  const auto layout =
+      layOut(ui::Toggle(true, complete, ui::Text("title")).toggleStyle(checkbox), {100, 20});
   const auto toggles = nodesOfKind(layout.root, NodeKind::toggle);
   ASSERT_EQ(toggles.size(), 1u);
   EXPECT_TRUE(toggles[0]->toggle->isOn);

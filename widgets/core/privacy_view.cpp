@@ -66,7 +66,8 @@ ui::View PrivacyView::body() const {
                               .fixedSize(false, true),
                           ui::Spacer(0),
                       })
-        .frame(ui::FlexibleFrame{.maxWidth = ui::kInfinity, .maxHeight = ui::kInfinity,
+        .frame(ui::FlexibleFrame{.maxWidth = ui::kInfinity,
+                                 .maxHeight = ui::kInfinity,
                                  .alignment = ui::Alignment::leading()});
   });
 }

@@ -42,7 +42,8 @@ platform::ui::Color widgetHexColor(std::string_view widgetHex) {
   // Only ASCII can be read, and each ASCII character is one character, so
   // counting bytes gives the same answers as counting characters.
   if (widgetHex.size() == 8) {
-    if (const auto value = readWidgetHexNumber(widgetHex)) return rgb(*value >> 8, (*value & 0xff) / 255.0);
+    if (const auto value = readWidgetHexNumber(widgetHex))
+      return rgb(*value >> 8, (*value & 0xff) / 255.0);
   } else if (widgetHex.size() == 6) {
     if (const auto value = readWidgetHexNumber(widgetHex)) return rgb(*value, 1);
   }

@@ -28,14 +28,17 @@ View View::shadow(const Color& color, double radius, double x, double y) const {
   const Shadow shadow{color, clampLength(radius), clampCoordinate(x), clampCoordinate(y)};
   return attributeModifier(
       *this,
-      [](const LayoutNode& node) { return node.shadow.has_value() || node.blendMode != BlendMode::normal; },
+      [](const LayoutNode& node) {
+        return node.shadow.has_value() || node.blendMode != BlendMode::normal;
+      },
       [shadow](LayoutNode& node) { node.shadow = shadow; });
 }
 
 View View::clipped(bool antialiased) const {
   // A clip outside a shadow also clips the shadow; inside, it must not.
   return attributeModifier(
-      *this, [](const LayoutNode& node) { return node.clip.has_value() || node.shadow.has_value(); },
+      *this,
+      [](const LayoutNode& node) { return node.clip.has_value() || node.shadow.has_value(); },
       [antialiased](LayoutNode& node) { node.clip = antialiased; });
 }
 

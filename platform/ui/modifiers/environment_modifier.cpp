@@ -9,7 +9,8 @@ namespace {
 // Changes the environment of its subtree.
 class EnvironmentNode final : public ModifierNode {
  public:
-  EnvironmentNode(std::shared_ptr<const ViewNode> child, std::function<void(EnvironmentValues&)> change)
+  EnvironmentNode(std::shared_ptr<const ViewNode> child,
+                  std::function<void(EnvironmentValues&)> change)
       : ModifierNode(std::move(child)), change_(std::move(change)) {}
 
   Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
@@ -70,7 +71,8 @@ View View::minimumScaleFactor(double factor) const {
 }
 
 View View::multilineTextAlignment(TextAlignment alignment) const {
-  return environment([alignment](EnvironmentValues& values) { values.multilineTextAlignment = alignment; });
+  return environment(
+      [alignment](EnvironmentValues& values) { values.multilineTextAlignment = alignment; });
 }
 
 }  // namespace platform::ui

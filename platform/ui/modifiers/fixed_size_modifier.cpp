@@ -27,7 +27,8 @@ class FixedSizeNode final : public ModifierNode {
 
  private:
   ProposedSize inner(const ProposedSize& proposal) const {
-    return {horizontal_ ? std::nullopt : proposal.width, vertical_ ? std::nullopt : proposal.height};
+    return {horizontal_ ? std::nullopt : proposal.width,
+            vertical_ ? std::nullopt : proposal.height};
   }
 
   bool horizontal_;

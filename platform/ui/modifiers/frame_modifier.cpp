@@ -42,7 +42,8 @@ class FixedFrameNode final : public ModifierNode {
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
     const LayoutContext inner = context.nested();
     const Size size = child().sizeThatFits(ProposedSize::of(bounds.size()), inner);
-    return framed(NodeKind::frame, bounds, placeChild(child(), alignedRect(size, bounds, alignment_), inner));
+    return framed(NodeKind::frame, bounds,
+                  placeChild(child(), alignedRect(size, bounds, alignment_), inner));
   }
 
  private:
@@ -87,18 +88,21 @@ class FlexibleFrameNode final : public ModifierNode {
   Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
     const ProposedSize inner{horizontal_.inner(proposal.width), vertical_.inner(proposal.height)};
     const Size child = this->child().sizeThatFits(inner, context.nested());
-    return {horizontal_.result(proposal.width, child.width), vertical_.result(proposal.height, child.height)};
+    return {horizontal_.result(proposal.width, child.width),
+            vertical_.result(proposal.height, child.height)};
   }
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
     const LayoutContext inner = context.nested();
     const ProposedSize proposal{horizontal_.inner(bounds.width), vertical_.inner(bounds.height)};
     const Size size = child().sizeThatFits(proposal, inner);
-    return framed(NodeKind::frame, bounds, placeChild(child(), alignedRect(size, bounds, alignment_), inner));
+    return framed(NodeKind::frame, bounds,
+                  placeChild(child(), alignedRect(size, bounds, alignment_), inner));
   }
 
  private:
-  static AxisBounds bounds(std::optional<double> min, std::optional<double> ideal, std::optional<double> max) {
+  static AxisBounds bounds(std::optional<double> min, std::optional<double> ideal,
+                           std::optional<double> max) {
     AxisBounds result{length(min), length(ideal), maximum(max)};
     // A maximum below the minimum is raised to it.
     if (result.min && result.max && *result.max < *result.min) result.max = result.min;

@@ -41,7 +41,9 @@ class AttributeModifier final : public ModifierNode {
   using Apply = std::function<void(LayoutNode&)>;
 
   AttributeModifier(std::shared_ptr<const ViewNode> child, Conflicts conflicts, Apply apply)
-      : ModifierNode(std::move(child)), conflicts_(std::move(conflicts)), apply_(std::move(apply)) {}
+      : ModifierNode(std::move(child)),
+        conflicts_(std::move(conflicts)),
+        apply_(std::move(apply)) {}
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
     LayoutNode node = ModifierNode::place(bounds, context);
@@ -63,7 +65,8 @@ class AttributeModifier final : public ModifierNode {
 
 inline View attributeModifier(const View& view, AttributeModifier::Conflicts conflicts,
                               AttributeModifier::Apply apply) {
-  return View(std::make_shared<AttributeModifier>(view.node(), std::move(conflicts), std::move(apply)));
+  return View(
+      std::make_shared<AttributeModifier>(view.node(), std::move(conflicts), std::move(apply)));
 }
 
 }  // namespace platform::ui

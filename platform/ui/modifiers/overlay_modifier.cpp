@@ -8,9 +8,12 @@ namespace {
 // primary view decides the size.
 class LayeredNode final : public ModifierNode {
  public:
-  LayeredNode(std::shared_ptr<const ViewNode> child, std::shared_ptr<const ViewNode> layer, Alignment alignment,
-              bool behind)
-      : ModifierNode(std::move(child)), layer_(std::move(layer)), alignment_(alignment), behind_(behind) {}
+  LayeredNode(std::shared_ptr<const ViewNode> child, std::shared_ptr<const ViewNode> layer,
+              Alignment alignment, bool behind)
+      : ModifierNode(std::move(child)),
+        layer_(std::move(layer)),
+        alignment_(alignment),
+        behind_(behind) {}
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
     LayoutNode content = ModifierNode::place(bounds, context);

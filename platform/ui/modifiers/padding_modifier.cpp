@@ -28,8 +28,9 @@ class PaddingNode final : public ModifierNode {
     LayoutNode node;
     node.kind = NodeKind::padding;
     node.frame = bounds;
-    node.append(placeChild(child(), {bounds.x + insets_.leading, bounds.y + insets_.top, size.width, size.height},
-                           nested));
+    node.append(placeChild(
+        child(), {bounds.x + insets_.leading, bounds.y + insets_.top, size.width, size.height},
+        nested));
     return node;
   }
 
@@ -45,6 +46,8 @@ class PaddingNode final : public ModifierNode {
 
 }  // namespace
 
-View View::padding(const EdgeInsets& insets) const { return View(std::make_shared<PaddingNode>(node_, insets)); }
+View View::padding(const EdgeInsets& insets) const {
+  return View(std::make_shared<PaddingNode>(node_, insets));
+}
 
 }  // namespace platform::ui

@@ -7,13 +7,14 @@ namespace {
 // edge behind the content; the content itself is unchanged.
 class ContainerBackgroundNode final : public ModifierNode {
  public:
-  ContainerBackgroundNode(std::shared_ptr<const ViewNode> child, std::shared_ptr<const ViewNode> background,
-                          Alignment alignment)
+  ContainerBackgroundNode(std::shared_ptr<const ViewNode> child,
+                          std::shared_ptr<const ViewNode> background, Alignment alignment)
       : ModifierNode(std::move(child)), background_(std::move(background)), alignment_(alignment) {}
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
     if (context.preferences && !context.preferences->containerBackground) {
-      context.preferences->containerBackground = WidgetPreferences::Background{background_, alignment_, context.env()};
+      context.preferences->containerBackground =
+          WidgetPreferences::Background{background_, alignment_, context.env()};
     }
     return ModifierNode::place(bounds, context);
   }
@@ -29,7 +30,8 @@ class WidgetURLNode final : public ModifierNode {
       : ModifierNode(std::move(child)), url_(std::move(url)) {}
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
-    if (context.preferences && !context.preferences->widgetURL) context.preferences->widgetURL = url_;
+    if (context.preferences && !context.preferences->widgetURL)
+      context.preferences->widgetURL = url_;
     return ModifierNode::place(bounds, context);
   }
 

@@ -23,7 +23,9 @@ struct Painter {
     rgba.alpha *= alpha;
     return rgba;
   }
-  void source(const RGBA& rgba) const { cairo_set_source_rgba(cr, rgba.red, rgba.green, rgba.blue, rgba.alpha); }
+  void source(const RGBA& rgba) const {
+    cairo_set_source_rgba(cr, rgba.red, rgba.green, rgba.blue, rgba.alpha);
+  }
 };
 
 cairo_operator_t cairoOperator(BlendMode mode) {
@@ -41,8 +43,8 @@ void tracePath(cairo_t* cr, const Path& path) {
         cairo_line_to(cr, element.point.x, element.point.y);
         break;
       case Path::Element::Kind::curve:
-        cairo_curve_to(cr, element.control1.x, element.control1.y, element.control2.x, element.control2.y,
-                       element.point.x, element.point.y);
+        cairo_curve_to(cr, element.control1.x, element.control1.y, element.control2.x,
+                       element.control2.y, element.point.x, element.point.y);
         break;
       case Path::Element::Kind::close:
         cairo_close_path(cr);
@@ -53,7 +55,8 @@ void tracePath(cairo_t* cr, const Path& path) {
 
 void fillPath(cairo_t* cr, const Path& path, FillRule rule) {
   tracePath(cr, path);
-  cairo_set_fill_rule(cr, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+  cairo_set_fill_rule(
+      cr, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
   cairo_fill(cr);
 }
 
@@ -101,8 +104,9 @@ void drawCommand(const Painter& p, const DrawingCommand& command, double alpha) 
       break;
     case DrawingCommand::Kind::strokePath:
       p.source(p.resolve(command.color, opacity));
-      strokePath(cr, command.path.applying(command.transform),
-                 command.lineWidth * std::sqrt(std::abs(command.transform.a * command.transform.d)));
+      strokePath(
+          cr, command.path.applying(command.transform),
+          command.lineWidth * std::sqrt(std::abs(command.transform.a * command.transform.d)));
       break;
     case DrawingCommand::Kind::drawText: {
       const auto& t = command.transform;
@@ -143,7 +147,8 @@ void drawContent(const Painter& p, const LayoutNode& node, double alpha) {
   if (node.text) {
     const RGBA color = p.resolve(node.color.value_or(Color::primary()), alpha);
     if (node.redacted) {
-      text_drawing::drawTextPlaceholder(cr, node.frame, node.text->lines, node.text->font.lineHeight(), color);
+      text_drawing::drawTextPlaceholder(cr, node.frame, node.text->lines,
+                                        node.text->font.lineHeight(), color);
       return;
     }
     text_drawing::TextRun run;
@@ -154,7 +159,8 @@ void drawContent(const Painter& p, const LayoutNode& node, double alpha) {
     run.alignment = node.text->alignment;
     run.color = color;
     run.strikethrough = node.text->strikethrough;
-    if (node.text->strikethroughColor) run.strikethroughColor = p.resolve(*node.text->strikethroughColor, alpha);
+    if (node.text->strikethroughColor)
+      run.strikethroughColor = p.resolve(*node.text->strikethroughColor, alpha);
     text_drawing::drawText(cr, run);
   } else if (node.symbol) {
     drawSymbol(p, node, alpha);
@@ -190,14 +196,22 @@ void drawBody(const Painter& p, const LayoutNode& node, double alpha) {
 // A soft shadow from a few offset copies of the content's coverage.
 void drawShadow(const Painter& p, cairo_pattern_t* content, const Shadow& shadow, double alpha) {
   const RGBA color = p.resolve(shadow.color, alpha);
-  constexpr std::array<std::array<double, 2>, 9> kSamples{
-      {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7, 0.7}, {-0.7, 0.7}, {0.7, -0.7}, {-0.7, -0.7}}};
+  constexpr std::array<std::array<double, 2>, 9> kSamples{{{0, 0},
+                                                           {1, 0},
+                                                           {-1, 0},
+                                                           {0, 1},
+                                                           {0, -1},
+                                                           {0.7, 0.7},
+                                                           {-0.7, 0.7},
+                                                           {0.7, -0.7},
+                                                           {-0.7, -0.7}}};
   const double spread = shadow.radius / 2;
   const std::size_t samples = shadow.radius > 0 ? kSamples.size() : 1;
   for (std::size_t i = 0; i < samples; ++i) {
     cairo_save(p.cr);
     cairo_translate(p.cr, shadow.x + kSamples[i][0] * spread, shadow.y + kSamples[i][1] * spread);
-    cairo_set_source_rgba(p.cr, color.red, color.green, color.blue, color.alpha / static_cast<double>(samples));
+    cairo_set_source_rgba(p.cr, color.red, color.green, color.blue,
+                          color.alpha / static_cast<double>(samples));
     cairo_mask(p.cr, content);
     cairo_restore(p.cr);
   }
@@ -241,11 +255,12 @@ void drawWidget(cairo_t* cr, const WidgetLayout& layout) {
   cairo_clip(cr);
 
   const RGBA backdrop = widgetBackdrop(painter.scheme, painter.mode);
-  const bool hasBackground =
-      !layout.root.children.empty() && layout.root.children.front().kind == NodeKind::containerBackground;
-  const RGBA base = painter.mode == platform::widgetkit::WidgetRenderingMode::fullColor && !hasBackground
-                        ? defaultWidgetBackground(painter.scheme)
-                        : backdrop;
+  const bool hasBackground = !layout.root.children.empty() &&
+                             layout.root.children.front().kind == NodeKind::containerBackground;
+  const RGBA base =
+      painter.mode == platform::widgetkit::WidgetRenderingMode::fullColor && !hasBackground
+          ? defaultWidgetBackground(painter.scheme)
+          : backdrop;
   if (base.alpha > 0) {
     painter.source(base);
     cairo_paint(cr);

@@ -51,7 +51,8 @@ void configureContext(PangoContext* context) {
 
 std::string sanitizedText(std::string_view text) {
   const auto length = static_cast<gssize>(std::min<std::size_t>(text.size(), G_MAXSSIZE));
-  if (g_utf8_validate_len(text.data(), static_cast<gsize>(length), nullptr)) return std::string(text);
+  if (g_utf8_validate_len(text.data(), static_cast<gsize>(length), nullptr))
+    return std::string(text);
   gchar* valid = g_utf8_make_valid(text.data(), length);
   std::string result(valid);
   g_free(valid);
@@ -63,8 +64,8 @@ int pangoUnits(double points) {
   return static_cast<int>(std::min(units, static_cast<double>(INT_MAX / 2)));
 }
 
-void setUpLayout(PangoLayout* layout, const std::string& text, const Font& font, std::optional<double> wrapWidth,
-                 int maxLines, bool strikethrough) {
+void setUpLayout(PangoLayout* layout, const std::string& text, const Font& font,
+                 std::optional<double> wrapWidth, int maxLines, bool strikethrough) {
   PangoFontDescription* description = pango_font_description_new();
   pango_font_description_set_family_static(description, kFontFamily);
   pango_font_description_set_weight(description, pangoWeight(font.weight));
@@ -73,13 +74,15 @@ void setUpLayout(PangoLayout* layout, const std::string& text, const Font& font,
   pango_font_description_free(description);
 
   PangoAttrList* attributes = pango_attr_list_new();
-  if (font.monospacedDigit) pango_attr_list_insert(attributes, pango_attr_font_features_new("tnum 1"));
+  if (font.monospacedDigit)
+    pango_attr_list_insert(attributes, pango_attr_font_features_new("tnum 1"));
   if (strikethrough) pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
   pango_layout_set_attributes(layout, attributes);
   pango_attr_list_unref(attributes);
 
   // Plain text only: never pango_layout_set_markup.
-  pango_layout_set_text(layout, text.data(), static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX / 2)));
+  pango_layout_set_text(layout, text.data(),
+                        static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX / 2)));
   if (wrapWidth) {
     // One unit of slack keeps a line exactly as wide as the limit whole.
     pango_layout_set_width(layout, pangoUnits(*wrapWidth) + 1);

@@ -29,7 +29,7 @@ int pangoUnits(double points);
 // Puts plain text in `font` into the layout, wrapped at `wrapWidth` (none:
 // no wrapping) and limited to `maxLines` (0: none) with the last line cut at
 // its end.
-void setUpLayout(PangoLayout* layout, const std::string& text, const Font& font, std::optional<double> wrapWidth,
-                 int maxLines, bool strikethrough);
+void setUpLayout(PangoLayout* layout, const std::string& text, const Font& font,
+                 std::optional<double> wrapWidth, int maxLines, bool strikethrough);
 
 }  // namespace platform::ui::pango_text

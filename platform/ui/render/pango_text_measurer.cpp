@@ -26,7 +26,9 @@ struct Key {
 struct KeyHash {
   std::size_t operator()(const Key& key) const {
     std::size_t hash = std::hash<std::string>()(key.text);
-    const auto mix = [&hash](std::size_t value) { hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2); };
+    const auto mix = [&hash](std::size_t value) {
+      hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+    };
     mix(std::hash<double>()(key.size));
     mix(std::hash<int>()(key.weight));
     mix(std::hash<bool>()(key.monospacedDigit));
@@ -56,18 +58,24 @@ PangoTextMeasurer::~PangoTextMeasurer() {
   g_object_unref(state_->context);
 }
 
-TextMeasurement PangoTextMeasurer::measure(std::string_view text, const Font& font, std::optional<double> wrapWidth,
-                                           int maxLines) const {
+TextMeasurement PangoTextMeasurer::measure(std::string_view text, const Font& font,
+                                           std::optional<double> wrapWidth, int maxLines) const {
   if (text.empty() || font.size <= 0) return {};
   maxLines = std::max(0, maxLines);
-  Key key{std::string(text), font.size, static_cast<int>(font.weight), font.monospacedDigit,
-          wrapWidth ? clampLength(*wrapWidth) : -1, maxLines};
-  if (const auto found = state_->cache.find(key); found != state_->cache.end()) return found->second;
+  Key key{std::string(text),
+          font.size,
+          static_cast<int>(font.weight),
+          font.monospacedDigit,
+          wrapWidth ? clampLength(*wrapWidth) : -1,
+          maxLines};
+  if (const auto found = state_->cache.find(key); found != state_->cache.end())
+    return found->second;
 
   // A fresh layout per text: a reused one keeps state (ellipsizing) between texts.
   PangoLayout* layout = pango_layout_new(state_->context);
   const std::string plain = pango_text::sanitizedText(text);
-  pango_text::setUpLayout(layout, plain, font, wrapWidth ? std::optional<double>(key.wrap) : std::nullopt, maxLines,
+  pango_text::setUpLayout(layout, plain, font,
+                          wrapWidth ? std::optional<double>(key.wrap) : std::nullopt, maxLines,
                           false);
   const int count = pango_layout_get_line_count(layout);
   const int shown = maxLines > 0 ? std::min(count, maxLines) : count;

@@ -16,7 +16,8 @@ namespace {
 void writeBytes(png_structp png, png_bytep bytes, png_size_t length) {
   bool failed = false;
   try {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(bytes), length);
+    static_cast<std::string*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(bytes), length);
   } catch (...) {
     failed = true;
   }
@@ -54,7 +55,8 @@ void convertRow(const unsigned char* source, unsigned char* row, int width) {
 
 // libpng reports errors by longjmp to here; only plain data lives in this
 // frame, so nothing is skipped that needs destroying.
-bool write(std::string* output, const unsigned char* pixels, int width, int height, int stride, unsigned char* row) {
+bool write(std::string* output, const unsigned char* pixels, int width, int height, int stride,
+           unsigned char* row) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -64,7 +66,8 @@ bool write(std::string* output, const unsigned char* pixels, int width, int heig
   }
   png_set_write_fn(png, output, writeBytes, flushBytes);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   // Differences to the row above turn flat areas into runs of zeros, which
   // the fastest run-length deflate packs well (a tenth of the unfiltered
   // size on dark backgrounds, for a millisecond at the large size).

@@ -25,12 +25,14 @@ void roundedBar(cairo_t* cr, const Rect& rect) {
 }  // namespace
 
 void drawText(cairo_t* cr, const TextRun& run) {
-  if (run.text.empty() || run.font.size <= 0 || run.frame.width <= 0 || run.frame.height <= 0) return;
+  if (run.text.empty() || run.font.size <= 0 || run.frame.width <= 0 || run.frame.height <= 0)
+    return;
   const double lineHeight = run.font.lineHeight();
   if (lineHeight <= 0) return;
   int maxLines = run.maxLines;
   if (maxLines <= 0) {
-    maxLines = static_cast<int>(std::clamp(std::floor((run.frame.height + 1e-6) / lineHeight), 1.0, 100000.0));
+    maxLines = static_cast<int>(
+        std::clamp(std::floor((run.frame.height + 1e-6) / lineHeight), 1.0, 100000.0));
   }
 
   cairo_save(cr);
@@ -40,15 +42,17 @@ void drawText(cairo_t* cr, const TextRun& run) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
   pango_text::configureContext(pango_layout_get_context(layout));
   pango_layout_context_changed(layout);
-  pango_text::setUpLayout(layout, pango_text::sanitizedText(run.text), run.font, run.frame.width, maxLines,
-                          run.strikethrough);
+  pango_text::setUpLayout(layout, pango_text::sanitizedText(run.text), run.font, run.frame.width,
+                          maxLines, run.strikethrough);
   if (run.strikethrough && run.strikethroughColor) {
     PangoAttrList* attributes = pango_attr_list_copy(pango_layout_get_attributes(layout));
-    const auto channel = [](double value) { return static_cast<guint16>(std::lround(std::clamp(value, 0.0, 1.0) * 65535)); };
-    pango_attr_list_insert(attributes,
-                           pango_attr_strikethrough_color_new(channel(run.strikethroughColor->red),
-                                                              channel(run.strikethroughColor->green),
-                                                              channel(run.strikethroughColor->blue)));
+    const auto channel = [](double value) {
+      return static_cast<guint16>(std::lround(std::clamp(value, 0.0, 1.0) * 65535));
+    };
+    pango_attr_list_insert(
+        attributes, pango_attr_strikethrough_color_new(channel(run.strikethroughColor->red),
+                                                       channel(run.strikethroughColor->green),
+                                                       channel(run.strikethroughColor->blue)));
     pango_layout_set_attributes(layout, attributes);
     pango_attr_list_unref(attributes);
   }
@@ -76,7 +80,8 @@ void drawText(cairo_t* cr, const TextRun& run) {
   cairo_restore(cr);
 }
 
-void drawTextPlaceholder(cairo_t* cr, const Rect& frame, int lines, double lineHeight, const RGBA& color) {
+void drawTextPlaceholder(cairo_t* cr, const Rect& frame, int lines, double lineHeight,
+                         const RGBA& color) {
   cairo_save(cr);
   cairo_rectangle(cr, frame.x, frame.y, frame.width, frame.height);
   cairo_clip(cr);
@@ -85,7 +90,8 @@ void drawTextPlaceholder(cairo_t* cr, const Rect& frame, int lines, double lineH
   for (int i = 0; i < count; ++i) {
     const double width = i + 1 == count && count > 1 ? frame.width * 0.6 : frame.width;
     const double barHeight = std::max(1.0, lineHeight * 0.62);
-    roundedBar(cr, {frame.x, frame.y + i * lineHeight + (lineHeight - barHeight) / 2, width, barHeight});
+    roundedBar(
+        cr, {frame.x, frame.y + i * lineHeight + (lineHeight - barHeight) / 2, width, barHeight});
   }
   cairo_fill(cr);
   cairo_restore(cr);

@@ -30,6 +30,7 @@ struct TextRun {
 void drawText(cairo_t* cr, const TextRun& run);
 
 // The look of redacted text: a rounded bar per line in a faint text colour.
-void drawTextPlaceholder(cairo_t* cr, const Rect& frame, int lines, double lineHeight, const RGBA& color);
+void drawTextPlaceholder(cairo_t* cr, const Rect& frame, int lines, double lineHeight,
+                         const RGBA& color);
 
 }  // namespace platform::ui::text_drawing

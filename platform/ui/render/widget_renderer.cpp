@@ -59,7 +59,8 @@ void replaceFile(const std::string& path, const std::string& bytes) {
   if (fd < 0) throw RenderError("cannot create " + temporary + ": " + std::strerror(errno));
   try {
     writeAll(fd, bytes, temporary);
-    if (::fchmod(fd, 0644) != 0) throw RenderError("cannot finish " + temporary + ": " + std::strerror(errno));
+    if (::fchmod(fd, 0644) != 0)
+      throw RenderError("cannot finish " + temporary + ": " + std::strerror(errno));
   } catch (...) {
     ::close(fd);
     ::unlink(temporary.c_str());
@@ -81,8 +82,8 @@ void replaceFile(const std::string& path, const std::string& bytes) {
 
 std::string renderPNG(const WidgetLayout& layout, double scale) {
   scale = std::isfinite(scale) ? std::clamp(scale, 1.0, 4.0) : kPictureScale;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels(layout.size.width, scale),
-                                                        pixels(layout.size.height, scale));
+  cairo_surface_t* surface = cairo_image_surface_create(
+      CAIRO_FORMAT_ARGB32, pixels(layout.size.width, scale), pixels(layout.size.height, scale));
   std::string bytes;
   try {
     check(cairo_surface_status(surface), "cannot make the picture");
@@ -93,9 +94,9 @@ std::string renderPNG(const WidgetLayout& layout, double scale) {
     cairo_destroy(cr);
     check(drawn, "cannot draw the picture");
     cairo_surface_flush(surface);
-    auto encoded = png_encoding::encode(cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
-                                        cairo_image_surface_get_height(surface),
-                                        cairo_image_surface_get_stride(surface));
+    auto encoded = png_encoding::encode(
+        cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+        cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface));
     if (!encoded) throw RenderError("cannot encode the picture");
     bytes = std::move(*encoded);
   } catch (...) {
@@ -110,7 +111,8 @@ std::string renderSVG(const WidgetLayout& layout) {
   std::string bytes;
   const double width = std::clamp(layout.size.width, 1.0, kMaxWidgetLength);
   const double height = std::clamp(layout.size.height, 1.0, kMaxWidgetLength);
-  cairo_surface_t* surface = cairo_svg_surface_create_for_stream(appendBytes, &bytes, width, height);
+  cairo_surface_t* surface =
+      cairo_svg_surface_create_for_stream(appendBytes, &bytes, width, height);
   try {
     check(cairo_surface_status(surface), "cannot make the drawing");
     cairo_t* cr = cairo_create(surface);
@@ -139,8 +141,8 @@ void writeWidgetFile(const WidgetLayout& layout, const std::string& path) {
   throw RenderError("unknown picture type (use .png, .svg or .json): " + path);
 }
 
-WidgetLayout renderWidget(const View& view, Size size, const EnvironmentValues& environment, const std::string& path,
-                          const EdgeInsets& contentMargins) {
+WidgetLayout renderWidget(const View& view, Size size, const EnvironmentValues& environment,
+                          const std::string& path, const EdgeInsets& contentMargins) {
   const PangoTextMeasurer measurer;
   WidgetLayout layout = layoutWidget(view, size, environment, measurer, contentMargins);
   writeWidgetFile(layout, path);

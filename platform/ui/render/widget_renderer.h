@@ -36,7 +36,7 @@ void writeWidgetFile(const WidgetLayout& layout, const std::string& path);
 // The whole road for the widget host: lays the view out at the widget's size
 // with Pango's measurements, writes the file as writeWidgetFile does, and
 // returns the layout (for hit testing). Throws RenderError.
-WidgetLayout renderWidget(const View& view, Size size, const EnvironmentValues& environment, const std::string& path,
-                          const EdgeInsets& contentMargins = {});
+WidgetLayout renderWidget(const View& view, Size size, const EnvironmentValues& environment,
+                          const std::string& path, const EdgeInsets& contentMargins = {});
 
 }  // namespace platform::ui
