@@ -25,8 +25,11 @@ void roundedBar(cairo_t* cr, const Rect& rect) {
 }  // namespace
 
 void drawText(cairo_t* cr, const TextRun& run) {
-  if (run.text.empty() || run.font.size <= 0 || run.frame.width <= 0 || run.frame.height <= 0)
+  const Rect& f = run.frame;
+  if (!std::isfinite(f.x) || !std::isfinite(f.y) || !std::isfinite(f.width) ||
+      !std::isfinite(f.height))
     return;
+  if (run.text.empty() || run.font.size <= 0 || f.width <= 0 || f.height <= 0) return;
   const double lineHeight = run.font.lineHeight();
   if (lineHeight <= 0) return;
   int maxLines = run.maxLines;
