@@ -34,6 +34,11 @@ PrivacyView::StateContent PrivacyView::content(ContentState state) {
 }
 
 WidgetVisualColors PrivacyView::colors(const ui::EnvironmentValues& environment) const {
+  return colors(entry, environment);
+}
+
+WidgetVisualColors PrivacyView::colors(const PlendaEntry& entry,
+                                       const ui::EnvironmentValues& environment) {
   return WidgetVisualColors(entry.snapshot, environment.isMonochrome(),
                             environment.colorScheme == ui::ColorScheme::dark);
 }

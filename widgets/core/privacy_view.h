@@ -31,8 +31,11 @@ struct PrivacyView {
   static StateContent content(ContentState state);
 
   // The colour set from the entry's snapshot, the rendering mode and the
-  // colour scheme of the environment.
+  // colour scheme of the environment. The static form is the one shared
+  // getter for the other views that hold an entry.
   WidgetVisualColors colors(const platform::ui::EnvironmentValues& environment) const;
+  static WidgetVisualColors colors(const PlendaEntry& entry,
+                                   const platform::ui::EnvironmentValues& environment);
 
   // The view; it reads the colour scheme and rendering mode from the
   // environment it is placed in.
