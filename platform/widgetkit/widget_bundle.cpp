@@ -117,7 +117,7 @@ int answerEntities(const Request& request) {
   return requests::entities(request.widgets, argumentsOf(request), request.out, request.err);
 }
 int answerRender(const Request& request) {
-  return requests::render(request.widgets, argumentsOf(request), request.out, request.err);
+  return requests::render(request.widgets, argumentsOf(request), request.out, request.err, request.context);
 }
 
 // The requests the bundle answers, by name.

@@ -39,15 +39,27 @@ class WidgetConfiguration {
   WidgetDeclaration declaration_;
 };
 
-// A widget configured by an intent (the provider's `Intent`). Until a view
-// joins the declaration, the widget service can ask for timelines but not
-// for pictures.
+// The content of a widget whose entries have the type Entry.
+template <class Entry>
+using EntryContent = std::function<ui::View(const Entry& entry)>;
+
+namespace detail {
+template <class Entry>
+WidgetContent eraseContent(EntryContent<Entry> content) {
+  if (!content) return {};
+  return [content = std::move(content)](const std::any& entry) { return content(std::any_cast<const Entry&>(entry)); };
+}
+}  // namespace detail
+
+// A widget configured by an intent (the provider's `Intent`). Without
+// content, the widget service can ask for timelines but not for pictures.
 template <AppIntentTimelineProvider P>
 requires EncodableTimelineEntry<typename P::Entry>
 class AppIntentConfiguration : public WidgetConfiguration {
  public:
-  AppIntentConfiguration(std::string kind, P provider) {
+  AppIntentConfiguration(std::string kind, P provider, EntryContent<typename P::Entry> content = {}) {
     declaration_.kind = std::move(kind);
+    declaration_.content = detail::eraseContent(std::move(content));
     declaration_.configurationIntent = std::string(P::Intent::name);
     declaration_.provider = std::make_shared<detail::IntentProviderAdapter<P>>(std::move(provider));
   }
@@ -58,8 +70,9 @@ template <TimelineProvider P>
 requires EncodableTimelineEntry<typename P::Entry>
 class StaticConfiguration : public WidgetConfiguration {
  public:
-  StaticConfiguration(std::string kind, P provider) {
+  StaticConfiguration(std::string kind, P provider, EntryContent<typename P::Entry> content = {}) {
     declaration_.kind = std::move(kind);
+    declaration_.content = detail::eraseContent(std::move(content));
     declaration_.provider = std::make_shared<detail::StaticProviderAdapter<P>>(std::move(provider));
   }
 };

@@ -9,6 +9,8 @@
 #include <set>
 #include <string_view>
 
+#include "platform/ui/render/widget_renderer.h"
+#include "platform/ui/widget_layout.h"
 #include "platform/widgetkit/widget_bundle.h"
 
 namespace platform::widgetkit::requests {
@@ -123,6 +125,18 @@ int guarded(std::ostream& err, Body&& body) {
   }
 }
 
+// The entries a placeholder, snapshot or timeline request answers.
+AnyTimeline entriesFor(const std::string& request, const WidgetDeclaration& widget, const Options& options,
+                       const foundation::TaskContext& task) {
+  const TimelineProviderContext context{supportedFamily(widget, options.required("--family")),
+                                        options.flag("--preview")};
+  const auto configuration = configurationFor(widget, options);
+  const auto& provider = providerOf(widget);
+  if (request == "placeholder") return {{provider.placeholder(context)}, TimelineReloadPolicy::atEnd()};
+  if (request == "snapshot") return {{provider.snapshot(configuration, context, task)}, TimelineReloadPolicy::atEnd()};
+  return provider.timeline(configuration, context, task);
+}
+
 bool isTimelineRequest(std::string_view name) {
   return name == "placeholder" || name == "snapshot" || name == "timeline";
 }
@@ -145,23 +159,11 @@ int timeline(const std::string& request, const std::vector<WidgetDeclaration>& w
   return guarded(err, [&] {
     const Options options(arguments, 0, {"--kind", "--family", "--configuration"}, {"--preview"});
     const auto& widget = widgetOfKind(widgets, options.required("--kind"));
-    const TimelineProviderContext context{supportedFamily(widget, options.required("--family")),
-                                          options.flag("--preview")};
-    const auto configuration = configurationFor(widget, options);
-    const auto& provider = providerOf(widget);
-
+    const auto result = entriesFor(request, widget, options, task);
     JSONValue::Array entries;
-    JSONValue::Object answer;
-    if (request == "placeholder") {
-      entries.push_back(provider.placeholder(context).json);
-    } else if (request == "snapshot") {
-      entries.push_back(provider.snapshot(configuration, context, task).json);
-    } else {
-      auto result = provider.timeline(configuration, context, task);
-      for (auto& entry : result.entries) entries.push_back(std::move(entry.json));
-      answer.emplace("policy", reloadPolicyJSON(result.policy));
-    }
-    answer.emplace("entries", std::move(entries));
+    for (const auto& entry : result.entries) entries.push_back(entry.json);
+    JSONValue::Object answer{{"entries", std::move(entries)}};
+    if (request == "timeline") answer.emplace("policy", reloadPolicyJSON(result.policy));
     return writeAnswer(out, err, answer);
   });
 }
@@ -235,41 +237,62 @@ int entities(const std::vector<WidgetDeclaration>& widgets, const std::vector<st
   });
 }
 
-int render(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments, std::ostream&,
-           std::ostream& err) {
+int render(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments, std::ostream& out,
+           std::ostream& err, const foundation::TaskContext& task) {
   return guarded(err, [&] {
+    std::string request = "timeline";
     std::size_t first = 0;
-    if (!arguments.empty() && isTimelineRequest(arguments.front())) first = 1;
+    if (!arguments.empty() && isTimelineRequest(arguments.front())) {
+      request = arguments.front();
+      first = 1;
+    }
     const Options options(
         arguments, first,
         {"--kind", "--family", "--configuration", "--entry", "--color-scheme", "--rendering-mode", "--out"},
         {"--preview"});
     const auto& widget = widgetOfKind(widgets, options.required("--kind"));
-    supportedFamily(widget, options.required("--family"));
+    ui::EnvironmentValues environment;
+    environment.widgetFamily = supportedFamily(widget, options.required("--family"));
     configurationFor(widget, options);
+    std::size_t index = 0;
     if (const auto* entry = options.value("--entry")) {
-      std::size_t index = 0;
       const auto* end = entry->data() + entry->size();
       const auto [last, error] = std::from_chars(entry->data(), end, index);
       if (entry->empty() || error != std::errc() || last != end) {
         throw UsageError{"--entry must be a whole number from 0"};
       }
     }
-    if (const auto* scheme = options.value("--color-scheme"); scheme && *scheme != "light" && *scheme != "dark") {
-      throw UsageError{"--color-scheme must be light or dark"};
+    if (const auto* scheme = options.value("--color-scheme")) {
+      const auto named = ui::colorSchemeNamed(*scheme);
+      if (!named) throw UsageError{"--color-scheme must be light or dark"};
+      environment.colorScheme = *named;
     }
-    if (const auto* mode = options.value("--rendering-mode");
-        mode && *mode != "fullColor" && *mode != "accented" && *mode != "vibrant") {
-      throw UsageError{"--rendering-mode must be fullColor, accented or vibrant"};
+    if (const auto* mode = options.value("--rendering-mode")) {
+      const auto named = renderingModeNamed(*mode);
+      if (!named) throw UsageError{"--rendering-mode must be fullColor, accented or vibrant"};
+      environment.widgetRenderingMode = *named;
     }
     const auto& file = options.required("--out");
     if (!file.ends_with(".png") && !file.ends_with(".svg") && !file.ends_with(".json")) {
       throw UsageError{"--out must name a .png, .svg or .json file"};
     }
-    // Views join the declarations with the widgets' view layer; until then
-    // there is nothing to draw.
-    throw std::runtime_error("render: the widget " + widget.kind + " has no view yet");
-    return kExitFailure;
+    if (!widget.content) throw std::runtime_error("render: the widget " + widget.kind + " has no view yet");
+
+    auto result = entriesFor(request, widget, options, task);
+    if (index >= result.entries.size()) {
+      throw std::runtime_error("render: there is no entry " + std::to_string(index) + " (the answer has " +
+                               std::to_string(result.entries.size()) + ")");
+    }
+    const auto& entry = result.entries[index];
+    environment.displayDate = entry.date;
+    const auto size = familySize(environment.widgetFamily);
+    const ui::EdgeInsets margins = widget.contentMarginsDisabled ? ui::EdgeInsets{} : ui::kDefaultContentMargins;
+    try {
+      ui::renderWidget(widget.content(entry.value), {size.width, size.height}, environment, file, margins);
+    } catch (const ui::RenderError& error) {
+      throw std::runtime_error("render: " + error.description());
+    }
+    return writeAnswer(out, err, JSONValue::Object{{"entry", entry.json}, {"out", file}});
   });
 }
 

@@ -27,8 +27,12 @@ int entities(const std::vector<WidgetDeclaration>& widgets, const std::vector<st
              std::ostream& out, std::ostream& err);
 // render [placeholder|snapshot|timeline] --kind K --family F [--preview] [--configuration JSON]
 //        [--entry N] [--color-scheme light|dark] [--rendering-mode fullColor|accented|vibrant] --out FILE
+// Draws entry N (default 0) of that answer (default timeline) with the
+// widget's content into FILE (.png, .svg, or .json for the laid-out tree)
+// and answers {"entry":{...},"out":FILE}. A widget without content is
+// refused (exit 1).
 int render(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments, std::ostream& out,
-           std::ostream& err);
+           std::ostream& err, const foundation::TaskContext& task);
 
 // Writes one JSON answer line; fails when the value cannot be written as JSON.
 int writeAnswer(std::ostream& out, std::ostream& err, const foundation::JSONValue& value);

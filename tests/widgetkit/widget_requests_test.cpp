@@ -8,8 +8,10 @@
 #include "platform/foundation/json_value.h"
 #include "platform/intents/app_enum.h"
 #include "platform/intents/configuration_intent.h"
+#include "platform/ui/text.h"
 #include "platform/widgetkit/widget_bundle.h"
 #include "platform/widgetkit/widget_configuration.h"
+#include "tests/support/temporary_directory.h"
 
 // Stand-ins of the three kinds of widget the bundle holds: an intent-driven
 // provider with its own entry type, one whose previews never reload (as a
@@ -161,6 +163,10 @@ std::vector<WidgetDeclaration> widgets() {
           .contentMarginsDisabled(),
       StaticConfiguration("Static", sample::StaticProvider{}).supportedFamilies({WidgetFamily::systemSmall}),
       StaticConfiguration("Silent", sample::StaticProvider{false}).supportedFamilies({WidgetFamily::systemSmall}),
+      AppIntentConfiguration(
+          "Drawn", sample::SampleProvider{},
+          [](const sample::SampleEntry& entry) { return platform::ui::View(platform::ui::Text(entry.note)); })
+          .supportedFamilies({WidgetFamily::systemSmall, WidgetFamily::systemLarge}),
       pending,
   };
 }
@@ -328,6 +334,30 @@ TEST(RenderRequests, AreCheckedAndRefusedWhileWidgetsHaveNoView) {
            {"render", "--kind", "Sample", "--family", "small", "--out", "x.png"}}) {
     EXPECT_EQ(request(arguments).status, 64);
   }
+}
+
+TEST(RenderRequests, DrawTheChosenEntryWithTheWidgetsContent) {
+  plenda::testing::TemporaryDirectory dir;
+  const auto tree = (dir / "tree.json").string();
+  const auto drawn = request({"render", "snapshot", "--kind", "Drawn", "--family", "large", "--color-scheme", "dark",
+                              "--rendering-mode", "vibrant", "--out", tree});
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  EXPECT_EQ(drawn.out, "{\"entry\":{\"date\":2000,\"note\":\"large shape=square flag=on\"},\"out\":" +
+                           dump(JSONValue(tree)) + "}\n");
+  const auto layout = JSONValue::parse(plenda::testing::readFile(tree));
+  ASSERT_TRUE(layout);
+  EXPECT_EQ(dump(*layout->find("size")), "{\"height\":382,\"width\":364}");
+  EXPECT_EQ(dump(*layout->find("colorScheme")), "\"dark\"");
+  EXPECT_EQ(dump(*layout->find("renderingMode")), "\"vibrant\"");
+  EXPECT_NE(dump(*layout).find("large shape=square flag=on"), std::string::npos);
+
+  const auto picture = (dir / "later.png").string();
+  ASSERT_EQ(request({"render", "--kind", "Drawn", "--family", "small", "--entry", "1", "--out", picture}).status, 0);
+  EXPECT_EQ(plenda::testing::readFile(picture).substr(1, 3), "PNG");
+
+  const auto missing = request({"render", "--kind", "Drawn", "--family", "small", "--entry", "2", "--out", picture});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "render: there is no entry 2 (the answer has 2)\n");
 }
 
 TEST(ReloadPolicies, AreWrittenAsTheWidgetServiceReadsThem) {

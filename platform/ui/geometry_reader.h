@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/ui/view.h"
+
+namespace platform::ui {
+
+// Takes all it is offered (an ideal of 10 by 10 when offered nothing) and
+// builds its content for that size, placed at its top-leading corner.
+class GeometryReader : public View {
+ public:
+  explicit GeometryReader(std::function<View(Size)> content);
+};
+
+// Builds its content from the environment where it stands, as a view reads
+// the colour scheme, rendering mode or family from its environment.
+class EnvironmentReader : public View {
+ public:
+  explicit EnvironmentReader(std::function<View(const EnvironmentValues&)> content);
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,78 @@
+#include "platform/ui/modifiers/modifier_node.h"
+
+namespace platform::ui {
+namespace {
+
+// Hands the widget's background up to the host, which paints it edge to
+// edge behind the content; the content itself is unchanged.
+class ContainerBackgroundNode final : public ModifierNode {
+ public:
+  ContainerBackgroundNode(std::shared_ptr<const ViewNode> child,
+                          std::shared_ptr<const ViewNode> background, Alignment alignment)
+      : ModifierNode(std::move(child)), background_(std::move(background)), alignment_(alignment) {}
+
+  LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
+    if (context.preferences && !context.preferences->containerBackground) {
+      context.preferences->containerBackground =
+          WidgetPreferences::Background{background_, alignment_, context.env()};
+    }
+    return ModifierNode::place(bounds, context);
+  }
+
+ private:
+  std::shared_ptr<const ViewNode> background_;
+  Alignment alignment_;
+};
+
+class WidgetURLNode final : public ModifierNode {
+ public:
+  WidgetURLNode(std::shared_ptr<const ViewNode> child, std::optional<std::string> url)
+      : ModifierNode(std::move(child)), url_(std::move(url)) {}
+
+  LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
+    if (context.preferences && !context.preferences->widgetURL)
+      context.preferences->widgetURL = url_;
+    return ModifierNode::place(bounds, context);
+  }
+
+ private:
+  std::optional<std::string> url_;
+};
+
+// Marks the subtree; where the host hides private data its leaves are drawn
+// as placeholders.
+class PrivacySensitiveNode final : public ModifierNode {
+ public:
+  using ModifierNode::ModifierNode;
+
+  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
+    EnvironmentValues values = context.env();
+    values.privacySensitive = true;
+    return ModifierNode::sizeThatFits(proposal, context.with(values));
+  }
+
+  LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
+    EnvironmentValues values = context.env();
+    values.privacySensitive = true;
+    LayoutNode node = ModifierNode::place(bounds, context.with(values));
+    node.privacySensitive = true;
+    return node;
+  }
+};
+
+}  // namespace
+
+View View::containerBackground(const View& background, Alignment alignment) const {
+  return View(std::make_shared<ContainerBackgroundNode>(node_, background.node(), alignment));
+}
+
+View View::widgetURL(std::optional<std::string> url) const {
+  return View(std::make_shared<WidgetURLNode>(node_, std::move(url)));
+}
+
+View View::privacySensitive(bool sensitive) const {
+  if (!sensitive) return *this;
+  return View(std::make_shared<PrivacySensitiveNode>(node_));
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,272 @@
+#include "platform/ui/render/cairo_drawing.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/ui/render/text_drawing.h"
+#include "platform/ui/resolved_color.h"
+#include "platform/ui/symbols.h"
+
+namespace platform::ui::cairo_drawing {
+namespace {
+
+struct Painter {
+  cairo_t* cr;
+  ColorScheme scheme;
+  platform::widgetkit::WidgetRenderingMode mode;
+
+  RGBA resolve(const Color& color, double alpha) const {
+    RGBA rgba = resolveColor(color, scheme, mode);
+    rgba.alpha *= alpha;
+    return rgba;
+  }
+  void source(const RGBA& rgba) const {
+    cairo_set_source_rgba(cr, rgba.red, rgba.green, rgba.blue, rgba.alpha);
+  }
+};
+
+cairo_operator_t cairoOperator(BlendMode mode) {
+  return mode == BlendMode::destinationOut ? CAIRO_OPERATOR_DEST_OUT : CAIRO_OPERATOR_OVER;
+}
+
+void tracePath(cairo_t* cr, const Path& path) {
+  cairo_new_path(cr);
+  for (const auto& element : path.elements()) {
+    switch (element.kind) {
+      case Path::Element::Kind::move:
+        cairo_move_to(cr, element.point.x, element.point.y);
+        break;
+      case Path::Element::Kind::line:
+        cairo_line_to(cr, element.point.x, element.point.y);
+        break;
+      case Path::Element::Kind::curve:
+        cairo_curve_to(cr, element.control1.x, element.control1.y, element.control2.x,
+                       element.control2.y, element.point.x, element.point.y);
+        break;
+      case Path::Element::Kind::close:
+        cairo_close_path(cr);
+        break;
+    }
+  }
+}
+
+void fillPath(cairo_t* cr, const Path& path, FillRule rule) {
+  tracePath(cr, path);
+  cairo_set_fill_rule(
+      cr, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+  cairo_fill(cr);
+}
+
+void strokePath(cairo_t* cr, const Path& path, double width) {
+  if (width <= 0) return;
+  tracePath(cr, path);
+  cairo_set_line_width(cr, width);
+  cairo_stroke(cr);
+}
+
+void placeholder(const Painter& p, const Rect& frame, const RGBA& color) {
+  const double radius = std::min({frame.width, frame.height, 8.0}) / 2;
+  tracePath(p.cr, Path::roundedRectangle(frame, radius));
+  cairo_set_source_rgba(p.cr, color.red, color.green, color.blue, color.alpha * 0.3);
+  cairo_fill(p.cr);
+}
+
+void drawSymbol(const Painter& p, const LayoutNode& node, double alpha) {
+  const RGBA color = p.resolve(node.color.value_or(Color::primary()), alpha);
+  if (node.redacted) return placeholder(p, node.frame, color);
+  p.source(color);
+  cairo_set_line_cap(p.cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(p.cr, CAIRO_LINE_JOIN_ROUND);
+  for (const auto& part : symbolParts(node.symbol->name, node.symbol->font, node.frame)) {
+    if (part.stroke) {
+      strokePath(p.cr, part.path, part.lineWidth);
+    } else {
+      fillPath(p.cr, part.path, part.fillRule);
+    }
+  }
+}
+
+void drawCommands(const Painter& p, const std::vector<DrawingCommand>& commands, double alpha);
+
+void drawCommand(const Painter& p, const DrawingCommand& command, double alpha) {
+  const double opacity = alpha * command.opacity;
+  if (opacity <= 0) return;
+  cairo_t* cr = p.cr;
+  cairo_save(cr);
+  cairo_set_operator(cr, cairoOperator(command.blendMode));
+  switch (command.kind) {
+    case DrawingCommand::Kind::fillPath:
+      p.source(p.resolve(command.color, opacity));
+      fillPath(cr, command.path.applying(command.transform), command.fillRule);
+      break;
+    case DrawingCommand::Kind::strokePath:
+      p.source(p.resolve(command.color, opacity));
+      strokePath(
+          cr, command.path.applying(command.transform),
+          command.lineWidth * std::sqrt(std::abs(command.transform.a * command.transform.d)));
+      break;
+    case DrawingCommand::Kind::drawText: {
+      const auto& t = command.transform;
+      // A flattened or broken transform draws nothing (and must not put
+      // Cairo into its error state, which would spoil the whole picture).
+      const double determinant = t.a * t.d - t.b * t.c;
+      if (!t.isFinite() || std::abs(determinant) < 1e-12) break;
+      cairo_matrix_t matrix;
+      cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
+      cairo_transform(cr, &matrix);
+      text_drawing::TextRun run;
+      run.text = command.text;
+      run.font = command.font;
+      run.frame = command.rect;
+      run.color = p.resolve(command.color, opacity);
+      run.strikethrough = command.strikethrough;
+      text_drawing::drawText(cr, run);
+      break;
+    }
+    case DrawingCommand::Kind::layer:
+      cairo_push_group(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+      drawCommands(p, command.commands, 1);
+      cairo_pop_group_to_source(cr);
+      cairo_set_operator(cr, cairoOperator(command.blendMode));
+      cairo_paint_with_alpha(cr, opacity);
+      break;
+  }
+  cairo_restore(cr);
+}
+
+void drawCommands(const Painter& p, const std::vector<DrawingCommand>& commands, double alpha) {
+  for (const auto& command : commands) drawCommand(p, command, alpha);
+}
+
+void drawContent(const Painter& p, const LayoutNode& node, double alpha) {
+  cairo_t* cr = p.cr;
+  if (node.text) {
+    const RGBA color = p.resolve(node.color.value_or(Color::primary()), alpha);
+    if (node.redacted) {
+      text_drawing::drawTextPlaceholder(cr, node.frame, node.text->lines,
+                                        node.text->font.lineHeight(), color);
+      return;
+    }
+    text_drawing::TextRun run;
+    run.text = node.text->text;
+    run.font = node.text->font;
+    run.frame = node.frame;
+    run.maxLines = node.text->lines;
+    run.alignment = node.text->alignment;
+    run.color = color;
+    run.strikethrough = node.text->strikethrough;
+    if (node.text->strikethroughColor)
+      run.strikethroughColor = p.resolve(*node.text->strikethroughColor, alpha);
+    text_drawing::drawText(cr, run);
+  } else if (node.symbol) {
+    drawSymbol(p, node, alpha);
+  } else if (node.shape) {
+    p.source(p.resolve(node.color.value_or(Color::primary()), alpha));
+    if (node.shape->mode == ShapeContent::Mode::fill) {
+      fillPath(cr, node.shape->path, node.shape->fillRule);
+    } else {
+      strokePath(cr, node.shape->path, node.shape->lineWidth);
+    }
+  } else if (node.kind == NodeKind::color && node.color) {
+    p.source(p.resolve(*node.color, alpha));
+    cairo_rectangle(cr, node.frame.x, node.frame.y, node.frame.width, node.frame.height);
+    cairo_fill(cr);
+  } else if (node.kind == NodeKind::canvas) {
+    if (node.redacted) return placeholder(p, node.frame, p.resolve(Color::secondary(), alpha));
+    cairo_save(cr);
+    cairo_rectangle(cr, node.frame.x, node.frame.y, node.frame.width, node.frame.height);
+    cairo_clip(cr);
+    cairo_translate(cr, node.frame.x, node.frame.y);
+    drawCommands(p, node.canvas, alpha);
+    cairo_restore(cr);
+  }
+}
+
+void drawNode(const Painter& p, const LayoutNode& node, double alpha);
+
+void drawBody(const Painter& p, const LayoutNode& node, double alpha) {
+  drawContent(p, node, alpha);
+  for (const auto& child : node.children) drawNode(p, child, alpha);
+}
+
+// A soft shadow from a few offset copies of the content's coverage.
+void drawShadow(const Painter& p, cairo_pattern_t* content, const Shadow& shadow, double alpha) {
+  const RGBA color = p.resolve(shadow.color, alpha);
+  constexpr std::array<std::array<double, 2>, 9> kSamples{{{0, 0},
+                                                           {1, 0},
+                                                           {-1, 0},
+                                                           {0, 1},
+                                                           {0, -1},
+                                                           {0.7, 0.7},
+                                                           {-0.7, 0.7},
+                                                           {0.7, -0.7},
+                                                           {-0.7, -0.7}}};
+  const double spread = shadow.radius / 2;
+  const std::size_t samples = shadow.radius > 0 ? kSamples.size() : 1;
+  for (std::size_t i = 0; i < samples; ++i) {
+    cairo_save(p.cr);
+    cairo_translate(p.cr, shadow.x + kSamples[i][0] * spread, shadow.y + kSamples[i][1] * spread);
+    cairo_set_source_rgba(p.cr, color.red, color.green, color.blue,
+                          color.alpha / static_cast<double>(samples));
+    cairo_mask(p.cr, content);
+    cairo_restore(p.cr);
+  }
+}
+
+void drawNode(const Painter& p, const LayoutNode& node, double alpha) {
+  const double opacity = alpha * node.opacity;
+  if (opacity <= 0) return;
+  cairo_t* cr = p.cr;
+  cairo_save(cr);
+  if (node.clip) {
+    if (!*node.clip) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_rectangle(cr, node.frame.x, node.frame.y, node.frame.width, node.frame.height);
+    cairo_clip(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+  }
+  const bool grouped = node.compositingGroup || node.blendMode != BlendMode::normal || node.shadow;
+  if (!grouped) {
+    drawBody(p, node, opacity);
+    cairo_restore(cr);
+    return;
+  }
+  cairo_push_group(cr);
+  drawBody(p, node, 1);
+  cairo_pattern_t* content = cairo_pop_group(cr);
+  if (node.shadow) drawShadow(p, content, *node.shadow, opacity);
+  cairo_set_source(cr, content);
+  cairo_set_operator(cr, cairoOperator(node.blendMode));
+  cairo_paint_with_alpha(cr, opacity);
+  cairo_pattern_destroy(content);
+  cairo_restore(cr);
+}
+
+}  // namespace
+
+void drawWidget(cairo_t* cr, const WidgetLayout& layout) {
+  const Painter painter{cr, layout.environment.colorScheme, layout.environment.widgetRenderingMode};
+  const Rect tile{0, 0, layout.size.width, layout.size.height};
+  cairo_save(cr);
+  tracePath(cr, Path::roundedRectangle(tile, kWidgetCornerRadius, CornerStyle::continuous));
+  cairo_clip(cr);
+
+  const RGBA backdrop = widgetBackdrop(painter.scheme, painter.mode);
+  const bool hasBackground = !layout.root.children.empty() &&
+                             layout.root.children.front().kind == NodeKind::containerBackground;
+  const RGBA base =
+      painter.mode == platform::widgetkit::WidgetRenderingMode::fullColor && !hasBackground
+          ? defaultWidgetBackground(painter.scheme)
+          : backdrop;
+  if (base.alpha > 0) {
+    painter.source(base);
+    cairo_paint(cr);
+  }
+  drawNode(painter, layout.root, 1);
+  cairo_restore(cr);
+}
+
+}  // namespace platform::ui::cairo_drawing

@@ -1,0 +1,99 @@
+#include "platform/ui/render/pango_text.h"
+
+#include <cairo.h>
+#include <glib.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "platform/ui/geometry.h"
+
+namespace platform::ui::pango_text {
+namespace {
+
+PangoWeight pangoWeight(FontWeight weight) {
+  switch (weight) {
+    case FontWeight::ultraLight:
+      return PANGO_WEIGHT_ULTRALIGHT;
+    case FontWeight::thin:
+      return PANGO_WEIGHT_THIN;
+    case FontWeight::light:
+      return PANGO_WEIGHT_LIGHT;
+    case FontWeight::regular:
+      return PANGO_WEIGHT_NORMAL;
+    case FontWeight::medium:
+      return PANGO_WEIGHT_MEDIUM;
+    case FontWeight::semibold:
+      return PANGO_WEIGHT_SEMIBOLD;
+    case FontWeight::bold:
+      return PANGO_WEIGHT_BOLD;
+    case FontWeight::heavy:
+      return PANGO_WEIGHT_HEAVY;
+    case FontWeight::black:
+      return PANGO_WEIGHT_ULTRAHEAVY;
+  }
+  return PANGO_WEIGHT_NORMAL;
+}
+
+}  // namespace
+
+void configureContext(PangoContext* context) {
+  pango_cairo_context_set_resolution(context, 72);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  pango_cairo_context_set_font_options(context, options);
+  cairo_font_options_destroy(options);
+  pango_context_set_round_glyph_positions(context, FALSE);
+}
+
+std::string sanitizedText(std::string_view text) {
+  const auto length = static_cast<gssize>(std::min<std::size_t>(text.size(), G_MAXSSIZE));
+  if (g_utf8_validate_len(text.data(), static_cast<gsize>(length), nullptr))
+    return std::string(text);
+  gchar* valid = g_utf8_make_valid(text.data(), length);
+  std::string result(valid);
+  g_free(valid);
+  return result;
+}
+
+int pangoUnits(double points) {
+  const double units = std::ceil(clampLength(points) * PANGO_SCALE);
+  return static_cast<int>(std::min(units, static_cast<double>(INT_MAX / 2)));
+}
+
+void setUpLayout(PangoLayout* layout, const std::string& text, const Font& font,
+                 std::optional<double> wrapWidth, int maxLines, bool strikethrough) {
+  PangoFontDescription* description = pango_font_description_new();
+  pango_font_description_set_family_static(description, kFontFamily);
+  pango_font_description_set_weight(description, pangoWeight(font.weight));
+  pango_font_description_set_absolute_size(description, std::max(1, pangoUnits(font.size)));
+  pango_layout_set_font_description(layout, description);
+  pango_font_description_free(description);
+
+  PangoAttrList* attributes = pango_attr_list_new();
+  if (font.monospacedDigit)
+    pango_attr_list_insert(attributes, pango_attr_font_features_new("tnum 1"));
+  if (strikethrough) pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
+  pango_layout_set_attributes(layout, attributes);
+  pango_attr_list_unref(attributes);
+
+  // Plain text only: never pango_layout_set_markup.
+  pango_layout_set_text(layout, text.data(),
+                        static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX / 2)));
+  if (wrapWidth) {
+    // One unit of slack keeps a line exactly as wide as the limit whole.
+    pango_layout_set_width(layout, pangoUnits(*wrapWidth) + 1);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    if (maxLines > 0) {
+      pango_layout_set_height(layout, -maxLines);
+      pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    }
+  } else {
+    pango_layout_set_width(layout, -1);
+  }
+}
+
+}  // namespace platform::ui::pango_text

@@ -1,0 +1,35 @@
+#pragma once
+
+// Pango set-up shared by measuring and drawing. Pango's and Cairo's types
+// are only named here, never included.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/font.h"
+
+typedef struct _PangoContext PangoContext;  // NOLINT
+typedef struct _PangoLayout PangoLayout;    // NOLINT
+
+namespace platform::ui::pango_text {
+
+inline constexpr const char* kFontFamily = "Noto Sans CJK SC";
+
+// 72 dpi and no hinting, so layout units are points and widths scale.
+void configureContext(PangoContext* context);
+
+// Text that is safe to hand Pango: valid UTF-8 (invalid bytes and NUL become
+// U+FFFD). Always set as plain text, never as markup.
+std::string sanitizedText(std::string_view text);
+
+// A point length in Pango units, rounded up and clamped into int range.
+int pangoUnits(double points);
+
+// Puts plain text in `font` into the layout, wrapped at `wrapWidth` (none:
+// no wrapping) and limited to `maxLines` (0: none) with the last line cut at
+// its end.
+void setUpLayout(PangoLayout* layout, const std::string& text, const Font& font,
+                 std::optional<double> wrapWidth, int maxLines, bool strikethrough);
+
+}  // namespace platform::ui::pango_text

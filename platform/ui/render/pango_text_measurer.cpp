@@ -1,0 +1,101 @@
+#include "platform/ui/render/pango_text_measurer.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/ui/geometry.h"
+#include "platform/ui/render/pango_text.h"
+
+namespace platform::ui {
+namespace {
+
+struct Key {
+  std::string text;
+  double size;
+  int weight;
+  bool monospacedDigit;
+  double wrap;  // -1: none
+  int maxLines;
+  friend bool operator==(const Key&, const Key&) = default;
+};
+
+struct KeyHash {
+  std::size_t operator()(const Key& key) const {
+    std::size_t hash = std::hash<std::string>()(key.text);
+    const auto mix = [&hash](std::size_t value) {
+      hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+    };
+    mix(std::hash<double>()(key.size));
+    mix(std::hash<int>()(key.weight));
+    mix(std::hash<bool>()(key.monospacedDigit));
+    mix(std::hash<double>()(key.wrap));
+    mix(std::hash<int>()(key.maxLines));
+    return hash;
+  }
+};
+
+// A cache grows with the distinct texts of a few layouts; past this it starts over.
+constexpr std::size_t kCacheLimit = 4096;
+
+}  // namespace
+
+struct PangoTextMeasurer::State {
+  PangoContext* context = nullptr;
+  std::unordered_map<Key, TextMeasurement, KeyHash> cache;
+};
+
+PangoTextMeasurer::PangoTextMeasurer() : state_(std::make_unique<State>()) {
+  PangoFontMap* fontMap = pango_cairo_font_map_get_default();
+  state_->context = pango_font_map_create_context(fontMap);
+  pango_text::configureContext(state_->context);
+}
+
+PangoTextMeasurer::~PangoTextMeasurer() {
+  g_object_unref(state_->context);
+}
+
+TextMeasurement PangoTextMeasurer::measure(std::string_view text, const Font& font,
+                                           std::optional<double> wrapWidth, int maxLines) const {
+  if (text.empty() || font.size <= 0) return {};
+  maxLines = std::max(0, maxLines);
+  Key key{std::string(text),
+          font.size,
+          static_cast<int>(font.weight),
+          font.monospacedDigit,
+          wrapWidth ? clampLength(*wrapWidth) : -1,
+          maxLines};
+  if (const auto found = state_->cache.find(key); found != state_->cache.end())
+    return found->second;
+
+  // A fresh layout per text: a reused one keeps state (ellipsizing) between texts.
+  PangoLayout* layout = pango_layout_new(state_->context);
+  const std::string plain = pango_text::sanitizedText(text);
+  pango_text::setUpLayout(layout, plain, font,
+                          wrapWidth ? std::optional<double>(key.wrap) : std::nullopt, maxLines,
+                          false);
+  const int count = pango_layout_get_line_count(layout);
+  const int shown = maxLines > 0 ? std::min(count, maxLines) : count;
+  int widest = 0;
+  for (int i = 0; i < shown; ++i) {
+    PangoRectangle logical;
+    pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, i), nullptr, &logical);
+    widest = std::max(widest, logical.width);
+  }
+  TextMeasurement result;
+  result.width = static_cast<double>(widest) / PANGO_SCALE;
+  // The unit of slack given to the wrap width is not the text's to take.
+  if (wrapWidth) result.width = std::min(result.width, key.wrap);
+  result.lines = shown;
+  result.truncated = pango_layout_is_ellipsized(layout) || count > shown;
+  g_object_unref(layout);
+
+  if (state_->cache.size() >= kCacheLimit) state_->cache.clear();
+  state_->cache.emplace(std::move(key), result);
+  return result;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,36 @@
+#pragma once
+
+// Drawing text and placeholders with Pango onto a Cairo context. Cairo's
+// type is only named here, never included.
+
+#include <optional>
+#include <string>
+
+#include "platform/ui/environment.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/resolved_color.h"
+
+typedef struct _cairo cairo_t;  // NOLINT
+
+namespace platform::ui::text_drawing {
+
+struct TextRun {
+  std::string text;
+  Font font;
+  Rect frame;
+  int maxLines = 0;  // 0: as many as the frame's height holds (at least one)
+  TextAlignment alignment = TextAlignment::leading;
+  RGBA color;
+  bool strikethrough = false;
+  std::optional<RGBA> strikethroughColor;
+};
+
+// Plain text wrapped at the frame's width, one line per line height from
+// the top, the last shown line cut at its end, clipped to the frame.
+void drawText(cairo_t* cr, const TextRun& run);
+
+// The look of redacted text: a rounded bar per line in a faint text colour.
+void drawTextPlaceholder(cairo_t* cr, const Rect& frame, int lines, double lineHeight,
+                         const RGBA& color);
+
+}  // namespace platform::ui::text_drawing

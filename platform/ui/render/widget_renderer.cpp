@@ -1,0 +1,152 @@
+#include "platform/ui/render/widget_renderer.h"
+
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "platform/ui/layout_json.h"
+#include "platform/ui/render/cairo_drawing.h"
+#include "platform/ui/render/pango_text_measurer.h"
+#include "platform/ui/render/png_encoding.h"
+#include "platform/ui/widget_layout.h"
+
+namespace platform::ui {
+namespace {
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+int pixels(double points, double scale) {
+  // Sizes are clamped before they become integers.
+  const double clamped = std::clamp(std::isnan(points) ? 0.0 : points, 0.0, kMaxWidgetLength);
+  return std::max(1, static_cast<int>(std::ceil(clamped * scale)));
+}
+
+void check(cairo_status_t status, const char* what) {
+  if (status != CAIRO_STATUS_SUCCESS) {
+    throw RenderError(std::string(what) + ": " + cairo_status_to_string(status));
+  }
+}
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+void writeAll(int fd, const std::string& bytes, const std::string& path) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw RenderError("cannot write " + path + ": " + std::strerror(errno));
+    written += static_cast<std::size_t>(n);
+  }
+}
+
+// Writes beside the target and renames, so readers never see half a file.
+void replaceFile(const std::string& path, const std::string& bytes) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) throw RenderError("cannot create " + temporary + ": " + std::strerror(errno));
+  try {
+    writeAll(fd, bytes, temporary);
+    if (::fchmod(fd, 0644) != 0)
+      throw RenderError("cannot finish " + temporary + ": " + std::strerror(errno));
+  } catch (...) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  if (::close(fd) != 0) {
+    const std::string reason = std::strerror(errno);
+    ::unlink(temporary.c_str());
+    throw RenderError("cannot finish " + temporary + ": " + reason);
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const std::string reason = std::strerror(errno);
+    ::unlink(temporary.c_str());
+    throw RenderError("cannot write " + path + ": " + reason);
+  }
+}
+
+}  // namespace
+
+std::string renderPNG(const WidgetLayout& layout, double scale) {
+  scale = std::isfinite(scale) ? std::clamp(scale, 1.0, 4.0) : kPictureScale;
+  cairo_surface_t* surface = cairo_image_surface_create(
+      CAIRO_FORMAT_ARGB32, pixels(layout.size.width, scale), pixels(layout.size.height, scale));
+  std::string bytes;
+  try {
+    check(cairo_surface_status(surface), "cannot make the picture");
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    cairo_drawing::drawWidget(cr, layout);
+    const cairo_status_t drawn = cairo_status(cr);
+    cairo_destroy(cr);
+    check(drawn, "cannot draw the picture");
+    cairo_surface_flush(surface);
+    auto encoded = png_encoding::encode(
+        cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+        cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface));
+    if (!encoded) throw RenderError("cannot encode the picture");
+    bytes = std::move(*encoded);
+  } catch (...) {
+    cairo_surface_destroy(surface);
+    throw;
+  }
+  cairo_surface_destroy(surface);
+  return bytes;
+}
+
+std::string renderSVG(const WidgetLayout& layout) {
+  std::string bytes;
+  const double width = std::clamp(layout.size.width, 1.0, kMaxWidgetLength);
+  const double height = std::clamp(layout.size.height, 1.0, kMaxWidgetLength);
+  cairo_surface_t* surface =
+      cairo_svg_surface_create_for_stream(appendBytes, &bytes, width, height);
+  try {
+    check(cairo_surface_status(surface), "cannot make the drawing");
+    cairo_t* cr = cairo_create(surface);
+    cairo_drawing::drawWidget(cr, layout);
+    const cairo_status_t drawn = cairo_status(cr);
+    cairo_destroy(cr);
+    check(drawn, "cannot draw the drawing");
+    cairo_surface_finish(surface);
+    check(cairo_surface_status(surface), "cannot write the drawing");
+  } catch (...) {
+    cairo_surface_destroy(surface);
+    throw;
+  }
+  cairo_surface_destroy(surface);
+  return bytes;
+}
+
+void writeWidgetFile(const WidgetLayout& layout, const std::string& path) {
+  if (endsWith(path, ".png")) return replaceFile(path, renderPNG(layout));
+  if (endsWith(path, ".svg")) return replaceFile(path, renderSVG(layout));
+  if (endsWith(path, ".json")) {
+    const auto text = layoutJSON(layout).dump();
+    if (!text) throw RenderError("the laid-out tree cannot be written as JSON");
+    return replaceFile(path, *text + "\n");
+  }
+  throw RenderError("unknown picture type (use .png, .svg or .json): " + path);
+}
+
+WidgetLayout renderWidget(const View& view, Size size, const EnvironmentValues& environment,
+                          const std::string& path, const EdgeInsets& contentMargins) {
+  const PangoTextMeasurer measurer;
+  WidgetLayout layout = layoutWidget(view, size, environment, measurer, contentMargins);
+  writeWidgetFile(layout, path);
+  return layout;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,59 @@
+#include "platform/ui/widget_layout.h"
+
+#include <algorithm>
+
+namespace platform::ui {
+namespace {
+
+double widgetLength(double length) {
+  return std::min(clampLength(length), kMaxWidgetLength);
+}
+
+}  // namespace
+
+WidgetLayout layoutWidget(const View& content, Size widgetSize,
+                          const EnvironmentValues& environment, const TextMeasurer& measurer,
+                          const EdgeInsets& contentMargins) {
+  WidgetLayout layout;
+  layout.size = {widgetLength(widgetSize.width), widgetLength(widgetSize.height)};
+  layout.environment = environment;
+
+  WidgetPreferences preferences;
+  LayoutContext context;
+  context.measurer = &measurer;
+  context.environment = &layout.environment;
+  context.preferences = &preferences;
+
+  const Rect whole{0, 0, layout.size.width, layout.size.height};
+  const Rect area{clampLength(contentMargins.leading), clampLength(contentMargins.top),
+                  std::max(0.0, whole.width - clampLength(contentMargins.leading) -
+                                    clampLength(contentMargins.trailing)),
+                  std::max(0.0, whole.height - clampLength(contentMargins.top) -
+                                    clampLength(contentMargins.bottom))};
+  const Size size = content.node()->sizeThatFits(ProposedSize::of(area.size()), context);
+  LayoutNode placed =
+      placeChild(*content.node(), alignedRect(size, area, Alignment::center()), context);
+
+  layout.root.kind = NodeKind::widget;
+  layout.root.frame = whole;
+  if (preferences.containerBackground) {
+    const auto& background = *preferences.containerBackground;
+    LayoutContext backgroundContext = context;
+    backgroundContext.environment = &background.environment;
+    backgroundContext.preferences = nullptr;
+    const Size backgroundSize =
+        background.view->sizeThatFits(ProposedSize::of(whole.size()), backgroundContext);
+    LayoutNode node;
+    node.kind = NodeKind::containerBackground;
+    node.frame = whole;
+    node.append(placeChild(*background.view,
+                           alignedRect(backgroundSize, whole, background.alignment),
+                           backgroundContext));
+    layout.root.children.push_back(std::move(node));
+  }
+  layout.root.append(std::move(placed));
+  if (preferences.widgetURL) layout.widgetURL = *preferences.widgetURL;
+  return layout;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,179 @@
+// Pango measuring and Cairo drawing: plain text only, sizes made safe, files
+// complete or absent. Assertions are on measurements, files and the tree; a
+// single pixel check makes sure text stays inside its frame.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+
+#include "platform/ui/layout_json.h"
+#include "platform/ui/render/pango_text_measurer.h"
+#include "platform/ui/render/widget_renderer.h"
+#include "platform/ui/spacer.h"
+#include "platform/ui/stack.h"
+#include "platform/ui/text.h"
+#include "platform/ui/widget_layout.h"
+#include "tests/support/layout_inspection.h"
+#include "tests/support/temporary_directory.h"
+
+namespace {
+
+namespace ui = platform::ui;
+using plenda::testing::readFile;
+using plenda::testing::TemporaryDirectory;
+
+const ui::Font kTen = ui::Font::system(10);
+
+TEST(PangoMeasurer, CJKCharactersAreOneEmWideAt72Dpi) {
+  const ui::PangoTextMeasurer measurer;
+  const auto one = measurer.measure("内", kTen, std::nullopt, 0);
+  EXPECT_NEAR(one.width, 10, 0.01);
+  EXPECT_EQ(one.lines, 1);
+  EXPECT_NEAR(measurer.measure("内容已锁定", ui::Font::system(13), std::nullopt, 0).width, 65,
+              0.05);
+  EXPECT_EQ(measurer.measure("", kTen, std::nullopt, 0), ui::TextMeasurement{});
+}
+
+TEST(PangoMeasurer, WrapsAndCutsAtTheEnd) {
+  const ui::PangoTextMeasurer measurer;
+  const std::string text = "日历身份已失效，请移除此小组件后重新添加";  // 20 characters
+  const auto wrapped = measurer.measure(text, kTen, 55.0, 0);
+  EXPECT_EQ(wrapped.lines, 4);
+  EXPECT_FALSE(wrapped.truncated);
+  EXPECT_LE(wrapped.width, 55);
+  const auto cut = measurer.measure(text, kTen, 55.0, 2);
+  EXPECT_EQ(cut.lines, 2);
+  EXPECT_TRUE(cut.truncated);
+  const auto single = measurer.measure(text, kTen, 40.0, 1);
+  EXPECT_EQ(single.lines, 1);
+  EXPECT_TRUE(single.truncated);
+  EXPECT_LE(single.width, 40);
+}
+
+TEST(PangoMeasurer, TextIsPlainNeverMarkupOrAFormat) {
+  const ui::PangoTextMeasurer measurer;
+  const double x = measurer.measure("x", kTen, std::nullopt, 0).width;
+  // Markup would shrink to the width of one bold x; plain text keeps its tags.
+  EXPECT_GT(measurer.measure("<b>x</b>", kTen, std::nullopt, 0).width, 5 * x);
+  EXPECT_GT(measurer.measure("&amp;", kTen, std::nullopt, 0).width,
+            3 * measurer.measure("&", kTen, std::nullopt, 0).width);
+  EXPECT_GT(measurer.measure("%s%n%d%%", kTen, std::nullopt, 0).width, 0);
+  // Bytes that are not UTF-8, and NUL, are shown as replacement characters.
+  const std::string broken("a\xff\xfe\0b", 5);
+  const auto measured = measurer.measure(broken, kTen, std::nullopt, 0);
+  EXPECT_EQ(measured.lines, 1);
+  EXPECT_GT(measured.width, 2 * x);
+}
+
+class Rendering : public ::testing::Test {
+ protected:
+  ui::WidgetLayout layOut(const ui::View& view, ui::Size size,
+                          ui::EnvironmentValues environment = {}) {
+    return ui::layoutWidget(view, size, environment, measurer);
+  }
+  ui::PangoTextMeasurer measurer;
+  TemporaryDirectory directory;
+};
+
+std::uint32_t bigEndian(const std::string& bytes, std::size_t offset) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    value = value << 8 | static_cast<unsigned char>(bytes.at(offset + i));
+  return value;
+}
+
+TEST_F(Rendering, PicturesArePNGAtTwicePointsAndSVGInPoints) {
+  const auto layout =
+      layOut(ui::Text("<b>Plenda</b> %s").containerBackground(ui::Color::white()), {170, 170});
+  const std::string png = ui::renderPNG(layout);
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_EQ(bigEndian(png, 16), 340u);
+  EXPECT_EQ(bigEndian(png, 20), 340u);
+
+  const std::string svg = ui::renderSVG(layout);
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find("width=\"170"), std::string::npos);
+  EXPECT_EQ(svg.find("<b>"), std::string::npos);  // text is drawn, never copied in as markup
+}
+
+TEST_F(Rendering, HugeAndBrokenSizesAreClampedBeforeBecomingPixels) {
+  const auto huge = layOut(ui::Text("x").font(ui::Font::system(1e12)), {1e300, NAN});
+  EXPECT_EQ(huge.size, (ui::Size{ui::kMaxWidgetLength, 0}));
+  const std::string png = ui::renderPNG(huge, NAN);
+  EXPECT_EQ(bigEndian(png, 16),
+            static_cast<std::uint32_t>(ui::kMaxWidgetLength * ui::kPictureScale));
+  EXPECT_EQ(bigEndian(png, 20), 1u);
+  EXPECT_NO_THROW(ui::renderSVG(layOut(ui::Text("x"), {-5, INFINITY})));
+}
+
+TEST_F(Rendering, TextThatDoesNotFitIsCutInsideItsFrame) {
+  // A black one-line text cut at 50 points on white, in a 100 by 20 widget.
+  const auto layout = layOut(ui::HStack(ui::VerticalAlignment::center, 0,
+                                        {ui::Text(std::string(60, 'W'))
+                                             .lineLimit(1)
+                                             .foregroundStyle(ui::Color::black())
+                                             .frame(ui::FixedFrame{.width = 50}),
+                                         ui::Spacer(0)})
+                                 .containerBackground(ui::Color::white()),
+                             {100, 20});
+  const ui::LayoutNode* text = plenda::testing::nodesOfKind(layout.root, ui::NodeKind::text).at(0);
+  EXPECT_TRUE(text->text->truncated);
+  EXPECT_LE(text->frame.maxX(), 50);
+
+  const std::string path = (directory.path() / "cut.png").string();
+  ui::writeWidgetFile(layout, path);
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+  ASSERT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+  cairo_surface_flush(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* pixels = cairo_image_surface_get_data(surface);
+  const int firstOutside = static_cast<int>(text->frame.maxX() * ui::kPictureScale) + 1;
+  int inked = 0;
+  int inkedInside = 0;
+  for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
+    for (int x = 0; x < cairo_image_surface_get_width(surface); ++x) {
+      const auto* pixel = reinterpret_cast<const std::uint32_t*>(pixels + y * stride) + x;
+      // Ink on the opaque tile (its rounded corners are transparent).
+      const bool dark = (*pixel >> 24) == 0xff && (*pixel & 0xff) < 0x80;
+      if (dark && x >= firstOutside) ++inked;
+      if (dark && x < firstOutside) ++inkedInside;
+    }
+  }
+  cairo_surface_destroy(surface);
+  EXPECT_GT(inkedInside, 0);
+  EXPECT_EQ(inked, 0);
+}
+
+TEST_F(Rendering, FilesAreWrittenWholeByTheirExtension) {
+  const auto layout = layOut(ui::Text("标题").widgetURL("plenda://widget"), {170, 170});
+  for (const char* name : {"w.png", "w.svg", "w.json"}) {
+    const auto path = directory.path() / name;
+    ui::writeWidgetFile(layout, path.string());
+    EXPECT_GT(std::filesystem::file_size(path), 0u) << name;
+  }
+  const auto json = platform::foundation::JSONValue::parse(readFile(directory.path() / "w.json"));
+  ASSERT_TRUE(json);
+  EXPECT_EQ(*json->find("widgetURL")->string(), "plenda://widget");
+
+  EXPECT_THROW(ui::writeWidgetFile(layout, (directory.path() / "w.gif").string()), ui::RenderError);
+  EXPECT_THROW(ui::writeWidgetFile(layout, (directory.path() / "missing" / "w.png").string()),
+               ui::RenderError);
+  // Only the three finished files, no leftovers.
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory.path()))
+    ++files;
+  EXPECT_EQ(files, 3u);
+}
+
+TEST_F(Rendering, RenderWidgetLaysOutAndWritesInOneStep) {
+  const auto path = directory.path() / "one.png";
+  const auto layout = ui::renderWidget(ui::Text("内容"), {170, 170}, {}, path.string());
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_NEAR(plenda::testing::textNode(layout.root, "内容").frame.width, 26, 0.05);
+}
+
+}  // namespace
