@@ -12,6 +12,7 @@
 
 #include "platform/foundation/extension_main.h"
 #include "platform/foundation/json_value.h"
+#include "platform/widgetkit/widget_requests.h"
 
 namespace platform::widgetkit {
 namespace {
@@ -98,10 +99,37 @@ int answerPerform(const Request& request) {
   return answer(request.out, request.err, JSONValue::Object{{"ok", true}});
 }
 
+// The requests about timelines and configurations (widget_requests.h).
+std::vector<std::string> argumentsOf(const Request& request) {
+  return {request.arguments.begin(), request.arguments.end()};
+}
+template <const char* kName>
+int answerTimeline(const Request& request) {
+  return requests::timeline(kName, request.widgets, argumentsOf(request), request.out, request.err, request.context);
+}
+constexpr char kPlaceholder[] = "placeholder";
+constexpr char kSnapshot[] = "snapshot";
+constexpr char kTimeline[] = "timeline";
+int answerConfiguration(const Request& request) {
+  return requests::configuration(request.widgets, argumentsOf(request), request.out, request.err);
+}
+int answerEntities(const Request& request) {
+  return requests::entities(request.widgets, argumentsOf(request), request.out, request.err);
+}
+int answerRender(const Request& request) {
+  return requests::render(request.widgets, argumentsOf(request), request.out, request.err, request.context);
+}
+
 // The requests the bundle answers, by name.
 constexpr std::pair<std::string_view, int (*)(const Request&)> kRequests[] = {
     {"kinds", answerKinds},
     {"perform", answerPerform},
+    {"placeholder", answerTimeline<kPlaceholder>},
+    {"snapshot", answerTimeline<kSnapshot>},
+    {"timeline", answerTimeline<kTimeline>},
+    {"configuration", answerConfiguration},
+    {"entities", answerEntities},
+    {"render", answerRender},
 };
 
 // Turns the first SIGINT or SIGTERM into the cancellation of the running

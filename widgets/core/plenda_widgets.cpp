@@ -1,6 +1,8 @@
 #include "widgets/core/plenda_widgets.h"
 
 #include "widgets/channel/set_plenda_complete_intent.h"
+#include "widgets/lists/list_widgets.h"
+#include "widgets/lists/select_calendar_date_intent.h"
 
 namespace plenda {
 namespace {
@@ -16,8 +18,8 @@ platform::widgetkit::WidgetDeclaration pendingWidget(const char* kind) {
 
 std::vector<platform::widgetkit::WidgetDeclaration> PlendaWidgets::body() {
   return {
-      pendingWidget("DayPlenda"),
-      pendingWidget("CalendarOverview"),
+      DayPlendaWidget().body(),
+      CalendarOverviewWidget().body(),
       pendingWidget("CalendarMonth"),
       pendingWidget("TomatoFocus"),
   };
@@ -26,6 +28,7 @@ std::vector<platform::widgetkit::WidgetDeclaration> PlendaWidgets::body() {
 std::vector<platform::intents::ActionIntentType> PlendaWidgets::intents() {
   return {
       platform::intents::ActionIntentType::of<SetPlendaCompleteIntent>(),
+      platform::intents::ActionIntentType::of<SelectCalendarDateIntent>(),
   };
 }
 

@@ -1,0 +1,299 @@
+#include "platform/widgetkit/widget_requests.h"
+
+#include <any>
+#include <charconv>
+#include <exception>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string_view>
+
+#include "platform/ui/render/widget_renderer.h"
+#include "platform/ui/widget_layout.h"
+#include "platform/widgetkit/widget_bundle.h"
+
+namespace platform::widgetkit::requests {
+namespace {
+
+using foundation::JSONValue;
+
+// A malformed request: reported on one line, exit status 64.
+struct UsageError {
+  std::string message;
+};
+
+// Options of the form "--name value" and flags "--name"; every option at most once.
+class Options {
+ public:
+  Options(const std::vector<std::string>& arguments, std::size_t first, const std::set<std::string>& valued,
+          const std::set<std::string>& flags) {
+    for (std::size_t i = first; i < arguments.size(); ++i) {
+      const auto& argument = arguments[i];
+      if (valued.count(argument) != 0) {
+        if (i + 1 >= arguments.size()) throw UsageError{argument + " needs a value"};
+        if (!values_.emplace(argument, arguments[i + 1]).second) throw UsageError{argument + " is given twice"};
+        ++i;
+      } else if (flags.count(argument) != 0) {
+        if (!flags_.insert(argument).second) throw UsageError{argument + " is given twice"};
+      } else {
+        throw UsageError{"unexpected argument: " + argument};
+      }
+    }
+  }
+
+  const std::string* value(const std::string& name) const {
+    const auto found = values_.find(name);
+    return found == values_.end() ? nullptr : &found->second;
+  }
+  const std::string& required(const std::string& name) const {
+    const auto* found = value(name);
+    if (!found) throw UsageError{name + " is required"};
+    return *found;
+  }
+  bool flag(const std::string& name) const { return flags_.count(name) != 0; }
+
+ private:
+  std::map<std::string, std::string> values_;
+  std::set<std::string> flags_;
+};
+
+const WidgetDeclaration& widgetOfKind(const std::vector<WidgetDeclaration>& widgets, const std::string& kind) {
+  for (const auto& widget : widgets) {
+    if (widget.kind == kind) return widget;
+  }
+  throw UsageError{"unknown widget kind: " + kind};
+}
+
+WidgetFamily supportedFamily(const WidgetDeclaration& widget, const std::string& name) {
+  const auto family = familyNamed(name);
+  if (!family) throw UsageError{"unknown family: " + name + " (small, medium, large, extraLarge)"};
+  for (const auto supported : widget.supportedFamilies) {
+    if (supported == *family) return *family;
+  }
+  throw UsageError{widget.kind + " does not support the family " + name};
+}
+
+JSONValue parseJSONArgument(const std::string& option, const std::string& text) {
+  auto parsed = JSONValue::parse(text);
+  if (!parsed) throw UsageError{option + " is not valid JSON"};
+  return std::move(*parsed);
+}
+
+// The configuration a request runs with: the one given, read as the system
+// stores it, or else the initial configuration of a newly added widget.
+std::any configurationFor(const WidgetDeclaration& widget, const Options& options) {
+  const auto* descriptor = widget.provider ? widget.provider->configuration() : nullptr;
+  const auto* text = options.value("--configuration");
+  if (!descriptor) {
+    if (text) throw UsageError{widget.kind + " has no configuration"};
+    return {};
+  }
+  if (!text) return descriptor->initial();
+  const auto json = parseJSONArgument("--configuration", *text);
+  try {
+    return descriptor->decode(json);
+  } catch (const intents::ConfigurationError& error) {
+    throw UsageError{std::string("--configuration: ") + error.what()};
+  }
+}
+
+const WidgetProvider& providerOf(const WidgetDeclaration& widget) {
+  if (!widget.provider) throw std::runtime_error(widget.kind + " has no provider yet");
+  return *widget.provider;
+}
+
+// One line on standard error, whatever the text holds.
+void reportLine(std::ostream& err, std::string_view text) {
+  std::string line(text);
+  for (auto& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  }
+  err << line << '\n';
+}
+
+template <class Body>
+int guarded(std::ostream& err, Body&& body) {
+  try {
+    return body();
+  } catch (const UsageError& error) {
+    reportLine(err, error.message);
+    return kExitUsage;
+  } catch (const std::exception& error) {
+    reportLine(err, error.what());
+    return kExitFailure;
+  }
+}
+
+// The entries a placeholder, snapshot or timeline request answers.
+AnyTimeline entriesFor(const std::string& request, const WidgetDeclaration& widget, const Options& options,
+                       const foundation::TaskContext& task) {
+  const TimelineProviderContext context{supportedFamily(widget, options.required("--family")),
+                                        options.flag("--preview")};
+  const auto configuration = configurationFor(widget, options);
+  const auto& provider = providerOf(widget);
+  if (request == "placeholder") return {{provider.placeholder(context)}, TimelineReloadPolicy::atEnd()};
+  if (request == "snapshot") return {{provider.snapshot(configuration, context, task)}, TimelineReloadPolicy::atEnd()};
+  return provider.timeline(configuration, context, task);
+}
+
+bool isTimelineRequest(std::string_view name) {
+  return name == "placeholder" || name == "snapshot" || name == "timeline";
+}
+
+}  // namespace
+
+int writeAnswer(std::ostream& out, std::ostream& err, const JSONValue& value) {
+  const auto text = value.dump();
+  if (!text) {
+    err << "answer cannot be written as JSON\n";
+    return kExitFailure;
+  }
+  out << *text << '\n';
+  return kExitSuccess;
+}
+
+int timeline(const std::string& request, const std::vector<WidgetDeclaration>& widgets,
+             const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+             const foundation::TaskContext& task) {
+  return guarded(err, [&] {
+    const Options options(arguments, 0, {"--kind", "--family", "--configuration"}, {"--preview"});
+    const auto& widget = widgetOfKind(widgets, options.required("--kind"));
+    const auto result = entriesFor(request, widget, options, task);
+    JSONValue::Array entries;
+    for (const auto& entry : result.entries) entries.push_back(entry.json);
+    JSONValue::Object answer{{"entries", std::move(entries)}};
+    if (request == "timeline") answer.emplace("policy", reloadPolicyJSON(result.policy));
+    return writeAnswer(out, err, answer);
+  });
+}
+
+int configuration(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments,
+                  std::ostream& out, std::ostream& err) {
+  return guarded(err, [&] {
+    if (arguments.empty() || arguments.front().starts_with("--")) throw UsageError{"configuration needs a widget kind"};
+    const auto& widget = widgetOfKind(widgets, arguments.front());
+    const Options options(arguments, 1, {"--family", "--configuration"}, {});
+    const auto family = options.value("--family")          ? supportedFamily(widget, *options.value("--family"))
+                        : widget.supportedFamilies.empty() ? WidgetFamily::systemSmall
+                                                           : widget.supportedFamilies.front();
+    const auto configuration = configurationFor(widget, options);
+
+    JSONValue::Object answer{{"kind", widget.kind}};
+    const auto* descriptor = widget.provider ? widget.provider->configuration() : nullptr;
+    if (descriptor) {
+      answer.emplace("intent", descriptor->name);
+      answer.emplace("title", descriptor->title);
+      answer.emplace("parameters", descriptor->parameters);
+      answer.emplace("initial", descriptor->encode(descriptor->initial()));
+      if (options.value("--configuration")) answer.emplace("configuration", descriptor->encode(configuration));
+      if (const auto summary = widget.provider->parameterSummary(configuration, family)) {
+        JSONValue::Array listed;
+        for (const auto& name : summary->parameters) listed.emplace_back(name);
+        answer.emplace("summary", JSONValue::Object{{"text", summary->text}, {"parameters", std::move(listed)}});
+      }
+    }
+    return writeAnswer(out, err, answer);
+  });
+}
+
+int entities(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments,
+             std::ostream& out, std::ostream& err) {
+  return guarded(err, [&] {
+    if (arguments.empty() || arguments.front().starts_with("--")) throw UsageError{"entities needs a query name"};
+    const auto& name = arguments.front();
+    const intents::AnyEntityQuery* query = nullptr;
+    for (const auto& widget : widgets) {
+      const auto* descriptor = widget.provider ? widget.provider->configuration() : nullptr;
+      if (descriptor && !query) query = descriptor->query(name);
+    }
+    if (!query) throw UsageError{"unknown entity query: " + name};
+
+    const Options options(arguments, 1, {"--ids"}, {"--suggested", "--default"});
+    const int modes =
+        (options.value("--ids") ? 1 : 0) + (options.flag("--suggested") ? 1 : 0) + (options.flag("--default") ? 1 : 0);
+    if (modes != 1) throw UsageError{"entities takes exactly one of --suggested, --default, --ids JSON"};
+
+    JSONValue::Object answer{{"typeDisplayName", query->typeDisplayName}};
+    if (const auto* text = options.value("--ids")) {
+      const auto json = parseJSONArgument("--ids", *text);
+      const auto* list = json.array();
+      if (!list) throw UsageError{"--ids must be a JSON array of strings"};
+      std::vector<std::string> ids;
+      for (const auto& id : *list) {
+        if (!id.string()) throw UsageError{"--ids must be a JSON array of strings"};
+        ids.push_back(*id.string());
+      }
+      JSONValue::Array found;
+      for (const auto& entity : query->entities(ids)) found.push_back(intents::entityJSON(entity));
+      answer.emplace("entities", std::move(found));
+    } else if (options.flag("--suggested")) {
+      auto collection = intents::collectionJSON(query->suggestedEntities());
+      for (auto& [key, value] : *collection.object()) answer.insert_or_assign(key, std::move(value));
+    } else if (const auto entity = query->defaultResult()) {
+      answer.emplace("entity", intents::entityJSON(*entity));
+    }
+    return writeAnswer(out, err, answer);
+  });
+}
+
+int render(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments, std::ostream& out,
+           std::ostream& err, const foundation::TaskContext& task) {
+  return guarded(err, [&] {
+    std::string request = "timeline";
+    std::size_t first = 0;
+    if (!arguments.empty() && isTimelineRequest(arguments.front())) {
+      request = arguments.front();
+      first = 1;
+    }
+    const Options options(
+        arguments, first,
+        {"--kind", "--family", "--configuration", "--entry", "--color-scheme", "--rendering-mode", "--out"},
+        {"--preview"});
+    const auto& widget = widgetOfKind(widgets, options.required("--kind"));
+    ui::EnvironmentValues environment;
+    environment.widgetFamily = supportedFamily(widget, options.required("--family"));
+    configurationFor(widget, options);
+    std::size_t index = 0;
+    if (const auto* entry = options.value("--entry")) {
+      const auto* end = entry->data() + entry->size();
+      const auto [last, error] = std::from_chars(entry->data(), end, index);
+      if (entry->empty() || error != std::errc() || last != end) {
+        throw UsageError{"--entry must be a whole number from 0"};
+      }
+    }
+    if (const auto* scheme = options.value("--color-scheme")) {
+      const auto named = ui::colorSchemeNamed(*scheme);
+      if (!named) throw UsageError{"--color-scheme must be light or dark"};
+      environment.colorScheme = *named;
+    }
+    if (const auto* mode = options.value("--rendering-mode")) {
+      const auto named = renderingModeNamed(*mode);
+      if (!named) throw UsageError{"--rendering-mode must be fullColor, accented or vibrant"};
+      environment.widgetRenderingMode = *named;
+    }
+    const auto& file = options.required("--out");
+    if (!file.ends_with(".png") && !file.ends_with(".svg") && !file.ends_with(".json")) {
+      throw UsageError{"--out must name a .png, .svg or .json file"};
+    }
+    if (!widget.content) throw std::runtime_error("render: the widget " + widget.kind + " has no view yet");
+
+    auto result = entriesFor(request, widget, options, task);
+    if (index >= result.entries.size()) {
+      throw std::runtime_error("render: there is no entry " + std::to_string(index) + " (the answer has " +
+                               std::to_string(result.entries.size()) + ")");
+    }
+    const auto& entry = result.entries[index];
+    environment.displayDate = entry.date;
+    const auto size = familySize(environment.widgetFamily);
+    const ui::EdgeInsets margins = widget.contentMarginsDisabled ? ui::EdgeInsets{} : ui::kDefaultContentMargins;
+    try {
+      ui::renderWidget(widget.content(entry.value), {size.width, size.height}, environment, file, margins);
+    } catch (const ui::RenderError& error) {
+      throw std::runtime_error("render: " + error.description());
+    }
+    return writeAnswer(out, err, JSONValue::Object{{"entry", entry.json}, {"out", file}});
+  });
+}
+
+}  // namespace platform::widgetkit::requests

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+
+#include "platform/foundation/json_value.h"
+#include "tests/support/process.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/snapshot_fixture.h"
+#include "tests/support/temporary_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::foundation::JSONValue;
+using namespace plenda::testing;
+
+const std::string kView = "4f9a1c2e-0b7d-4e11-9c3a-5d6e7f8091ab";
+
+// The real extension in a temporary bundle, with a container holding the
+// sample snapshot, asked at 2026-01-15 12:00 in Shanghai.
+class ListWidgetRequests : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    widgets = installExtension(dir.path(), extensionInfoPlist("group.test.plenda", "plenda"));
+    container.writeSnapshot(dumpJSON(sampleSnapshot()));
+  }
+
+  ProcessResult run(const std::vector<std::string>& arguments) const {
+    return runProcess(widgets, arguments, {{"PLATFORM_NOW", "1768449600"}});
+  }
+  JSONValue answer(const std::vector<std::string>& arguments) const {
+    const auto result = run(arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    return JSONValue::parse(result.out).value_or(JSONValue());
+  }
+  ProcessResult select(const std::string& date) const {
+    const JSONValue parameters = JSONValue::Object{{"accountKey", kAccountKey},
+                                                   {"viewID", kView},
+                                                   {"date", date},
+                                                   {"month", "2026-01"},
+                                                   {"timeZone", "Asia/Shanghai"}};
+    return run({"perform", "SelectCalendarDateIntent", "--parameters", dumpJSON(parameters)});
+  }
+  std::vector<std::string> selectionFiles() const {
+    return folderEntries(container.container() / "calendar-selections");
+  }
+
+  TemporaryDirectory dir;
+  ContainerFixture container;
+  fs::path widgets;
+};
+
+TEST_F(ListWidgetRequests, DayListTimelineFromTheContainer) {
+  const auto timeline = answer({"timeline", "--kind", "DayPlenda", "--family", "medium"});
+  EXPECT_EQ(dumpJSON(timeline),
+            "{\"entries\":["
+            "{\"date\":1768449600000,\"preview\":false,\"selectedListId\":\"day-plenda\",\"showAddButton\":true,"
+            "\"showExpired\":true,\"snapshot\":{\"generatedAt\":1768449600000},\"state\":\"ready\"},"
+            "{\"date\":1768492800000,\"preview\":false,\"selectedListId\":\"day-plenda\",\"showAddButton\":true,"
+            "\"showExpired\":true,\"snapshot\":{\"generatedAt\":1768449600000},\"state\":\"ready\"},"
+            "{\"date\":1768536000000,\"preview\":false,\"selectedListId\":\"day-plenda\",\"showAddButton\":true,"
+            "\"showExpired\":true,\"snapshot\":{\"generatedAt\":1768449600000},\"state\":\"expired\"}],"
+            "\"policy\":{\"after\":1768453200000}}");
+
+  const auto recent = answer({"timeline", "--kind", "DayPlenda", "--family", "small", "--configuration",
+                              "{\"list\":\"recent\",\"showExpired\":false,\"showAddButton\":null}"});
+  const auto& entries = *recent.find("entries")->array();
+  ASSERT_EQ(entries.size(), 2u);  // now and the end of the summaries' validity
+  EXPECT_EQ(*entries[0].find("selectedListId"), JSONValue("recent"));
+  EXPECT_EQ(*entries[0].find("showExpired"), JSONValue(false));
+  EXPECT_EQ(*entries[0].find("showAddButton"), JSONValue(true));
+  EXPECT_EQ(*entries[1].find("date"), JSONValue(1768453200000));
+  EXPECT_EQ(*entries[1].find("state"), JSONValue("expired"));
+
+  fs::remove(container.container() / "snapshot.json");
+  EXPECT_EQ(dumpJSON(answer({"timeline", "--kind", "DayPlenda", "--family", "large"})),
+            "{\"entries\":[{\"date\":1768449600000,\"preview\":false,\"selectedListId\":\"day-plenda\","
+            "\"showAddButton\":true,\"showExpired\":true,\"state\":\"unavailable\"}],"
+            "\"policy\":{\"after\":1768453200000}}");
+}
+
+TEST_F(ListWidgetRequests, CalendarOverviewShowsTheDayItsViewSelected) {
+  const std::vector<std::string> request{
+      "timeline", "--kind", "CalendarOverview", "--family", "large", "--configuration", "{\"view\":\"" + kView + "\"}"};
+  const auto before = answer(request);
+  ASSERT_EQ(before.find("entries")->array()->size(), 3u);
+  EXPECT_EQ(dumpJSON(*before.find("policy")), "{\"after\":1768492800000}");  // the coming midnight
+  EXPECT_FALSE(before.find("entries")->array()->front().find("selectedCalendarDateKey"));
+
+  const auto chosen = select("2026-01-16");
+  EXPECT_EQ(chosen.exitCode, 0) << chosen.err;
+  EXPECT_EQ(chosen.out, "{\"ok\":true}\n");
+  ASSERT_EQ(selectionFiles().size(), 1u);
+  const auto after = answer(request);
+  const auto& first = after.find("entries")->array()->front();
+  EXPECT_EQ(*first.find("calendarViewID"), JSONValue(kView));
+  EXPECT_EQ(*first.find("selectedCalendarDateKey"), JSONValue("2026-01-16"));
+  EXPECT_EQ(*first.find("state"), JSONValue("ready"));
+
+  const auto today = select("2026-01-15");
+  EXPECT_EQ(today.out, "{\"ok\":true}\n");
+  EXPECT_TRUE(selectionFiles().empty());
+  EXPECT_FALSE(answer(request).find("entries")->array()->front().find("selectedCalendarDateKey"));
+
+  const auto stale = select("2026-01-31");
+  EXPECT_EQ(stale.exitCode, 1);
+  EXPECT_EQ(stale.out, "{\"error\":\"日历已更新，请在当前月份重新选择日期。\"}\n");
+  EXPECT_TRUE(selectionFiles().empty());
+}
+
+TEST_F(ListWidgetRequests, TheEditorsRequests) {
+  const auto configuration = answer({"configuration", "DayPlenda"});
+  EXPECT_EQ(*configuration.find("title"), JSONValue("清单设置"));
+  EXPECT_EQ(dumpJSON(*configuration.find("initial")),
+            "{\"list\":\"day-plenda\",\"showAddButton\":true,\"showExpired\":true}");
+  EXPECT_EQ(dumpJSON(*configuration.find("summary")), "{\"parameters\":[\"showAddButton\"],\"text\":\"${list}\"}");
+  const auto categoryList = answer({"configuration", "DayPlenda", "--configuration", "{\"list\":\"category-list\"}"});
+  EXPECT_EQ(dumpJSON(*categoryList.find("summary")),
+            "{\"parameters\":[\"selectedCategory\",\"showExpired\",\"showAddButton\"],\"text\":\"${list}\"}");
+
+  const auto calendar = answer({"configuration", "CalendarOverview"});
+  EXPECT_EQ(dumpJSON(*calendar.find("summary")), "{\"parameters\":[],\"text\":\"事件 + 日历\"}");
+  EXPECT_EQ(calendar.find("initial")->find("view")->string()->size(), 36u);
+
+  EXPECT_EQ(dumpJSON(answer({"entities", "WidgetCategoryQuery", "--suggested"})),
+            "{\"sections\":[{\"entities\":[{\"id\":\"category.work\",\"title\":\"Work\"}],\"title\":\"分类\"}],"
+            "\"typeDisplayName\":\"分类\"}");
+  EXPECT_EQ(dumpJSON(answer({"entities", "WidgetListQuery", "--ids", "[\"folder.home\",\"gone\"]"})),
+            "{\"entities\":[{\"id\":\"folder.home\",\"subtitle\":\"Home\",\"title\":\"请重新选择分类\"}],"
+            "\"typeDisplayName\":\"列表\"}");
+  EXPECT_EQ(dumpJSON(answer({"entities", "WidgetListQuery", "--default"})),
+            "{\"entity\":{\"id\":\"day-plenda\",\"title\":\"Day Plenda\"},\"typeDisplayName\":\"列表\"}");
+  EXPECT_EQ(answer({"entities", "CalendarViewQuery", "--suggested"}).find("sections")->array()->size(), 1u);
+
+  const auto small = run({"timeline", "--kind", "CalendarOverview", "--family", "small"});
+  EXPECT_EQ(small.exitCode, 64);
+  const auto render = run({"render", "--kind", "DayPlenda", "--family", "small", "--out", (dir / "x.png").string()});
+  EXPECT_EQ(render.exitCode, 1);
+  EXPECT_FALSE(fs::exists(dir / "x.png"));
+}
+
+TEST_F(ListWidgetRequests, AWaitForAListEndsWhenTheRequestIsCancelled) {
+  auto snapshot = sampleSnapshot();
+  member(snapshot, "listOptions")
+      .array()
+      ->push_back(JSONValue::Object{{"id", "category.new"}, {"title", "New"}, {"kind", "category"}});
+  container.writeSnapshot(dumpJSON(snapshot));
+  // With a real clock the wait would last a second; the hint shows that it began.
+  RunningProcess process(
+      widgets,
+      {"timeline", "--kind", "DayPlenda", "--family", "medium", "--configuration", "{\"list\":\"category.new\"}"},
+      {{"PLATFORM_NOW", "1768449600"}});
+  ASSERT_TRUE(waitUntil([&] { return !folderEntries(container.container() / "list-selections").empty(); }));
+  process.signal(SIGTERM);
+  const auto result = process.wait();
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const auto timeline = JSONValue::parse(result.out);
+  ASSERT_TRUE(timeline);
+  EXPECT_EQ(*timeline->find("entries")->array()->front().find("state"), JSONValue("loadingList"));
+}
+
+}  // namespace

@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <sstream>
+
+#include "platform/foundation/json_value.h"
+#include "platform/intents/app_enum.h"
+#include "platform/intents/configuration_intent.h"
+#include "platform/ui/text.h"
+#include "platform/widgetkit/widget_bundle.h"
+#include "platform/widgetkit/widget_configuration.h"
+#include "tests/support/temporary_directory.h"
+
+// Stand-ins of the three kinds of widget the bundle holds: an intent-driven
+// provider with its own entry type, one whose previews never reload (as a
+// calendar grid's), and a completion-handler provider without configuration.
+namespace sample {
+
+using platform::foundation::JSONValue;
+using platform::foundation::TaskContext;
+using platform::widgetkit::Timeline;
+using platform::widgetkit::TimelineProviderContext;
+using platform::widgetkit::TimelineReloadPolicy;
+using platform::widgetkit::WidgetFamily;
+
+enum class Mode { month, week };
+
+}  // namespace sample
+
+template <>
+struct platform::intents::AppEnumTraits<sample::Mode> {
+  static constexpr std::string_view typeDisplayName = "模式";
+  static std::span<const AppEnumCase<sample::Mode>> allCases() {
+    static constexpr std::array<AppEnumCase<sample::Mode>, 2> kCases{{
+        {sample::Mode::month, "month", "月视图"},
+        {sample::Mode::week, "week", "单周"},
+    }};
+    return kCases;
+  }
+};
+
+namespace sample {
+
+struct ShapeQuery;
+struct Shape {
+  static constexpr std::string_view typeDisplayName = "形状";
+  using DefaultQuery = ShapeQuery;
+  std::string id;
+  platform::intents::DisplayRepresentation displayRepresentation() const {
+    return {"shape " + id, id == "circle" ? std::optional<std::string>("round") : std::nullopt};
+  }
+};
+
+struct ShapeQuery {
+  static constexpr std::string_view name = "ShapeQuery";
+  using Entity = Shape;
+  std::vector<Shape> entities(const std::vector<std::string>& ids) const {
+    std::vector<Shape> found;
+    for (const auto& id : ids) {
+      if (id == "circle" || id == "square") found.push_back({id});
+    }
+    return found;
+  }
+  platform::intents::IntentItemCollection<Shape> suggestedEntities() const {
+    platform::intents::IntentItemCollection<Shape> collection;
+    collection.sections.push_back({"Round", {{"circle"}}});
+    collection.sections.push_back({std::nullopt, {{"square"}}});
+    return collection;
+  }
+  std::optional<Shape> defaultResult() const { return std::nullopt; }
+};
+
+struct SampleIntent {
+  static constexpr std::string_view name = "SampleIntent";
+  static constexpr std::string_view title = "示例设置";
+  std::optional<Shape> shape = Shape{"square"};
+  std::optional<Mode> mode = Mode::week;
+  std::optional<bool> flag = true;
+
+  static const std::vector<platform::intents::ConfigurationParameter<SampleIntent>>& parameters() {
+    static const std::vector<platform::intents::ConfigurationParameter<SampleIntent>> kParameters{
+        platform::intents::entityParameter("shape", "形状", &SampleIntent::shape),
+        platform::intents::enumParameter("mode", "模式", std::optional(Mode::month), &SampleIntent::mode),
+        platform::intents::boolParameter("flag", "开关", std::optional(true), &SampleIntent::flag),
+    };
+    return kParameters;
+  }
+  platform::intents::ParameterSummary parameterSummary(WidgetFamily family) const {
+    if (family == WidgetFamily::systemMedium) return {"${flag}", {}};
+    return {"${mode}", {"flag"}};
+  }
+};
+
+struct SampleEntry {
+  double date = 0;
+  std::string note;
+  std::optional<std::string> extra;
+};
+
+JSONValue timelineEntryJSON(const SampleEntry& entry) {
+  JSONValue::Object object{{"note", entry.note}};
+  if (entry.extra) object.emplace("extra", *entry.extra);
+  return object;
+}
+
+std::string describe(const SampleIntent& intent, const TimelineProviderContext& context) {
+  return std::string(platform::widgetkit::familyName(context.family)) + (context.isPreview ? " preview" : "") +
+         " shape=" + (intent.shape ? intent.shape->id : "-") +
+         " flag=" + (intent.flag ? (*intent.flag ? "on" : "off") : "-");
+}
+
+struct SampleProvider {
+  using Entry = SampleEntry;
+  using Intent = SampleIntent;
+  SampleEntry placeholder(const TimelineProviderContext&) const { return {1.5, "placeholder", std::nullopt}; }
+  SampleEntry snapshot(const Intent& intent, const TimelineProviderContext& context, const TaskContext&) const {
+    return {2, describe(intent, context), std::nullopt};
+  }
+  Timeline<SampleEntry> timeline(const Intent& intent, const TimelineProviderContext& context,
+                                 const TaskContext& task) const {
+    const double now = 1768449600;
+    Timeline<SampleEntry> timeline{{{now, describe(intent, context), std::nullopt}, {now + 0.0005, "later", "x"}},
+                                   TimelineReloadPolicy::after(now + 3600)};
+    if (context.isPreview) timeline.policy = TimelineReloadPolicy::never();
+    if (task.cancellation.isCancelled()) timeline.entries.resize(1);
+    return timeline;
+  }
+};
+
+struct StaticProvider {
+  using Entry = SampleEntry;
+  bool answers = true;
+  SampleEntry placeholder(const TimelineProviderContext&) const { return {0, "static placeholder", std::nullopt}; }
+  void getSnapshot(const TimelineProviderContext&, const std::function<void(SampleEntry)>& completion) const {
+    if (answers) completion({5, "static snapshot", std::nullopt});
+  }
+  void getTimeline(const TimelineProviderContext&, const std::function<void(Timeline<SampleEntry>)>& completion) const {
+    if (answers) completion({{{6, "static", std::nullopt}}, TimelineReloadPolicy::atEnd()});
+  }
+};
+
+}  // namespace sample
+
+namespace {
+
+using platform::foundation::JSONValue;
+using platform::widgetkit::AppIntentConfiguration;
+using platform::widgetkit::StaticConfiguration;
+using platform::widgetkit::WidgetBundle;
+using platform::widgetkit::WidgetDeclaration;
+using platform::widgetkit::WidgetFamily;
+
+std::vector<WidgetDeclaration> widgets() {
+  WidgetDeclaration pending;
+  pending.kind = "Pending";
+  pending.supportedFamilies = {WidgetFamily::systemSmall};
+  return {
+      AppIntentConfiguration("Sample", sample::SampleProvider{})
+          .configurationDisplayName("示例")
+          .supportedFamilies({WidgetFamily::systemMedium, WidgetFamily::systemLarge})
+          .contentMarginsDisabled(),
+      StaticConfiguration("Static", sample::StaticProvider{}).supportedFamilies({WidgetFamily::systemSmall}),
+      StaticConfiguration("Silent", sample::StaticProvider{false}).supportedFamilies({WidgetFamily::systemSmall}),
+      AppIntentConfiguration(
+          "Drawn", sample::SampleProvider{},
+          [](const sample::SampleEntry& entry) { return platform::ui::View(platform::ui::Text(entry.note)); })
+          .supportedFamilies({WidgetFamily::systemSmall, WidgetFamily::systemLarge}),
+      pending,
+  };
+}
+
+struct Answer {
+  int status;
+  std::string out;
+  std::string err;
+  JSONValue json() const {
+    auto parsed = JSONValue::parse(out);
+    if (!parsed) throw std::logic_error("not JSON: " + out);
+    return *parsed;
+  }
+};
+
+Answer request(const std::vector<std::string>& arguments) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = WidgetBundle::run(widgets(), arguments, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::string dump(const JSONValue& value) {
+  return *value.dump();
+}
+
+TEST(TimelineRequests, AnswerEntriesWithTheirDatesAndTheReloadPolicy) {
+  const auto timeline = request({"timeline", "--kind", "Sample", "--family", "large"});
+  ASSERT_EQ(timeline.status, 0) << timeline.err;
+  EXPECT_EQ(timeline.out,
+            "{\"entries\":[{\"date\":1768449600000,\"note\":\"large shape=square flag=on\"},"
+            "{\"date\":1768449600000.5,\"extra\":\"x\",\"note\":\"later\"}],"
+            "\"policy\":{\"after\":1768453200000}}\n");
+
+  const auto preview = request({"timeline", "--kind", "Sample", "--family", "medium", "--preview"});
+  EXPECT_EQ(dump(*preview.json().find("policy")), "\"never\"");
+  EXPECT_EQ(dump(*preview.json().find("entries")->array()->front().find("note")),
+            "\"medium preview shape=square flag=on\"");
+
+  EXPECT_EQ(request({"placeholder", "--kind", "Sample", "--family", "medium"}).out,
+            "{\"entries\":[{\"date\":1500,\"note\":\"placeholder\"}]}\n");
+  const auto snapshot = request({"snapshot", "--kind", "Sample", "--family", "medium", "--configuration",
+                                 "{\"shape\":\"circle\",\"flag\":false,\"mode\":null}"});
+  EXPECT_EQ(snapshot.out, "{\"entries\":[{\"date\":2000,\"note\":\"medium shape=circle flag=off\"}]}\n");
+  // A stored configuration holds nothing where it says nothing; an id the
+  // query cannot resolve holds nothing too.
+  EXPECT_EQ(
+      request({"snapshot", "--kind", "Sample", "--family", "medium", "--configuration", "{\"shape\":\"star\"}"}).out,
+      "{\"entries\":[{\"date\":2000,\"note\":\"medium shape=- flag=-\"}]}\n");
+}
+
+TEST(TimelineRequests, StaticWidgetsAnswerThroughTheirCompletionHandlers) {
+  EXPECT_EQ(request({"timeline", "--kind", "Static", "--family", "small"}).out,
+            "{\"entries\":[{\"date\":6000,\"note\":\"static\"}],\"policy\":\"atEnd\"}\n");
+  EXPECT_EQ(request({"snapshot", "--kind", "Static", "--family", "small", "--preview"}).out,
+            "{\"entries\":[{\"date\":5000,\"note\":\"static snapshot\"}]}\n");
+  const auto silent = request({"timeline", "--kind", "Silent", "--family", "small"});
+  EXPECT_EQ(silent.status, 1);
+  EXPECT_TRUE(silent.out.empty());
+  const auto pending = request({"timeline", "--kind", "Pending", "--family", "small"});
+  EXPECT_EQ(pending.status, 1);
+  EXPECT_NE(pending.err.find("Pending"), std::string::npos);
+}
+
+TEST(TimelineRequests, TheTaskReachesTheProvider) {
+  platform::foundation::TaskContext task;
+  task.cancellation.cancel();
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(WidgetBundle::run(widgets(), {}, {"timeline", "--kind", "Sample", "--family", "large"}, out, err, task), 0);
+  EXPECT_EQ(JSONValue::parse(out.str())->find("entries")->array()->size(), 1u);
+}
+
+TEST(TimelineRequests, MalformedRequestsAreUsageErrorsOnOneLine) {
+  const std::vector<std::vector<std::string>> malformed{
+      {"timeline"},
+      {"timeline", "--family", "large"},
+      {"timeline", "--kind", "Sample"},
+      {"timeline", "--kind", "Nope", "--family", "large"},
+      {"timeline", "--kind", "sample", "--family", "large"},
+      {"timeline", "--kind", "Sample", "--family", "Large"},
+      {"timeline", "--kind", "Sample", "--family", "small"},
+      {"timeline", "--kind", "Sample", "--family", "large", "--family", "medium"},
+      {"timeline", "--kind", "Sample", "--family", "large", "extra"},
+      {"timeline", "--kind", "Sample", "--family", "large", "--configuration"},
+      {"timeline", "--kind", "Sample", "--family", "large", "--configuration", "{"},
+      {"timeline", "--kind", "Sample", "--family", "large", "--configuration", "[]"},
+      {"timeline", "--kind", "Sample", "--family", "large", "--configuration", "{\"colour\":1}"},
+      {"timeline", "--kind", "Sample", "--family", "large", "--configuration", "{\"flag\":\"yes\"}"},
+      {"timeline", "--kind", "Sample", "--family", "large", "--configuration", "{\"mode\":\"Month\"}"},
+      {"snapshot", "--kind", "Static", "--family", "small", "--configuration", "{}"},
+      {"timeline", "--kind", "Bad\nKind", "--family", "small"},
+  };
+  for (const auto& arguments : malformed) {
+    const auto answer = request(arguments);
+    EXPECT_EQ(answer.status, 64) << answer.err;
+    EXPECT_TRUE(answer.out.empty());
+    EXPECT_EQ(std::count(answer.err.begin(), answer.err.end(), '\n'), 1) << answer.err;
+  }
+}
+
+TEST(ConfigurationRequests, DescribeTheIntentAndItsSummaryForAFamily) {
+  const auto answer = request({"configuration", "Sample"});
+  ASSERT_EQ(answer.status, 0) << answer.err;
+  EXPECT_EQ(
+      answer.out,
+      "{\"initial\":{\"flag\":true,\"mode\":\"week\",\"shape\":\"square\"},\"intent\":\"SampleIntent\","
+      "\"kind\":\"Sample\",\"parameters\":["
+      "{\"name\":\"shape\",\"query\":\"ShapeQuery\",\"title\":\"形状\",\"type\":\"entity\",\"typeDisplayName\":"
+      "\"形状\"},"
+      "{\"default\":\"month\",\"name\":\"mode\",\"title\":\"模式\",\"type\":\"enum\",\"typeDisplayName\":\"模式\","
+      "\"values\":[{\"title\":\"月视图\",\"value\":\"month\"},{\"title\":\"单周\",\"value\":\"week\"}]},"
+      "{\"default\":true,\"name\":\"flag\",\"title\":\"开关\",\"type\":\"bool\"}],"
+      "\"summary\":{\"parameters\":[],\"text\":\"${flag}\"},\"title\":\"示例设置\"}\n");
+  const auto large =
+      request({"configuration", "Sample", "--family", "large", "--configuration", "{\"mode\":\"month\"}"});
+  EXPECT_EQ(dump(*large.json().find("summary")), "{\"parameters\":[\"flag\"],\"text\":\"${mode}\"}");
+  EXPECT_EQ(dump(*large.json().find("configuration")), "{\"mode\":\"month\"}");
+  EXPECT_EQ(request({"configuration", "Static"}).out, "{\"kind\":\"Static\"}\n");
+  for (const auto& arguments : std::vector<std::vector<std::string>>{{"configuration"},
+                                                                     {"configuration", "Nope"},
+                                                                     {"configuration", "--family", "large"},
+                                                                     {"configuration", "Sample", "--family", "small"},
+                                                                     {"configuration", "Sample", "extra"}}) {
+    EXPECT_EQ(request(arguments).status, 64);
+  }
+}
+
+TEST(EntitiesRequests, AskTheQueriesOfTheConfigurations) {
+  EXPECT_EQ(request({"entities", "ShapeQuery", "--ids", "[\"star\",\"circle\",\"square\"]"}).out,
+            "{\"entities\":[{\"id\":\"circle\",\"subtitle\":\"round\",\"title\":\"shape circle\"},"
+            "{\"id\":\"square\",\"title\":\"shape square\"}],\"typeDisplayName\":\"形状\"}\n");
+  EXPECT_EQ(request({"entities", "ShapeQuery", "--suggested"}).out,
+            "{\"sections\":[{\"entities\":[{\"id\":\"circle\",\"subtitle\":\"round\",\"title\":\"shape circle\"}],"
+            "\"title\":\"Round\"},{\"entities\":[{\"id\":\"square\",\"title\":\"shape square\"}]}],"
+            "\"typeDisplayName\":\"形状\"}\n");
+  EXPECT_EQ(request({"entities", "ShapeQuery", "--default"}).out, "{\"typeDisplayName\":\"形状\"}\n");
+  for (const auto& arguments :
+       std::vector<std::vector<std::string>>{{"entities"},
+                                             {"entities", "Nope", "--default"},
+                                             {"entities", "ShapeQuery"},
+                                             {"entities", "ShapeQuery", "--default", "--suggested"},
+                                             {"entities", "ShapeQuery", "--ids", "{}"},
+                                             {"entities", "ShapeQuery", "--ids", "[1]"},
+                                             {"entities", "ShapeQuery", "--ids", "nope"}}) {
+    EXPECT_EQ(request(arguments).status, 64);
+  }
+}
+
+TEST(RenderRequests, AreCheckedAndRefusedWhileWidgetsHaveNoView) {
+  const auto refused = request({"render", "timeline", "--kind", "Sample", "--family", "large", "--entry", "1",
+                                "--color-scheme", "dark", "--rendering-mode", "accented", "--out", "x.png"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_TRUE(refused.out.empty());
+  EXPECT_EQ(refused.err, "render: the widget Sample has no view yet\n");
+  EXPECT_EQ(request({"render", "--kind", "Static", "--family", "small", "--out", "x.json"}).status, 1);
+  for (const auto& arguments : std::vector<std::vector<std::string>>{
+           {"render", "--kind", "Sample", "--family", "large"},
+           {"render", "--kind", "Sample", "--family", "large", "--out", "x.gif"},
+           {"render", "--kind", "Sample", "--family", "large", "--out", "x.png", "--entry", "-1"},
+           {"render", "--kind", "Sample", "--family", "large", "--out", "x.png", "--entry", "1x"},
+           {"render", "--kind", "Sample", "--family", "large", "--out", "x.png", "--color-scheme", "blue"},
+           {"render", "--kind", "Sample", "--family", "large", "--out", "x.png", "--rendering-mode", "mono"},
+           {"render", "kinds", "--kind", "Sample", "--family", "large", "--out", "x.png"},
+           {"render", "--kind", "Sample", "--family", "small", "--out", "x.png"}}) {
+    EXPECT_EQ(request(arguments).status, 64);
+  }
+}
+
+TEST(RenderRequests, DrawTheChosenEntryWithTheWidgetsContent) {
+  plenda::testing::TemporaryDirectory dir;
+  const auto tree = (dir / "tree.json").string();
+  const auto drawn = request({"render", "snapshot", "--kind", "Drawn", "--family", "large", "--color-scheme", "dark",
+                              "--rendering-mode", "vibrant", "--out", tree});
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  EXPECT_EQ(drawn.out, "{\"entry\":{\"date\":2000,\"note\":\"large shape=square flag=on\"},\"out\":" +
+                           dump(JSONValue(tree)) + "}\n");
+  const auto layout = JSONValue::parse(plenda::testing::readFile(tree));
+  ASSERT_TRUE(layout);
+  EXPECT_EQ(dump(*layout->find("size")), "{\"height\":382,\"width\":364}");
+  EXPECT_EQ(dump(*layout->find("colorScheme")), "\"dark\"");
+  EXPECT_EQ(dump(*layout->find("renderingMode")), "\"vibrant\"");
+  EXPECT_NE(dump(*layout).find("large shape=square flag=on"), std::string::npos);
+
+  const auto picture = (dir / "later.png").string();
+  ASSERT_EQ(request({"render", "--kind", "Drawn", "--family", "small", "--entry", "1", "--out", picture}).status, 0);
+  EXPECT_EQ(plenda::testing::readFile(picture).substr(1, 3), "PNG");
+
+  const auto missing = request({"render", "--kind", "Drawn", "--family", "small", "--entry", "2", "--out", picture});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "render: there is no entry 2 (the answer has 2)\n");
+}
+
+TEST(ReloadPolicies, AreWrittenAsTheWidgetServiceReadsThem) {
+  using platform::widgetkit::TimelineReloadPolicy;
+  EXPECT_EQ(dump(platform::widgetkit::reloadPolicyJSON(TimelineReloadPolicy::after(1.25))), "{\"after\":1250}");
+  EXPECT_EQ(dump(platform::widgetkit::reloadPolicyJSON(TimelineReloadPolicy::never())), "\"never\"");
+  EXPECT_EQ(dump(platform::widgetkit::reloadPolicyJSON(TimelineReloadPolicy::atEnd())), "\"atEnd\"");
+  EXPECT_EQ(dump(platform::widgetkit::millisecondsJSON(-0.0015)), "-1.5");
+  EXPECT_EQ(dump(platform::widgetkit::millisecondsJSON(1e300)), "1e+303");
+  EXPECT_FALSE(platform::widgetkit::millisecondsJSON(std::numeric_limits<double>::infinity()).dump());
+}
+
+}  // namespace
