@@ -32,8 +32,8 @@ WidgetSnapshot decode(const JSONValue& json) {
 
 // The sample snapshot, valid until `validUntil`, with a focus state of the
 // given status and end (seconds since 1970).
-WidgetSnapshot focusSnapshot(double validUntil, std::optional<double> endsAt, const std::string& status = "startTomatoTime",
-                             bool available = true) {
+WidgetSnapshot focusSnapshot(double validUntil, std::optional<double> endsAt,
+                             const std::string& status = "startTomatoTime", bool available = true) {
   JSONValue json = sampleSnapshot();
   member(json, "validUntil") = validUntil * 1000.0;
   JSONValue tomato = JSONValue::Object{{"available", available}, {"status", status}, {"durationSeconds", 1500},
@@ -236,8 +236,9 @@ TEST(TomatoFocusWidgetDeclaration, AStaticWidgetInThreeSizesWithoutAViewYet) {
   EXPECT_EQ(widget.kind, "TomatoFocus");
   EXPECT_EQ(widget.displayName, "番茄专注");
   EXPECT_EQ(widget.description, "查看倒计时，开始专注或结束当前阶段。");
-  EXPECT_EQ(widget.supportedFamilies,
-            (std::vector<WidgetFamily>{WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge}));
+  const std::vector<WidgetFamily> families{WidgetFamily::systemSmall, WidgetFamily::systemMedium,
+                                           WidgetFamily::systemLarge};
+  EXPECT_EQ(widget.supportedFamilies, families);
   EXPECT_FALSE(widget.configurationIntent);
   EXPECT_FALSE(widget.contentMarginsDisabled);
   EXPECT_FALSE(widget.content);

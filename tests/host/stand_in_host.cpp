@@ -206,7 +206,8 @@ int publishSnapshot(const fs::path& container, const JSONValue& answer) {
 
 // The answer for a launch: a focus request's command picks its own answer
 // when the script has one.
-const JSONValue* answerFor(const JSONValue& script, const std::string& path, const std::optional<std::string>& request) {
+const JSONValue* answerFor(const JSONValue& script, const std::string& path,
+                           const std::optional<std::string>& request) {
   if (path == "/tomato-action" && request) {
     const auto* commands = script.find("commands");
     const auto parsed = JSONValue::parse(*request);
