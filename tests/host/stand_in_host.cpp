@@ -7,7 +7,11 @@
 //     "container": "/path/of/the/app-group/container",
 //     "records": "/folder",            where it notes what each launch saw, as
 //                                      <request id>.json (optional)
-//     "answers": { "/action": ANSWER, "/tomato-action": ANSWER }
+//     "answers": { "/action": ANSWER, "/tomato-action": ANSWER },
+//     "commands": { "start": ANSWER, "request-stop-focus": ANSWER,
+//                   "stop-rest": ANSWER, "": ANSWER }
+//                                      answers to focus requests by their
+//                                      "command", before "/tomato-action"
 //   }
 // A URL path without an answer is never answered. An ANSWER object:
 //   "status", "message", "requiresConfirmation", "requestId"
@@ -22,6 +26,9 @@
 //                 1500, then the rest), "symlink" (a link named like the
 //                 result, pointing at the result written elsewhere in the
 //                 container), or "none"
+//   "snapshot"    after answering (and "snapshotDelayMs", default 0), replace
+//                 the container's "snapshot.json" as a whole with this value,
+//                 the way the host publishes the state that a command led to
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -188,6 +195,31 @@ int answerRequest(const fs::path& container, const Command& command, const JSONV
   return 1;
 }
 
+// The state that the command led to, published after the answer.
+int publishSnapshot(const fs::path& container, const JSONValue& answer) {
+  const auto* snapshot = answer.find("snapshot");
+  if (snapshot == nullptr) return 0;
+  pause(answer, "snapshotDelayMs", 0);
+  const auto bytes = snapshot->dump();
+  return bytes && writeAtomically(container / "snapshot.json", *bytes) ? 0 : 1;
+}
+
+// The answer for a launch: a focus request's command picks its own answer
+// when the script has one.
+const JSONValue* answerFor(const JSONValue& script, const std::string& path,
+                           const std::optional<std::string>& request) {
+  if (path == "/tomato-action" && request) {
+    const auto* commands = script.find("commands");
+    const auto parsed = JSONValue::parse(*request);
+    const auto* command = parsed ? parsed->find("command") : nullptr;
+    if (commands && command && command->string()) {
+      if (const auto* answer = commands->find(*command->string())) return answer;
+    }
+  }
+  const auto* answers = script.find("answers");
+  return answers ? answers->find(path) : nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,15 +253,16 @@ int main(int argc, char** argv) {
   const auto requestPath = container / command->second.requests / (launch->requestId + ".json");
   struct stat info {};
   if (::lstat(requestPath.c_str(), &info) == 0) record["requestMode"] = static_cast<std::int64_t>(info.st_mode & 07777);
-  if (auto request = readText(requestPath)) record["request"] = std::move(*request);
+  const auto request = readText(requestPath);
+  if (request) record["request"] = *request;
 
   if (const auto* records = script->find("records"); records && records->string()) {
     writeAtomically(fs::path(*records->string()) / (launch->requestId + ".json"),
                     JSONValue(std::move(record)).dump().value_or("{}"));
   }
 
-  const auto* answers = script->find("answers");
-  const auto* answer = answers ? answers->find(launch->path) : nullptr;
+  const auto* answer = answerFor(*script, launch->path, request);
   if (answer == nullptr || !answer->object()) return 0;
-  return answerRequest(container, command->second, *answer, launch->requestId);
+  const int answered = answerRequest(container, command->second, *answer, launch->requestId);
+  return answered != 0 ? answered : publishSnapshot(container, *answer);
 }

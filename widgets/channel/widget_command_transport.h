@@ -109,6 +109,16 @@ struct WidgetCommandTransport {
   static void setComplete(std::string_view accountKey, std::string_view actionToken, bool complete,
                           const platform::foundation::TaskContext& context);
 
+  // Asks the host to start or stop the focus timer: checks the account, then
+  // that the ready snapshot's focus state is available, carries the token,
+  // allows exactly this command and is idle or in a phase not yet over
+  // (rejected with the focus-state text otherwise, nothing written); sends a
+  // WidgetTomatoRequest through "tomato-actions"; after "request-stop-focus"
+  // answered with requiresConfirmation, waits for the user's decision
+  // (WidgetTomatoConfirmationWait) and then returns normally.
+  static void controlTomato(std::string_view accountKey, std::string_view actionToken, std::string_view command,
+                            const platform::foundation::TaskContext& context);
+
   // Leaves the host a hint that a list's summary is wanted, at most once an
   // hour per account and list. Throws unavailable (account, container),
   // staleAction (a list id that is empty, over 512 bytes or holds a control

@@ -1,6 +1,8 @@
 #include "widgets/core/plenda_widgets.h"
 
+#include "widgets/channel/control_tomato_intent.h"
 #include "widgets/channel/set_plenda_complete_intent.h"
+#include "widgets/focus/tomato_focus_widget.h"
 #include "widgets/lists/list_widgets.h"
 #include "widgets/lists/select_calendar_date_intent.h"
 
@@ -21,7 +23,7 @@ std::vector<platform::widgetkit::WidgetDeclaration> PlendaWidgets::body() {
       DayPlendaWidget().body(),
       CalendarOverviewWidget().body(),
       pendingWidget("CalendarMonth"),
-      pendingWidget("TomatoFocus"),
+      TomatoFocusWidget().body(),
   };
 }
 
@@ -29,6 +31,7 @@ std::vector<platform::intents::ActionIntentType> PlendaWidgets::intents() {
   return {
       platform::intents::ActionIntentType::of<SetPlendaCompleteIntent>(),
       platform::intents::ActionIntentType::of<SelectCalendarDateIntent>(),
+      platform::intents::ActionIntentType::of<ControlTomatoIntent>(),
   };
 }
 

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/foundation/json_value.h"
+#include "tests/support/process.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/snapshot_fixture.h"
+#include "tests/support/temporary_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::foundation::JSONValue;
+using namespace plenda::testing;
+using Clock = std::chrono::steady_clock;
+
+// The sample snapshot with a focus state of the given status, ending ten
+// minutes after now unless idle.
+JSONValue focusSnapshot(const std::string& status) {
+  JSONValue snapshot = sampleSnapshot();
+  JSONValue tomato = JSONValue::Object{{"available", true}, {"status", status},        {"durationSeconds", 1500},
+                                       {"sessionId", "s-7"}, {"actionToken", "tomato-7"}};
+  if (status != "default") member(tomato, "endsAt") = kNowMs + 600000.0;
+  member(snapshot, "tomato") = tomato;
+  return snapshot;
+}
+
+// The real extension inside a temporary Plenda.app whose executable is the
+// stand-in host, asked at 2026-01-15 12:00 in Shanghai.
+class FocusTimer : public ::testing::Test {
+ protected:
+  void SetUp() override { widgets = installExtension(dir.path(), extensionInfoPlist("group.test.plenda", "plenda")); }
+
+  void snapshot(const JSONValue& json) const { container.writeSnapshot(dumpJSON(json)); }
+  // The host answers focus requests by their command.
+  void host(const JSONValue& commands) const {
+    const JSONValue script = JSONValue::Object{
+        {"container", container.container().string()},
+        {"records", (dir / "records").string()},
+        {"commands", commands},
+    };
+    installStandInHost(dir.path(), dumpJSON(script));
+  }
+
+  static std::vector<std::string> arguments(const std::string& command, const std::string& token = "tomato-7") {
+    const JSONValue parameters =
+        JSONValue::Object{{"accountKey", kAccountKey}, {"actionToken", token}, {"command", command}};
+    return {"perform", "ControlTomatoIntent", "--parameters", dumpJSON(parameters)};
+  }
+  static std::map<std::string, std::string> environment() { return {{"PLATFORM_NOW", "1768449600"}}; }
+  ProcessResult perform(const std::string& command, const std::string& token = "tomato-7") const {
+    return runProcess(widgets, arguments(command, token), environment());
+  }
+  JSONValue answer(const std::vector<std::string>& request) const {
+    const auto result = runProcess(widgets, request, environment());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    return JSONValue::parse(result.out).value_or(JSONValue());
+  }
+
+  // The request that the host saw at its one launch so far.
+  JSONValue hostRequest() const {
+    const auto names = folderEntries(dir / "records");
+    EXPECT_EQ(names.size(), 1u);
+    if (names.size() != 1) return {};
+    const auto record = JSONValue::parse(readFile(dir / "records" / names[0]));
+    const auto* request = record ? record->find("request") : nullptr;
+    return request && request->string() ? JSONValue::parse(*request->string()).value_or(JSONValue()) : JSONValue();
+  }
+
+  TemporaryDirectory dir;
+  ContainerFixture container;
+  fs::path widgets;
+};
+
+TEST_F(FocusTimer, StartsFocusThroughTheHost) {
+  snapshot(focusSnapshot("default"));
+  host(JSONValue::Object{{"start", JSONValue::Object{{"status", "handled"}}}});
+  const auto result = perform("start");
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "{\"ok\":true}\n");
+
+  const auto request = hostRequest();
+  EXPECT_EQ(*request.find("command"), JSONValue("start"));
+  EXPECT_EQ(*request.find("actionToken"), JSONValue("tomato-7"));
+  EXPECT_EQ(*request.find("expiresAt"), JSONValue(static_cast<std::int64_t>(kNowMs) + 10000));
+  const auto requests = folderEntries(container.container() / "tomato-actions");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0], *request.find("requestId")->string() + ".json");
+}
+
+TEST_F(FocusTimer, AStopDuringFocusWaitsUntilTheHostPublishesTheUsersDecision) {
+  JSONValue kept = focusSnapshot("startTomatoTime");
+  member(member(kept, "tomato"), "confirmationOpen") = false;  // the user chose to keep focusing
+  const JSONValue decisions[] = {kept, focusSnapshot("default")};
+  for (const auto& decision : decisions) {
+    snapshot(focusSnapshot("startTomatoTime"));
+    fs::remove_all(dir / "records");
+    host(JSONValue::Object{{"request-stop-focus", JSONValue::Object{{"requiresConfirmation", true},
+                                                                     {"snapshot", decision},
+                                                                     {"snapshotDelayMs", 1000}}}});
+    const auto start = Clock::now();
+    const auto result = perform("request-stop-focus");
+    const auto duration = Clock::now() - start;
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "{\"ok\":true}\n");
+    EXPECT_EQ(*hostRequest().find("command"), JSONValue("request-stop-focus"));
+    // It stayed for the decision, published a second after the answer, and
+    // left soon after it, long before its 8 s.
+    EXPECT_GE(duration, std::chrono::seconds(1));
+    EXPECT_LT(duration, std::chrono::seconds(6));
+    EXPECT_EQ(JSONValue::parse(readFile(container.container() / "snapshot.json")), decision);
+  }
+}
+
+TEST_F(FocusTimer, AStopDuringRestNeverWaits) {
+  snapshot(focusSnapshot("startRestTime"));
+  host(JSONValue::Object{{"stop-rest", JSONValue::Object{{"requiresConfirmation", true}}}});
+  const auto start = Clock::now();
+  const auto result = perform("stop-rest");
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "{\"ok\":true}\n");
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));
+  EXPECT_EQ(*hostRequest().find("command"), JSONValue("stop-rest"));
+}
+
+TEST_F(FocusTimer, AButtonThatNoLongerFitsIsRefusedBeforeAnythingIsSent) {
+  snapshot(focusSnapshot("startRestTime"));
+  host(JSONValue::Object{{"request-stop-focus", JSONValue::Object{{"status", "handled"}}}});
+  for (const auto& [command, token] : {std::pair{"request-stop-focus", "tomato-7"}, {"stop-rest", "tomato-6"}}) {
+    const auto result = perform(command, token);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "{\"error\":\"番茄状态已变化，请打开应用后重试。\"}\n");
+  }
+  EXPECT_FALSE(fs::exists(container.container() / "tomato-actions"));
+  EXPECT_FALSE(fs::exists(dir / "records"));
+}
+
+TEST_F(FocusTimer, ASignalDuringTheConfirmationWaitEndsTheIntentWell) {
+  snapshot(focusSnapshot("startTomatoTime"));
+  host(JSONValue::Object{{"request-stop-focus", JSONValue::Object{{"requiresConfirmation", true}}}});
+  RunningProcess extension(widgets, arguments("request-stop-focus"), environment());
+  ASSERT_TRUE(waitUntil([&] { return !folderEntries(container.container() / "tomato-action-results").empty(); }));
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // the extension has read the answer and is waiting
+  extension.signal(SIGTERM);
+  const auto result = extension.wait();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "{\"ok\":true}\n");
+}
+
+TEST_F(FocusTimer, TimelineFromTheContainer) {
+  snapshot(focusSnapshot("startTomatoTime"));
+  const std::string entry =
+      "\"preview\":false,\"selectedListId\":\"day-plenda\",\"showAddButton\":true,\"showExpired\":true,"
+      "\"snapshot\":{\"generatedAt\":1768449600000},";
+  EXPECT_EQ(dumpJSON(answer({"timeline", "--kind", "TomatoFocus", "--family", "small"})),
+            "{\"entries\":["
+            "{\"date\":1768449600000," + entry + "\"state\":\"ready\"},"
+            "{\"date\":1768450200000," + entry + "\"state\":\"ready\"},"
+            "{\"date\":1768536000000," + entry + "\"state\":\"expired\"}],"
+            "\"policy\":{\"after\":1768450200000}}");
+
+  const auto snapshotAnswer = answer({"snapshot", "--kind", "TomatoFocus", "--family", "medium"});
+  EXPECT_EQ(dumpJSON(snapshotAnswer), "{\"entries\":[{\"date\":1768449600000," + entry + "\"state\":\"ready\"}]}");
+
+  // A preview and the placeholder show the sample, whatever the container holds.
+  for (const auto& request :
+       {std::vector<std::string>{"snapshot", "--kind", "TomatoFocus", "--family", "large", "--preview"},
+        std::vector<std::string>{"placeholder", "--kind", "TomatoFocus", "--family", "large"}}) {
+    EXPECT_EQ(dumpJSON(answer(request)),
+              "{\"entries\":[{\"date\":1768449600000,\"preview\":true,\"selectedListId\":\"day-plenda\","
+              "\"showAddButton\":true,\"showExpired\":true,\"snapshot\":{\"generatedAt\":1768449600000},"
+              "\"state\":\"ready\"}]}");
+  }
+
+  const auto extraLarge = runProcess(widgets, {"timeline", "--kind", "TomatoFocus", "--family", "extraLarge"});
+  EXPECT_EQ(extraLarge.exitCode, 64);
+  const auto render =
+      runProcess(widgets, {"render", "--kind", "TomatoFocus", "--family", "small", "--out", (dir / "x.png").string()},
+                 environment());
+  EXPECT_EQ(render.exitCode, 1);
+  EXPECT_EQ(render.err, "render: the widget TomatoFocus has no view yet\n");
+  EXPECT_FALSE(fs::exists(dir / "x.png"));
+}
+
+}  // namespace
