@@ -1,6 +1,8 @@
 #include "widgets/core/plenda_widgets.h"
 
 #include "widgets/channel/set_plenda_complete_intent.h"
+#include "widgets/grid/calendar_month_widget.h"
+#include "widgets/grid/set_calendar_grid_position_intent.h"
 #include "widgets/lists/list_widgets.h"
 #include "widgets/lists/select_calendar_date_intent.h"
 
@@ -20,7 +22,7 @@ std::vector<platform::widgetkit::WidgetDeclaration> PlendaWidgets::body() {
   return {
       DayPlendaWidget().body(),
       CalendarOverviewWidget().body(),
-      pendingWidget("CalendarMonth"),
+      CalendarMonthWidget().body(),
       pendingWidget("TomatoFocus"),
   };
 }
@@ -29,6 +31,7 @@ std::vector<platform::intents::ActionIntentType> PlendaWidgets::intents() {
   return {
       platform::intents::ActionIntentType::of<SetPlendaCompleteIntent>(),
       platform::intents::ActionIntentType::of<SelectCalendarDateIntent>(),
+      platform::intents::ActionIntentType::of<SetCalendarGridPositionIntent>(),
   };
 }
 
