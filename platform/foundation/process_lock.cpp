@@ -21,7 +21,8 @@ ProcessLock& ProcessLock::named(std::string_view name) {
   const std::lock_guard guard(*registryLock);
   auto found = registry->find(name);
   if (found == registry->end()) {
-    found = registry->emplace(std::string(name), std::unique_ptr<ProcessLock>(new ProcessLock)).first;
+    found =
+        registry->emplace(std::string(name), std::unique_ptr<ProcessLock>(new ProcessLock)).first;
   }
   return *found->second;
 }
@@ -36,7 +37,8 @@ ProcessLock::Holder::~Holder() {
 void ProcessLock::Holder::lockFile(const std::filesystem::path& file) {
   if (fd_ >= 0) return;
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), "the lock file cannot be opened");
+  if (fd < 0)
+    throw std::system_error(errno, std::generic_category(), "the lock file cannot be opened");
   struct stat status {};
   if (::fstat(fd, &status) != 0) {
     const int error = errno;

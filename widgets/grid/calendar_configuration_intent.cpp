@@ -16,10 +16,12 @@ CalendarGridMode gridMode(CalendarWidgetMode mode) {
   return CalendarGridMode::month;
 }
 
-const std::vector<platform::intents::ConfigurationParameter<Intent>>& CalendarConfigurationIntent::parameters() {
+const std::vector<platform::intents::ConfigurationParameter<Intent>>&
+CalendarConfigurationIntent::parameters() {
   static const std::vector<platform::intents::ConfigurationParameter<Intent>> kParameters{
       platform::intents::entityParameter("view", "日历视图", &Intent::view),
-      platform::intents::enumParameter("mode", "显示视图", std::optional(CalendarWidgetMode::month), &Intent::mode),
+      platform::intents::enumParameter("mode", "显示视图", std::optional(CalendarWidgetMode::month),
+                                       &Intent::mode),
       platform::intents::boolParameter("showAddButton", "显示添加按钮", std::optional<bool>(true),
                                        &Intent::showAddButton),
   };

@@ -49,12 +49,14 @@ struct CalendarConfigurationIntent {
   std::optional<CalendarWidgetMode> mode = CalendarWidgetMode::month;
   std::optional<bool> showAddButton = true;
 
-  static const std::vector<platform::intents::ConfigurationParameter<CalendarConfigurationIntent>>& parameters();
+  static const std::vector<platform::intents::ConfigurationParameter<CalendarConfigurationIntent>>&
+  parameters();
 
   // The medium widget always shows one week, so its editor offers only the
   // add button; the larger ones show the mode and list the add button
   // beneath it. The identity is listed nowhere.
-  platform::intents::ParameterSummary parameterSummary(platform::widgetkit::WidgetFamily family) const;
+  platform::intents::ParameterSummary parameterSummary(
+      platform::widgetkit::WidgetFamily family) const;
 };
 
 }  // namespace plenda

@@ -37,7 +37,8 @@ ContentState CalendarGridEntry::state() const {
   // signedOut, unavailable or expired.
   const auto state = listEntry().state();
   if (state != ContentState::ready || preview) return state;
-  return CalendarViewEntity::isValidID(viewID) ? ContentState::ready : ContentState::needsCalendarView;
+  return CalendarViewEntity::isValidID(viewID) ? ContentState::ready
+                                               : ContentState::needsCalendarView;
 }
 
 std::string CalendarGridEntry::title() const {
@@ -51,15 +52,16 @@ std::string CalendarGridEntry::title() const {
   if (mode == CalendarGridMode::month) {
     return std::to_string(first.year) + "年" + std::to_string(first.month) + "月";
   }
-  const auto end = calendar.dateByAdding(CalendarUnit::day, mode == CalendarGridMode::week ? 6 : 13, *start);
+  const auto end =
+      calendar.dateByAdding(CalendarUnit::day, mode == CalendarGridMode::week ? 6 : 13, *start);
   if (!end) return kWeekFallbackTitle;
   const auto last = calendar.components(*end).value_or(platform::foundation::DateComponents{});
-  return std::to_string(first.month) + "月" + std::to_string(first.day) + "日–" + std::to_string(last.month) + "月" +
-         std::to_string(last.day) + "日";
+  return std::to_string(first.month) + "月" + std::to_string(first.day) + "日–" +
+         std::to_string(last.month) + "月" + std::to_string(last.day) + "日";
 }
 
-std::optional<SetCalendarGridPositionIntent> CalendarGridEntry::intent(std::string_view operation,
-                                                                       std::string_view value) const {
+std::optional<SetCalendarGridPositionIntent> CalendarGridEntry::intent(
+    std::string_view operation, std::string_view value) const {
   if (preview) return std::nullopt;
   if (state() != ContentState::ready) return std::nullopt;
   if (!viewID) return std::nullopt;
@@ -73,7 +75,8 @@ std::optional<SetCalendarGridPositionIntent> CalendarGridEntry::intent(std::stri
   } else if (position) {
     token = CalendarGridPositionStore::sourcePosition(position->anchor, mode, position->revision);
   } else {
-    token = CalendarGridPositionStore::sourcePosition(grid.defaultAnchor(mode, date), mode, std::nullopt);
+    token = CalendarGridPositionStore::sourcePosition(grid.defaultAnchor(mode, date), mode,
+                                                      std::nullopt);
   }
   SetCalendarGridPositionIntent intent;
   intent.accountKey.set(snapshot->accountKey);
@@ -104,7 +107,8 @@ platform::foundation::JSONValue timelineEntryJSON(const CalendarGridEntry& entry
   if (entry.position) object.emplace("position", entry.position->jsonValue());
   if (entry.snapshot) {
     object.emplace("snapshot",
-                   JSONValue::Object{{"generatedAt", platform::widgetkit::numberJSON(entry.snapshot->generatedAt)}});
+                   JSONValue::Object{{"generatedAt", platform::widgetkit::numberJSON(
+                                                         entry.snapshot->generatedAt)}});
   }
   return object;
 }

@@ -43,7 +43,8 @@ struct CalendarGridEntry {
   // set from what this entry shows; nothing for a preview, an entry that is
   // not ready, without a view id or snapshot, or without a position (a
   // per-mode month grid may navigate from its default anchor).
-  std::optional<SetCalendarGridPositionIntent> intent(std::string_view operation, std::string_view value) const;
+  std::optional<SetCalendarGridPositionIntent> intent(std::string_view operation,
+                                                      std::string_view value) const;
 };
 
 // The entry as the widget service receives it: "date" in milliseconds, its

@@ -25,10 +25,13 @@ class CalendarGridError : public platform::foundation::LocalizedError {
   static constexpr const char* kUnavailableText = "请打开 Plenda清单并解锁后重试。";
   static constexpr const char* kStalePositionText = "日历内容已更新，请在当前视图重新操作。";
 
-  friend bool operator==(const CalendarGridError& a, const CalendarGridError& b) { return a.case_ == b.case_; }
+  friend bool operator==(const CalendarGridError& a, const CalendarGridError& b) {
+    return a.case_ == b.case_;
+  }
 
  private:
-  explicit CalendarGridError(Case errorCase) : LocalizedError(errorDescription(errorCase)), case_(errorCase) {}
+  explicit CalendarGridError(Case errorCase)
+      : LocalizedError(errorDescription(errorCase)), case_(errorCase) {}
   Case case_;
 };
 

@@ -59,7 +59,8 @@ std::optional<CalendarGridPosition> CalendarGridPosition::decode(std::string_vie
   const auto* anchor = required("anchor");
   const auto* updatedAt = json->find("updatedAt");
   const auto updatedMs = updatedAt ? updatedAt->number() : std::nullopt;
-  if (!viewID || !mode || !accountKey || !timeZone || !generationMonth || !currentMonth || !anchor || !updatedMs) {
+  if (!viewID || !mode || !accountKey || !timeZone || !generationMonth || !currentMonth ||
+      !anchor || !updatedMs) {
     return std::nullopt;
   }
   const auto parsedMode = calendarGridMode(*mode);
@@ -77,7 +78,8 @@ std::optional<CalendarGridPosition> CalendarGridPosition::decode(std::string_vie
   const bool optionalsRead =
       readOptional(*json, "selectedDate", position.selectedDate, text) &&
       readOptional(*json, "revision", position.revision, text) &&
-      readOptional(*json, "followsToday", position.followsToday, [](const JSONValue& v) { return v.boolean(); }) &&
+      readOptional(*json, "followsToday", position.followsToday,
+                   [](const JSONValue& v) { return v.boolean(); }) &&
       readOptional(*json, "configurationAppliedAt", position.configurationAppliedAt,
                    [](const JSONValue& v) { return v.number(); });
   if (!optionalsRead) return std::nullopt;

@@ -12,7 +12,8 @@ namespace {
 
 using platform::widgetkit::WidgetFamily;
 
-std::filesystem::path positionFile(std::string_view viewID, std::string_view layout, std::string_view accountKey,
+std::filesystem::path positionFile(std::string_view viewID, std::string_view layout,
+                                   std::string_view accountKey,
                                    const std::filesystem::path& container) {
   std::string key = lowercasedViewID(viewID);
   key += ':';
@@ -33,7 +34,8 @@ platform::foundation::ProcessLock& CalendarGridPositionStore::unifiedUpdateLock(
 }
 
 void CalendarGridPositionStore::lockContainer(platform::foundation::ProcessLock::Holder& holder,
-                                              const std::filesystem::path& container, const char* lockFile) {
+                                              const std::filesystem::path& container,
+                                              const char* lockFile) {
   try {
     holder.lockFile(container / lockFile);
   } catch (const std::system_error&) {
@@ -52,28 +54,32 @@ bool CalendarGridPositionStore::familyAllows(WidgetFamily family, CalendarGridMo
   return family != WidgetFamily::systemMedium || mode == CalendarGridMode::week;
 }
 
-std::filesystem::path CalendarGridPositionStore::location(std::string_view viewID, CalendarGridMode mode,
+std::filesystem::path CalendarGridPositionStore::location(std::string_view viewID,
+                                                          CalendarGridMode mode,
                                                           std::string_view accountKey,
                                                           const std::filesystem::path& container) {
-  return positionFile(viewID, mode == CalendarGridMode::month ? "month" : "week-config-v1", accountKey, container);
+  return positionFile(viewID, mode == CalendarGridMode::month ? "month" : "week-config-v1",
+                      accountKey, container);
 }
 
-std::filesystem::path CalendarGridPositionStore::unifiedLocation(std::string_view viewID,
-                                                                 std::string_view accountKey,
-                                                                 std::optional<WidgetFamily> family,
-                                                                 const std::filesystem::path& container) {
+std::filesystem::path CalendarGridPositionStore::unifiedLocation(
+    std::string_view viewID, std::string_view accountKey, std::optional<WidgetFamily> family,
+    const std::filesystem::path& container) {
   if (family && isUnifiedFamily(*family)) {
-    return positionFile(viewID, "unified-config-v2:" + std::string(platform::widgetkit::familyName(*family)),
-                        accountKey, container);
+    return positionFile(
+        viewID, "unified-config-v2:" + std::string(platform::widgetkit::familyName(*family)),
+        accountKey, container);
   }
   return positionFile(viewID, "unified-config-v1", accountKey, container);
 }
 
-std::optional<CalendarGridPosition> CalendarGridPositionStore::read(const std::filesystem::path& file) {
+std::optional<CalendarGridPosition> CalendarGridPositionStore::read(
+    const std::filesystem::path& file) {
   return readCalendarStateFile<CalendarGridPosition>(file);
 }
 
-std::string CalendarGridPositionStore::sourcePosition(std::string_view anchor, CalendarGridMode mode,
+std::string CalendarGridPositionStore::sourcePosition(std::string_view anchor,
+                                                      CalendarGridMode mode,
                                                       const std::optional<std::string>& revision) {
   switch (mode) {
     case CalendarGridMode::month:
@@ -105,7 +111,8 @@ std::optional<WidgetFamily> CalendarGridPositionStore::unifiedFamily(std::string
   std::size_t begin = 0;
   for (;;) {
     const auto colon = token.find(':', begin);
-    parts.push_back(token.substr(begin, colon == std::string_view::npos ? std::string_view::npos : colon - begin));
+    parts.push_back(token.substr(
+        begin, colon == std::string_view::npos ? std::string_view::npos : colon - begin));
     if (colon == std::string_view::npos) break;
     begin = colon + 1;
   }
@@ -116,16 +123,18 @@ std::optional<WidgetFamily> CalendarGridPositionStore::unifiedFamily(std::string
   return std::nullopt;
 }
 
-std::optional<double> CalendarGridPositionStore::date(std::string_view key, const WidgetSnapshot& snapshot) {
+std::optional<double> CalendarGridPositionStore::date(std::string_view key,
+                                                      const WidgetSnapshot& snapshot) {
   return GridCalendar(snapshot).date(key);
 }
 
-std::string CalendarGridPositionStore::defaultAnchor(CalendarGridMode mode, const WidgetSnapshot& snapshot,
-                                                     double now) {
+std::string CalendarGridPositionStore::defaultAnchor(CalendarGridMode mode,
+                                                     const WidgetSnapshot& snapshot, double now) {
   return GridCalendar(snapshot).defaultAnchor(mode, now);
 }
 
-std::vector<double> CalendarGridPositionStore::visibleDates(std::string_view anchor, CalendarGridMode mode,
+std::vector<double> CalendarGridPositionStore::visibleDates(std::string_view anchor,
+                                                            CalendarGridMode mode,
                                                             const WidgetSnapshot& snapshot) {
   return GridCalendar(snapshot).visibleDates(anchor, mode);
 }
@@ -135,9 +144,8 @@ bool CalendarGridPositionStore::validAnchor(std::string_view anchor, CalendarGri
   return GridCalendar(snapshot).validAnchor(anchor, mode);
 }
 
-std::optional<std::string> CalendarGridPositionStore::shiftedAnchor(std::string_view anchor, int direction,
-                                                                    CalendarGridMode mode,
-                                                                    const WidgetSnapshot& snapshot) {
+std::optional<std::string> CalendarGridPositionStore::shiftedAnchor(
+    std::string_view anchor, int direction, CalendarGridMode mode, const WidgetSnapshot& snapshot) {
   return GridCalendar(snapshot).shiftedAnchor(anchor, direction, mode);
 }
 

@@ -40,13 +40,15 @@ struct CalendarGridPositionStore {
 
   // The per-mode file: "month" for month, "week-config-v1" for week and
   // fortnight.
-  static std::filesystem::path location(std::string_view viewID, CalendarGridMode mode, std::string_view accountKey,
+  static std::filesystem::path location(std::string_view viewID, CalendarGridMode mode,
+                                        std::string_view accountKey,
                                         const std::filesystem::path& container);
   // The unified file of a family: "unified-config-v2:<family>" for medium,
   // large and extra large; "unified-config-v1" for no or any other family.
-  static std::filesystem::path unifiedLocation(std::string_view viewID, std::string_view accountKey,
-                                               std::optional<platform::widgetkit::WidgetFamily> family,
-                                               const std::filesystem::path& container);
+  static std::filesystem::path unifiedLocation(
+      std::string_view viewID, std::string_view accountKey,
+      std::optional<platform::widgetkit::WidgetFamily> family,
+      const std::filesystem::path& container);
   // The calendar state reader for this record: no link, no FIFO, a regular
   // file of at most 4096 bytes that decodes. Nothing on any failure.
   static std::optional<CalendarGridPosition> read(const std::filesystem::path& file);
@@ -69,16 +71,19 @@ struct CalendarGridPositionStore {
   // The start of the day of a strict "yyyy-MM-dd" key that names a real day.
   static std::optional<double> date(std::string_view key, const WidgetSnapshot& snapshot);
   // The first day of the month (month) or week (week, fortnight) of now.
-  static std::string defaultAnchor(CalendarGridMode mode, const WidgetSnapshot& snapshot, double now);
+  static std::string defaultAnchor(CalendarGridMode mode, const WidgetSnapshot& snapshot,
+                                   double now);
   // Week and fortnight: 7 or 14 days from the anchor as it is. Month: 42
   // days from the week that holds the anchor. Empty for a bad anchor.
   static std::vector<double> visibleDates(std::string_view anchor, CalendarGridMode mode,
                                           const WidgetSnapshot& snapshot);
   // A real period start whose days (the month's, or the visible ones of a
   // week or fortnight) are all among the snapshot's days.
-  static bool validAnchor(std::string_view anchor, CalendarGridMode mode, const WidgetSnapshot& snapshot);
+  static bool validAnchor(std::string_view anchor, CalendarGridMode mode,
+                          const WidgetSnapshot& snapshot);
   // The anchor one period earlier (-1) or later (+1), when that is valid.
-  static std::optional<std::string> shiftedAnchor(std::string_view anchor, int direction, CalendarGridMode mode,
+  static std::optional<std::string> shiftedAnchor(std::string_view anchor, int direction,
+                                                  CalendarGridMode mode,
                                                   const WidgetSnapshot& snapshot);
 
   // ---- Per-mode positions
@@ -97,8 +102,9 @@ struct CalendarGridPositionStore {
   // changed), the container's and the write's WidgetCommandError, or a
   // std::system_error when a month position cannot be removed.
   static void update(std::string_view accountKey, std::string_view viewID, CalendarGridMode mode,
-                     std::string_view generationMonth, std::string_view currentMonth, std::string_view timeZone,
-                     std::string_view sourcePosition, std::string_view operation, std::string_view value,
+                     std::string_view generationMonth, std::string_view currentMonth,
+                     std::string_view timeZone, std::string_view sourcePosition,
+                     std::string_view operation, std::string_view value,
                      const WidgetSnapshot& snapshot, double now,
                      const std::optional<std::filesystem::path>& container = std::nullopt);
 
@@ -107,10 +113,9 @@ struct CalendarGridPositionStore {
   // The unified position in `file` as it may be used at `now` (one that
   // follows today moved to the current period), of the given mode when one
   // is given, or nothing. Never throws.
-  static std::optional<CalendarGridPosition> validatedUnifiedPosition(std::string_view viewID,
-                                                                      std::optional<CalendarGridMode> mode,
-                                                                      const WidgetSnapshot& snapshot, double now,
-                                                                      const std::filesystem::path& file);
+  static std::optional<CalendarGridPosition> validatedUnifiedPosition(
+      std::string_view viewID, std::optional<CalendarGridMode> mode, const WidgetSnapshot& snapshot,
+      double now, const std::filesystem::path& file);
 
   // Brings the unified position of a view and family in line with the
   // configured mode: creates it (following today) when there is none,
@@ -130,8 +135,8 @@ struct CalendarGridPositionStore {
   static bool familyAllows(platform::widgetkit::WidgetFamily family, CalendarGridMode mode);
   // Takes the file lock of a held update lock in the container. Throws
   // WidgetCommandError::writeFailed when the lock file cannot be used.
-  static void lockContainer(platform::foundation::ProcessLock::Holder& holder, const std::filesystem::path& container,
-                            const char* lockFile);
+  static void lockContainer(platform::foundation::ProcessLock::Holder& holder,
+                            const std::filesystem::path& container, const char* lockFile);
 };
 
 }  // namespace plenda

@@ -62,11 +62,12 @@ std::optional<CalendarGridPosition> CalendarGridPositionStore::position(
   return perModePosition(viewID, mode, GridCalendar(snapshot), now, directory);
 }
 
-void CalendarGridPositionStore::update(std::string_view accountKey, std::string_view viewID, CalendarGridMode mode,
-                                       std::string_view generationMonth, std::string_view currentMonth,
-                                       std::string_view timeZone, std::string_view sourcePosition,
-                                       std::string_view operation, std::string_view value,
-                                       const WidgetSnapshot& snapshot, double now,
+void CalendarGridPositionStore::update(std::string_view accountKey, std::string_view viewID,
+                                       CalendarGridMode mode, std::string_view generationMonth,
+                                       std::string_view currentMonth, std::string_view timeZone,
+                                       std::string_view sourcePosition, std::string_view operation,
+                                       std::string_view value, const WidgetSnapshot& snapshot,
+                                       double now,
                                        const std::optional<std::filesystem::path>& container) {
   // Week and fortnight positions are read, checked and written under the
   // lock, so a second tap with the same token sees the first one's new
@@ -74,12 +75,13 @@ void CalendarGridPositionStore::update(std::string_view accountKey, std::string_
   std::optional<platform::foundation::ProcessLock::Holder> lock;
   if (mode != CalendarGridMode::month) lock.emplace(weekUpdateLock());
 
-  if (!isCanonicalUUID(viewID) || accountKey != snapshot.accountKey || timeZone != snapshot.timeZone ||
-      !calendarStateUsable(snapshot, now)) {
+  if (!isCanonicalUUID(viewID) || accountKey != snapshot.accountKey ||
+      timeZone != snapshot.timeZone || !calendarStateUsable(snapshot, now)) {
     throw CalendarGridError::unavailable();
   }
   const GridCalendar grid(snapshot);
-  if (generationMonth != grid.generationMonth() || currentMonth != grid.monthKey(now) || !isGridOperation(operation)) {
+  if (generationMonth != grid.generationMonth() || currentMonth != grid.monthKey(now) ||
+      !isGridOperation(operation)) {
     throw CalendarGridError::stalePosition();
   }
   const auto directory = container ? *container : WidgetCommandTransport::containerURL();
@@ -107,7 +109,8 @@ void CalendarGridPositionStore::update(std::string_view accountKey, std::string_
     // The month of today needs no stored position. The file alone goes,
     // never a folder or what a link points to.
     if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
-      throw std::system_error(errno, std::generic_category(), "the calendar position cannot be removed");
+      throw std::system_error(errno, std::generic_category(),
+                              "the calendar position cannot be removed");
     }
     return;
   }

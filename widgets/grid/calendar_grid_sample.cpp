@@ -76,8 +76,10 @@ CalendarGridEntry CalendarGridSample::entry(CalendarGridMode mode, bool showAddB
   if (const auto parts = gregorian.components(now)) {
     monthStart = gregorian.date(parts->year, parts->month, 1).value_or(now);
   }
-  const double rangeStart = gregorian.dateByAdding(CalendarUnit::month, -1, monthStart).value_or(monthStart);
-  const double rangeEnd = gregorian.dateByAdding(CalendarUnit::month, 2, monthStart).value_or(monthStart);
+  const double rangeStart =
+      gregorian.dateByAdding(CalendarUnit::month, -1, monthStart).value_or(monthStart);
+  const double rangeEnd =
+      gregorian.dateByAdding(CalendarUnit::month, 2, monthStart).value_or(monthStart);
 
   WidgetSnapshot snapshot;
   // Days are walked by their starts, so a day whose midnight the zone skips
@@ -87,8 +89,8 @@ CalendarGridEntry CalendarGridSample::entry(CalendarGridMode mode, bool showAddB
     const auto parts = gregorian.components(*day);
     if (!parts) break;
     const auto lunar = chinese.components(*day);
-    snapshot.days.push_back(
-        sampleDay(formatDateKey(gregorian, *day), parts->day, lunar ? lunarLabel(lunar->day) : std::nullopt));
+    snapshot.days.push_back(sampleDay(formatDateKey(gregorian, *day), parts->day,
+                                      lunar ? lunarLabel(lunar->day) : std::nullopt));
     const auto next = gregorian.dateByAdding(CalendarUnit::day, 1, *day);
     day = next ? gregorian.startOfDay(*next) : std::nullopt;
   }

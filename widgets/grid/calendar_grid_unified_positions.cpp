@@ -15,12 +15,14 @@
 namespace plenda {
 namespace {
 
-std::optional<CalendarGridPosition> unifiedPosition(std::string_view viewID, std::optional<CalendarGridMode> mode,
+std::optional<CalendarGridPosition> unifiedPosition(std::string_view viewID,
+                                                    std::optional<CalendarGridMode> mode,
                                                     const GridCalendar& grid, double now,
                                                     const std::filesystem::path& file) {
   auto record = CalendarGridPositionStore::read(file);
   if (!record) return std::nullopt;
-  if (!matchesSnapshot(*record, viewID, mode, grid, now) || !hasRevisionFields(*record, now)) return std::nullopt;
+  if (!matchesSnapshot(*record, viewID, mode, grid, now) || !hasRevisionFields(*record, now))
+    return std::nullopt;
   if (*record->followsToday) {
     // The stored anchor does not matter: the position shows the current period.
     record->anchor = grid.defaultAnchor(record->mode, now);
@@ -29,8 +31,9 @@ std::optional<CalendarGridPosition> unifiedPosition(std::string_view viewID, std
     return record;
   }
   if (!grid.validAnchor(record->anchor, record->mode)) return std::nullopt;
-  if (record->selectedDate && !(grid.isSnapshotDay(*record->selectedDate) &&
-                                grid.isVisibleDay(*record->selectedDate, record->anchor, record->mode))) {
+  if (record->selectedDate &&
+      !(grid.isSnapshotDay(*record->selectedDate) &&
+        grid.isVisibleDay(*record->selectedDate, record->anchor, record->mode))) {
     return std::nullopt;
   }
   return record;
@@ -44,8 +47,8 @@ bool pathExists(const std::filesystem::path& file) {
 }  // namespace
 
 std::optional<CalendarGridPosition> CalendarGridPositionStore::validatedUnifiedPosition(
-    std::string_view viewID, std::optional<CalendarGridMode> mode, const WidgetSnapshot& snapshot, double now,
-    const std::filesystem::path& file) {
+    std::string_view viewID, std::optional<CalendarGridMode> mode, const WidgetSnapshot& snapshot,
+    double now, const std::filesystem::path& file) {
   if (!isCanonicalUUID(viewID)) return std::nullopt;
   if (!calendarStateUsable(snapshot, now)) return std::nullopt;
   return unifiedPosition(viewID, mode, GridCalendar(snapshot), now, file);
@@ -72,12 +75,14 @@ CalendarGridPosition CalendarGridPositionStore::adoptUnifiedConfiguration(
   // own file is not there at all; one that is there but no longer fits
   // blocks it.
   if (!existing && !pathExists(file)) {
-    existing = unifiedPosition(viewID, std::nullopt, grid, now,
-                               unifiedLocation(viewID, snapshot.accountKey, std::nullopt, directory));
+    existing =
+        unifiedPosition(viewID, std::nullopt, grid, now,
+                        unifiedLocation(viewID, snapshot.accountKey, std::nullopt, directory));
   }
   if (existing) {
     // A configuration run that started later has written it already.
-    if (*existing->configurationAppliedAt > start * 1000.0) throw CalendarGridError::stalePosition();
+    if (*existing->configurationAppliedAt > start * 1000.0)
+      throw CalendarGridError::stalePosition();
     if (existing->mode == mode) return *existing;
   }
 
@@ -94,7 +99,8 @@ CalendarGridPosition CalendarGridPositionStore::adoptUnifiedConfiguration(
     if (const auto day = grid.date(reference)) {
       if (const auto period = grid.periodStart(*day, mode)) candidate = grid.key(*period);
     }
-    anchor = candidate && grid.validAnchor(*candidate, mode) ? *candidate : grid.defaultAnchor(mode, now);
+    anchor = candidate && grid.validAnchor(*candidate, mode) ? *candidate
+                                                             : grid.defaultAnchor(mode, now);
     if (existing->selectedDate && grid.isVisibleDay(*existing->selectedDate, anchor, mode)) {
       selection = existing->selectedDate;
     }

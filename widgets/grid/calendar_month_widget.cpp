@@ -15,7 +15,8 @@ platform::widgetkit::WidgetDeclaration CalendarMonthWidget::body() const {
   return AppIntentConfiguration(std::string(kind), UnifiedCalendarProvider{})
       .configurationDisplayName("月视图小组件")
       .description(" ")
-      .supportedFamilies({WidgetFamily::systemMedium, WidgetFamily::systemLarge, WidgetFamily::systemExtraLarge})
+      .supportedFamilies(
+          {WidgetFamily::systemMedium, WidgetFamily::systemLarge, WidgetFamily::systemExtraLarge})
       .contentMarginsDisabled();
 }
 

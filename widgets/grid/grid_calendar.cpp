@@ -44,7 +44,8 @@ int visibleDayCount(CalendarGridMode mode) {
 
 }  // namespace
 
-GridCalendar::GridCalendar(const WidgetSnapshot& snapshot) : snapshot_(snapshot), calendar_(snapshot.calendar()) {
+GridCalendar::GridCalendar(const WidgetSnapshot& snapshot)
+    : snapshot_(snapshot), calendar_(snapshot.calendar()) {
   for (const auto& day : snapshot.days) days_.insert(day.date);
 }
 
@@ -58,7 +59,8 @@ std::optional<double> GridCalendar::dayStart(int year, int month, int day) const
 
 std::optional<double> GridCalendar::date(std::string_view key) const {
   if (!hasDateKeyForm(key)) return std::nullopt;
-  const auto instant = dayStart(digits(key.substr(0, 4)), digits(key.substr(5, 2)), digits(key.substr(8, 2)));
+  const auto instant =
+      dayStart(digits(key.substr(0, 4)), digits(key.substr(5, 2)), digits(key.substr(8, 2)));
   // A day that does not exist (the 30th of February, a 13th month) rolls
   // over into another day, whose key then differs.
   if (!instant || formatDateKey(calendar_, *instant) != key) return std::nullopt;
@@ -79,7 +81,8 @@ std::string GridCalendar::defaultAnchor(CalendarGridMode mode, double now) const
   return key(start ? *start : now);
 }
 
-std::vector<double> GridCalendar::visibleDates(std::string_view anchor, CalendarGridMode mode) const {
+std::vector<double> GridCalendar::visibleDates(std::string_view anchor,
+                                               CalendarGridMode mode) const {
   std::vector<double> dates;
   const auto start = date(anchor);
   if (!start) return dates;
@@ -145,7 +148,8 @@ std::optional<std::string> GridCalendar::shiftedAnchor(std::string_view anchor, 
   return result;
 }
 
-bool GridCalendar::isVisibleDay(std::string_view dayKey, std::string_view anchor, CalendarGridMode mode) const {
+bool GridCalendar::isVisibleDay(std::string_view dayKey, std::string_view anchor,
+                                CalendarGridMode mode) const {
   for (const double day : visibleDates(anchor, mode)) {
     if (key(day) == dayKey) return true;
   }
@@ -153,16 +157,18 @@ bool GridCalendar::isVisibleDay(std::string_view dayKey, std::string_view anchor
 }
 
 bool isGridOperation(std::string_view operation) {
-  return operation == "previous" || operation == "next" || operation == "select" || operation == "today";
+  return operation == "previous" || operation == "next" || operation == "select" ||
+         operation == "today";
 }
 
 bool matchesSnapshot(const CalendarGridPosition& record, std::string_view viewID,
                      std::optional<CalendarGridMode> mode, const GridCalendar& grid, double now) {
   const auto& snapshot = grid.snapshot();
-  return lowercasedViewID(record.viewID) == lowercasedViewID(viewID) && (!mode || record.mode == *mode) &&
-         record.accountKey == snapshot.accountKey && record.timeZone == snapshot.timeZone &&
-         record.generationMonth == grid.generationMonth() && record.currentMonth == grid.monthKey(now) &&
-         std::isfinite(record.updatedAt) && record.updatedAt <= now * 1000.0 + 60000.0;
+  return lowercasedViewID(record.viewID) == lowercasedViewID(viewID) &&
+         (!mode || record.mode == *mode) && record.accountKey == snapshot.accountKey &&
+         record.timeZone == snapshot.timeZone && record.generationMonth == grid.generationMonth() &&
+         record.currentMonth == grid.monthKey(now) && std::isfinite(record.updatedAt) &&
+         record.updatedAt <= now * 1000.0 + 60000.0;
 }
 
 bool hasRevisionFields(const CalendarGridPosition& record, double now) {

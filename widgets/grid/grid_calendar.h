@@ -38,7 +38,8 @@ class GridCalendar {
   std::string defaultAnchor(CalendarGridMode mode, double now) const;
   std::vector<double> visibleDates(std::string_view anchor, CalendarGridMode mode) const;
   bool validAnchor(std::string_view anchor, CalendarGridMode mode) const;
-  std::optional<std::string> shiftedAnchor(std::string_view anchor, int direction, CalendarGridMode mode) const;
+  std::optional<std::string> shiftedAnchor(std::string_view anchor, int direction,
+                                           CalendarGridMode mode) const;
 
   // Whether one of the snapshot's days has this date.
   bool isSnapshotDay(std::string_view key) const { return days_.contains(key); }

@@ -24,15 +24,15 @@ void moveUnifiedPosition(const SetCalendarGridPositionIntent& intent, CalendarGr
   platform::foundation::ProcessLock::Holder lock(Store::unifiedUpdateLock());
   const auto& viewID = *intent.viewID;
   const auto& accountKey = *intent.accountKey;
-  if (!isCanonicalUUID(viewID) || !Store::isUnifiedFamily(*family) || !Store::familyAllows(*family, mode) ||
-      accountKey != snapshot.accountKey || *intent.timeZone != snapshot.timeZone ||
-      !calendarStateUsable(snapshot, now)) {
+  if (!isCanonicalUUID(viewID) || !Store::isUnifiedFamily(*family) ||
+      !Store::familyAllows(*family, mode) || accountKey != snapshot.accountKey ||
+      *intent.timeZone != snapshot.timeZone || !calendarStateUsable(snapshot, now)) {
     throw CalendarGridError::unavailable();
   }
   const GridCalendar grid(snapshot);
   const auto& operation = *intent.operation;
-  if (*intent.generationMonth != grid.generationMonth() || *intent.currentMonth != grid.monthKey(now) ||
-      !isGridOperation(operation)) {
+  if (*intent.generationMonth != grid.generationMonth() ||
+      *intent.currentMonth != grid.monthKey(now) || !isGridOperation(operation)) {
     throw CalendarGridError::stalePosition();
   }
   const auto directory = WidgetCommandTransport::containerURL();
@@ -40,7 +40,8 @@ void moveUnifiedPosition(const SetCalendarGridPositionIntent& intent, CalendarGr
 
   const auto file = Store::unifiedLocation(viewID, accountKey, *family, directory);
   const auto stored = Store::validatedUnifiedPosition(viewID, mode, snapshot, now, file);
-  if (!stored || Store::unifiedSourcePosition(*stored, *family) != token) throw CalendarGridError::stalePosition();
+  if (!stored || Store::unifiedSourcePosition(*stored, *family) != token)
+    throw CalendarGridError::stalePosition();
   const auto move = gridMove(grid, operation, *intent.value, stored->anchor, mode, now);
 
   CalendarGridPosition written;
@@ -75,8 +76,8 @@ platform::intents::IntentResult SetCalendarGridPositionIntent::perform(
     } else if (token.starts_with("unified:")) {
       throw CalendarGridError::stalePosition();
     } else {
-      Store::update(*accountKey, *viewID, *parsedMode, *generationMonth, *currentMonth, *timeZone, token, *operation,
-                    *value, *snapshot, now);
+      Store::update(*accountKey, *viewID, *parsedMode, *generationMonth, *currentMonth, *timeZone,
+                    token, *operation, *value, *snapshot, now);
     }
   } catch (const CalendarGridError& error) {
     // A button drawn from data that is no longer current changes nothing,

@@ -30,8 +30,9 @@ struct SetCalendarGridPositionIntent {
 
   template <class Self>
   static auto parameters(Self& self) {
-    return std::tie(self.accountKey, self.viewID, self.mode, self.generationMonth, self.currentMonth, self.timeZone,
-                    self.sourcePosition, self.operation, self.value);
+    return std::tie(self.accountKey, self.viewID, self.mode, self.generationMonth,
+                    self.currentMonth, self.timeZone, self.sourcePosition, self.operation,
+                    self.value);
   }
 
   // Unified tokens ("unified-v2:...") move the view's unified position of

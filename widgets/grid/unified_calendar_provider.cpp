@@ -28,16 +28,17 @@ struct Resolved {
   bool showAddButton;
 };
 
-Resolved resolve(const CalendarConfigurationIntent& configuration, const TimelineProviderContext& context,
-                 double start) {
-  return {start, context.family, UnifiedCalendarProvider::resolvedMode(configuration, context.family),
+Resolved resolve(const CalendarConfigurationIntent& configuration,
+                 const TimelineProviderContext& context, double start) {
+  return {start, context.family,
+          UnifiedCalendarProvider::resolvedMode(configuration, context.family),
           configuration.showAddButton.value_or(true)};
 }
 
 // The entry at `date`, with the view's unified position as valid at that date.
 CalendarGridEntry entryAt(double date, const std::optional<WidgetSnapshot>& snapshot,
-                          const std::optional<std::string>& viewID, CalendarGridMode mode, WidgetFamily family,
-                          bool showAddButton) {
+                          const std::optional<std::string>& viewID, CalendarGridMode mode,
+                          WidgetFamily family, bool showAddButton) {
   CalendarGridEntry entry;
   entry.date = date;
   entry.snapshot = snapshot;
@@ -51,7 +52,8 @@ CalendarGridEntry entryAt(double date, const std::optional<WidgetSnapshot>& snap
     try {
       const auto container = WidgetCommandTransport::containerURL();
       entry.position = Store::validatedUnifiedPosition(
-          *viewID, mode, *snapshot, date, Store::unifiedLocation(*viewID, snapshot->accountKey, family, container));
+          *viewID, mode, *snapshot, date,
+          Store::unifiedLocation(*viewID, snapshot->accountKey, family, container));
     } catch (const std::exception&) {
       // No container: the entry has no position.
     }
@@ -62,13 +64,14 @@ CalendarGridEntry entryAt(double date, const std::optional<WidgetSnapshot>& snap
 // Loads the snapshot and adopts the configured mode into the view's unified
 // position; whatever the adoption gives or throws is dropped, since the
 // entries read the position again.
-std::optional<WidgetSnapshot> loadAndAdopt(const CalendarConfigurationIntent& configuration, const Resolved& resolved,
+std::optional<WidgetSnapshot> loadAndAdopt(const CalendarConfigurationIntent& configuration,
+                                           const Resolved& resolved,
                                            platform::foundation::TaskClock& clock) {
   auto snapshot = WidgetSnapshotStore::load(clock.now());
   if (snapshot && configuration.view) {
     try {
-      Store::adoptUnifiedConfiguration(configuration.view->id, resolved.mode, resolved.family, *snapshot, clock.now(),
-                                       resolved.start);
+      Store::adoptUnifiedConfiguration(configuration.view->id, resolved.mode, resolved.family,
+                                       *snapshot, clock.now(), resolved.start);
     } catch (const std::exception&) {
       // An unusable snapshot, view or family, a later configuration run, or
       // no container: the position stays as it is.
@@ -78,22 +81,22 @@ std::optional<WidgetSnapshot> loadAndAdopt(const CalendarConfigurationIntent& co
 }
 
 std::optional<std::string> validViewID(const CalendarConfigurationIntent& configuration) {
-  if (!configuration.view || !CalendarViewEntity::isValidID(configuration.view->id)) return std::nullopt;
+  if (!configuration.view || !CalendarViewEntity::isValidID(configuration.view->id))
+    return std::nullopt;
   return configuration.view->id;
 }
 
 }  // namespace
 
-CalendarGridMode UnifiedCalendarProvider::resolvedMode(const CalendarConfigurationIntent& configuration,
-                                                       WidgetFamily family) {
+CalendarGridMode UnifiedCalendarProvider::resolvedMode(
+    const CalendarConfigurationIntent& configuration, WidgetFamily family) {
   if (family == WidgetFamily::systemMedium) return CalendarGridMode::week;
   return configuration.mode ? gridMode(*configuration.mode) : CalendarGridMode::month;
 }
 
-Timeline<CalendarGridEntry> UnifiedCalendarProvider::timelineFrom(const std::optional<WidgetSnapshot>& snapshot,
-                                                                  const std::optional<std::string>& viewID,
-                                                                  CalendarGridMode mode, WidgetFamily family,
-                                                                  bool showAddButton, double start) {
+Timeline<CalendarGridEntry> UnifiedCalendarProvider::timelineFrom(
+    const std::optional<WidgetSnapshot>& snapshot, const std::optional<std::string>& viewID,
+    CalendarGridMode mode, WidgetFamily family, bool showAddButton, double start) {
   std::vector<double> dates{start};
   double refresh = start + kReloadSeconds;
   if (snapshot && snapshot->privacyState == "ready") {
@@ -120,35 +123,40 @@ Timeline<CalendarGridEntry> UnifiedCalendarProvider::timelineFrom(const std::opt
   return timeline;
 }
 
-CalendarGridEntry UnifiedCalendarProvider::placeholder(const TimelineProviderContext& context) const {
-  const auto mode = context.family == WidgetFamily::systemMedium ? CalendarGridMode::week : CalendarGridMode::month;
+CalendarGridEntry UnifiedCalendarProvider::placeholder(
+    const TimelineProviderContext& context) const {
+  const auto mode = context.family == WidgetFamily::systemMedium ? CalendarGridMode::week
+                                                                 : CalendarGridMode::month;
   return CalendarGridSample::entry(mode, true);
 }
 
-CalendarGridEntry UnifiedCalendarProvider::snapshot(const Intent& configuration, const TimelineProviderContext& context,
-                                                    const platform::foundation::TaskContext& task) const {
+CalendarGridEntry UnifiedCalendarProvider::snapshot(
+    const Intent& configuration, const TimelineProviderContext& context,
+    const platform::foundation::TaskContext& task) const {
   auto& clock = *task.clock;
   const auto resolved = resolve(configuration, context, clock.now());
-  if (context.isPreview) return CalendarGridSample::entry(resolved.mode, resolved.showAddButton, resolved.start);
+  if (context.isPreview)
+    return CalendarGridSample::entry(resolved.mode, resolved.showAddButton, resolved.start);
   const auto snapshot = loadAndAdopt(configuration, resolved, clock);
-  return entryAt(resolved.start, snapshot, validViewID(configuration), resolved.mode, resolved.family,
-                 resolved.showAddButton);
+  return entryAt(resolved.start, snapshot, validViewID(configuration), resolved.mode,
+                 resolved.family, resolved.showAddButton);
 }
 
-Timeline<CalendarGridEntry> UnifiedCalendarProvider::timeline(const Intent& configuration,
-                                                              const TimelineProviderContext& context,
-                                                              const platform::foundation::TaskContext& task) const {
+Timeline<CalendarGridEntry> UnifiedCalendarProvider::timeline(
+    const Intent& configuration, const TimelineProviderContext& context,
+    const platform::foundation::TaskContext& task) const {
   auto& clock = *task.clock;
   const auto resolved = resolve(configuration, context, clock.now());
   if (context.isPreview) {
     Timeline<CalendarGridEntry> timeline;
-    timeline.entries.push_back(CalendarGridSample::entry(resolved.mode, resolved.showAddButton, resolved.start));
+    timeline.entries.push_back(
+        CalendarGridSample::entry(resolved.mode, resolved.showAddButton, resolved.start));
     timeline.policy = TimelineReloadPolicy::never();
     return timeline;
   }
   const auto snapshot = loadAndAdopt(configuration, resolved, clock);
-  return timelineFrom(snapshot, validViewID(configuration), resolved.mode, resolved.family, resolved.showAddButton,
-                      resolved.start);
+  return timelineFrom(snapshot, validViewID(configuration), resolved.mode, resolved.family,
+                      resolved.showAddButton, resolved.start);
 }
 
 }  // namespace plenda

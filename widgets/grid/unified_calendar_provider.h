@@ -33,11 +33,13 @@ struct UnifiedCalendarProvider {
   // after an hour, at that midnight or at the end, whichever comes first.
   // Entries read the view's position; nothing is written here.
   static platform::widgetkit::Timeline<CalendarGridEntry> timelineFrom(
-      const std::optional<WidgetSnapshot>& snapshot, const std::optional<std::string>& viewID, CalendarGridMode mode,
-      platform::widgetkit::WidgetFamily family, bool showAddButton, double start);
+      const std::optional<WidgetSnapshot>& snapshot, const std::optional<std::string>& viewID,
+      CalendarGridMode mode, platform::widgetkit::WidgetFamily family, bool showAddButton,
+      double start);
 
   CalendarGridEntry placeholder(const platform::widgetkit::TimelineProviderContext& context) const;
-  CalendarGridEntry snapshot(const Intent& configuration, const platform::widgetkit::TimelineProviderContext& context,
+  CalendarGridEntry snapshot(const Intent& configuration,
+                             const platform::widgetkit::TimelineProviderContext& context,
                              const platform::foundation::TaskContext& task) const;
   platform::widgetkit::Timeline<CalendarGridEntry> timeline(
       const Intent& configuration, const platform::widgetkit::TimelineProviderContext& context,
