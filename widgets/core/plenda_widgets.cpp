@@ -3,26 +3,18 @@
 #include "widgets/channel/control_tomato_intent.h"
 #include "widgets/channel/set_plenda_complete_intent.h"
 #include "widgets/focus/tomato_focus_widget.h"
+#include "widgets/grid/calendar_month_widget.h"
+#include "widgets/grid/set_calendar_grid_position_intent.h"
 #include "widgets/lists/list_widgets.h"
 #include "widgets/lists/select_calendar_date_intent.h"
 
 namespace plenda {
-namespace {
-
-// Each widget's own declaration replaces its stand-in here as it arrives.
-platform::widgetkit::WidgetDeclaration pendingWidget(const char* kind) {
-  platform::widgetkit::WidgetDeclaration declaration;
-  declaration.kind = kind;
-  return declaration;
-}
-
-}  // namespace
 
 std::vector<platform::widgetkit::WidgetDeclaration> PlendaWidgets::body() {
   return {
       DayPlendaWidget().body(),
       CalendarOverviewWidget().body(),
-      pendingWidget("CalendarMonth"),
+      CalendarMonthWidget().body(),
       TomatoFocusWidget().body(),
   };
 }
@@ -31,6 +23,7 @@ std::vector<platform::intents::ActionIntentType> PlendaWidgets::intents() {
   return {
       platform::intents::ActionIntentType::of<SetPlendaCompleteIntent>(),
       platform::intents::ActionIntentType::of<SelectCalendarDateIntent>(),
+      platform::intents::ActionIntentType::of<SetCalendarGridPositionIntent>(),
       platform::intents::ActionIntentType::of<ControlTomatoIntent>(),
   };
 }

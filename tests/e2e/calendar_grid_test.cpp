@@ -1,0 +1,252 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "platform/foundation/calendar.h"
+#include "platform/foundation/json_value.h"
+#include "tests/support/process.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/snapshot_fixture.h"
+#include "tests/support/temporary_directory.h"
+#include "widgets/core/widget_snapshot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::foundation::JSONValue;
+using namespace plenda::testing;
+
+const std::string kView = "4f9a1c2e-0b7d-4e11-9c3a-5d6e7f8091ab";
+constexpr const char* kUnavailable = "请打开 Plenda清单并解锁后重试。";
+
+// The sample snapshot holding every day of December 2025 to February 2026,
+// valid for 30 days.
+JSONValue gridSnapshot() {
+  auto json = sampleSnapshot();
+  const auto calendar = platform::foundation::Calendar::gregorian("Asia/Shanghai");
+  JSONValue::Array days;
+  for (int day = 1; day <= 31 + 31 + 28; ++day)
+    days.push_back(sampleDay(plenda::formatDateKey(calendar, *calendar.date(2025, 12, day))));
+  member(json, "days") = std::move(days);
+  member(json, "validUntil") = kNowMs + 30 * 86400000.0;
+  return json;
+}
+
+// The real extension in a temporary bundle with a container holding a
+// snapshot that covers three months, asked at 2026-01-15 12:00 in Shanghai.
+class CalendarGridRequests : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    widgets = installExtension(dir.path(), extensionInfoPlist("group.test.plenda", "plenda"));
+    container.writeSnapshot(dumpJSON(gridSnapshot()));
+  }
+
+  ProcessResult run(const std::vector<std::string>& arguments) const {
+    return runProcess(widgets, arguments, {{"PLATFORM_NOW", "1768449600"}});
+  }
+  JSONValue answer(const std::vector<std::string>& arguments) const {
+    const auto result = run(arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    return JSONValue::parse(result.out).value_or(JSONValue());
+  }
+  JSONValue timeline(const std::string& configuration = "{\"view\":\"" + kView +
+                                                        "\",\"mode\":\"week\"}") const {
+    return answer({"timeline", "--kind", "CalendarMonth", "--family", "large", "--configuration",
+                   configuration});
+  }
+
+  // The parameters of the "next" button of an entry, as the grid draws it.
+  static std::vector<std::string> next(const JSONValue& entry, const std::string& value) {
+    const auto& position = *entry.find("position");
+    const auto text = [&](const char* key) { return *position.find(key)->string(); };
+    const auto token = "unified-v2:" + *entry.find("unifiedFamily")->string() + ":" + text("mode") +
+                       ":" + text("anchor") + ":" + text("revision");
+    const JSONValue parameters = JSONValue::Object{
+        {"accountKey", text("accountKey")},
+        {"viewID", *entry.find("viewID")->string()},
+        {"mode", text("mode")},
+        {"generationMonth", text("generationMonth")},
+        {"currentMonth", text("currentMonth")},
+        {"timeZone", text("timeZone")},
+        {"sourcePosition", token},
+        {"operation", "next"},
+        {"value", value},
+    };
+    return {"perform", "SetCalendarGridPositionIntent", "--parameters", dumpJSON(parameters)};
+  }
+
+  fs::path positions() const { return container.container() / "calendar-grid-positions"; }
+
+  TemporaryDirectory dir;
+  ContainerFixture container;
+  fs::path widgets;
+};
+
+TEST_F(CalendarGridRequests, TimelineAndNavigationThroughTheExtension) {
+  const auto first = timeline();
+  const auto& entries = *first.find("entries")->array();
+  ASSERT_EQ(entries.size(), 3u);  // now, the coming midnight, the end of validity
+  EXPECT_EQ(dumpJSON(*first.find("policy")), "{\"after\":1768453200000}");
+  const auto& now = entries[0];
+  EXPECT_EQ(*now.find("state"), JSONValue("ready"));
+  EXPECT_EQ(*now.find("title"), JSONValue("1月12日–1月18日"));
+  EXPECT_EQ(*now.find("mode"), JSONValue("week"));
+  EXPECT_EQ(*now.find("unified"), JSONValue(true));
+  EXPECT_EQ(*now.find("position")->find("anchor"), JSONValue("2026-01-12"));
+  EXPECT_EQ(*now.find("position")->find("followsToday"), JSONValue(true));
+  ASSERT_EQ(folderEntries(positions()).size(), 1u);
+
+  const auto moved = run(next(now, "2026-01-19"));
+  EXPECT_EQ(moved.exitCode, 0) << moved.err;
+  EXPECT_EQ(moved.out, "{\"ok\":true}\n");
+  const auto after = timeline();
+  const auto& shown = after.find("entries")->array()->front();
+  EXPECT_EQ(*shown.find("title"), JSONValue("1月19日–1月25日"));
+  EXPECT_EQ(*shown.find("position")->find("followsToday"), JSONValue(false));
+  EXPECT_NE(*shown.find("position")->find("revision"), *now.find("position")->find("revision"));
+
+  // The button of the first timeline is outdated now: nothing changes, and
+  // nothing is said.
+  const auto file = positions() / folderEntries(positions()).front();
+  const auto stored = readFile(file);
+  const auto stale = run(next(now, "2026-01-19"));
+  EXPECT_EQ(stale.exitCode, 0);
+  EXPECT_EQ(stale.out, "{\"ok\":true}\n");
+  EXPECT_EQ(readFile(file), stored);
+
+  auto arguments = next(shown, "2026-01-26");
+  auto parameters = *JSONValue::parse(arguments.back());
+  member(parameters, "mode") = "Week";
+  arguments.back() = dumpJSON(parameters);
+  const auto refused = run(arguments);
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.out, dumpJSON(JSONValue::Object{{"error", kUnavailable}}) + "\n");
+  EXPECT_EQ(readFile(file), stored);
+}
+
+TEST_F(CalendarGridRequests, PreviewsTheEditorAndWhatTheGridCannotDoYet) {
+  const auto preview =
+      answer({"timeline", "--kind", "CalendarMonth", "--family", "medium", "--preview"});
+  EXPECT_EQ(dumpJSON(*preview.find("policy")), "\"never\"");
+  ASSERT_EQ(preview.find("entries")->array()->size(), 1u);
+  const auto& sample = preview.find("entries")->array()->front();
+  EXPECT_EQ(*sample.find("preview"), JSONValue(true));
+  EXPECT_EQ(*sample.find("mode"), JSONValue("week"));
+  EXPECT_EQ(*sample.find("state"), JSONValue("ready"));
+  EXPECT_FALSE(fs::exists(positions()));
+
+  const auto placeholder =
+      answer({"placeholder", "--kind", "CalendarMonth", "--family", "extraLarge"});
+  EXPECT_EQ(*placeholder.find("entries")->array()->front().find("mode"), JSONValue("month"));
+  EXPECT_FALSE(placeholder.find("policy"));
+
+  const auto editor =
+      answer({"configuration", "CalendarMonth", "--family", "medium", "--configuration",
+              "{\"view\":\"" + kView + "\",\"mode\":\"fortnight\",\"showAddButton\":null}"});
+  EXPECT_EQ(dumpJSON(*editor.find("summary")), "{\"parameters\":[],\"text\":\"${showAddButton}\"}");
+  EXPECT_EQ(*editor.find("title"), JSONValue("日历设置"));
+  const auto large = answer({"configuration", "CalendarMonth", "--family", "large"});
+  EXPECT_EQ(dumpJSON(*large.find("summary")),
+            "{\"parameters\":[\"showAddButton\"],\"text\":\"${mode}\"}");
+
+  const auto medium =
+      answer({"snapshot", "--kind", "CalendarMonth", "--family", "medium", "--configuration",
+              "{\"view\":\"" + kView + "\",\"mode\":\"fortnight\",\"showAddButton\":null}"});
+  const auto& entry = medium.find("entries")->array()->front();
+  EXPECT_EQ(*entry.find("mode"), JSONValue("week"));
+  EXPECT_EQ(*entry.find("showAddButton"), JSONValue(true));
+  EXPECT_EQ(*entry.find("unifiedFamily"), JSONValue("medium"));
+
+  EXPECT_EQ(run({"timeline", "--kind", "CalendarMonth", "--family", "small"}).exitCode, 64);
+  EXPECT_EQ(run({"timeline", "--kind", "calendarMonth", "--family", "large"}).exitCode, 64);
+  const auto render = run({"render", "--kind", "CalendarMonth", "--family", "large", "--out",
+                           (dir / "x.png").string()});
+  EXPECT_EQ(render.exitCode, 1);
+  EXPECT_NE(render.err.find("CalendarMonth has no view yet"), std::string::npos) << render.err;
+}
+
+// Watches a folder for files renamed into it.
+class RenameWatch {
+ public:
+  explicit RenameWatch(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ < 0 || ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO) < 0)
+      throw std::runtime_error("inotify");
+  }
+  ~RenameWatch() { ::close(fd_); }
+  RenameWatch(const RenameWatch&) = delete;
+  RenameWatch& operator=(const RenameWatch&) = delete;
+
+  // How many files of this name arrived since the watch began.
+  int arrivals(const std::string& name) const {
+    int count = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+      const ssize_t length = ::read(fd_, buffer, sizeof buffer);
+      if (length <= 0) break;
+      for (ssize_t offset = 0; offset < length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+        if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 && name == event->name) ++count;
+        offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return count;
+  }
+
+ private:
+  int fd_;
+};
+
+// Whether the process has ended, without collecting it.
+bool hasEnded(int pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+TEST_F(CalendarGridRequests, SeveralProcessesTappingOneButtonMoveThePositionOnce) {
+  const auto first = timeline();
+  const auto& now = first.find("entries")->array()->front();
+  const auto name = folderEntries(positions()).front();
+  const auto stored = readFile(positions() / name);
+  const auto tap = next(now, "2026-01-19");
+
+  // Hold the grid's lock as another extension process would, so that all
+  // taps arrive at it together.
+  const int held =
+      ::open((container.container() / "calendar-grid-unified.lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const RenameWatch watch(positions());
+  std::vector<std::unique_ptr<RunningProcess>> taps;
+  for (int i = 0; i < 8; ++i) {
+    taps.push_back(std::make_unique<RunningProcess>(
+        widgets, tap, std::map<std::string, std::string>{{"PLATFORM_NOW", "1768449600"}}));
+  }
+  // Real time is what a waiting process needs; a moment is enough to see
+  // that none gets past the lock while another process holds it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (const auto& process : taps) EXPECT_FALSE(hasEnded(process->pid()));
+  EXPECT_EQ(readFile(positions() / name), stored);
+  ::close(held);
+
+  for (auto& process : taps) {
+    const auto result = process->wait();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "{\"ok\":true}\n");
+  }
+  EXPECT_EQ(watch.arrivals(name), 1);
+  const auto shown = timeline().find("entries")->array()->front();
+  EXPECT_EQ(*shown.find("position")->find("anchor"), JSONValue("2026-01-19"));
+}
+
+}  // namespace
