@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/layout_inspection.h"
+#include "tests/support/layout_queries.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/snapshot_fixture.h"
 #include "widgets/core/snapshot_decoder.h"

@@ -16,7 +16,7 @@
 #include "platform/ui/stack.h"
 #include "platform/ui/text.h"
 #include "platform/ui/widget_layout.h"
-#include "tests/support/layout_inspection.h"
+#include "tests/support/layout_queries.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/ui/spacer.h"
 #include "platform/ui/stack.h"
 #include "platform/ui/text.h"
-#include "tests/support/layout_inspection.h"
+#include "tests/support/layout_queries.h"
 
 namespace {
 

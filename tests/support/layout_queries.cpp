@@ -1,4 +1,4 @@
-#include "tests/support/layout_inspection.h"
+#include "tests/support/layout_queries.h"
 
 #include <gtest/gtest.h>
 
