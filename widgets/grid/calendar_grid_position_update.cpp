@@ -49,17 +49,9 @@ std::optional<CalendarGridPosition> CalendarGridPositionStore::position(
     const std::optional<std::filesystem::path>& container) {
   if (!isCanonicalUUID(viewID)) return std::nullopt;
   if (!calendarStateUsable(snapshot, now)) return std::nullopt;
-  std::filesystem::path directory;
-  if (container) {
-    directory = *container;
-  } else {
-    try {
-      directory = WidgetCommandTransport::containerURL();
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
-  }
-  return perModePosition(viewID, mode, GridCalendar(snapshot), now, directory);
+  const auto directory = calendarStateContainer(container);
+  if (!directory) return std::nullopt;
+  return perModePosition(viewID, mode, GridCalendar(snapshot), now, *directory);
 }
 
 void CalendarGridPositionStore::update(std::string_view accountKey, std::string_view viewID,

@@ -71,17 +71,9 @@ std::optional<std::string> CalendarSelectionStore::selectedDate(std::string_view
                                                                 const std::optional<std::filesystem::path>& container) {
   if (!validViewID(viewID)) return std::nullopt;
   if (!calendarStateUsable(snapshot, now)) return std::nullopt;
-  std::filesystem::path directory;
-  if (container) {
-    directory = *container;
-  } else {
-    try {
-      directory = WidgetCommandTransport::containerURL();
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
-  }
-  const auto record = read(location(viewID, snapshot.accountKey, directory));
+  const auto directory = calendarStateContainer(container);
+  if (!directory) return std::nullopt;
+  const auto record = read(location(viewID, snapshot.accountKey, *directory));
   if (!record) return std::nullopt;
   if (lowercasedViewID(record->viewID) != lowercasedViewID(viewID)) return std::nullopt;
   if (record->accountKey != snapshot.accountKey) return std::nullopt;

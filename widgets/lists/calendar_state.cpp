@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/foundation/time_zone.h"
+#include "widgets/channel/widget_command_transport.h"
 
 namespace plenda {
 namespace {
@@ -43,6 +44,15 @@ std::string lowercasedViewID(std::string_view viewID) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return lower;
+}
+
+std::optional<std::filesystem::path> calendarStateContainer(const std::optional<std::filesystem::path>& container) {
+  if (container) return container;
+  try {
+    return WidgetCommandTransport::containerURL();
+  } catch (const WidgetCommandError&) {
+    return std::nullopt;
+  }
 }
 
 bool calendarStateUsable(const WidgetSnapshot& snapshot, double now) {

@@ -28,6 +28,11 @@ std::string lowercasedViewID(std::string_view viewID);
 // 60 s after now, and valid strictly after now.
 bool calendarStateUsable(const WidgetSnapshot& snapshot, double now);
 
+// The folder a read of calendar state looks in: `container` when given (tests
+// pass their own), else the extension's App Group container; nothing when
+// there is none, which a read counts as no stored state.
+std::optional<std::filesystem::path> calendarStateContainer(const std::optional<std::filesystem::path>& container);
+
 // The bytes of a calendar state file, or nothing on any failure: opened
 // read-only, without blocking and without following a link in its last
 // component, then checked on the open descriptor (a regular file of at most
