@@ -5,7 +5,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
 
-const { packageDir, temporaryDirectory } = require('./support.js');
+const { assertThrowsLike, packageDir, temporaryDirectory } = require('./support.js');
 
 const ferrow = require(packageDir);
 
@@ -30,15 +30,6 @@ const containerUnavailable = {
   message: "The App Group container is unavailable. Check the host application's signed App Groups entitlement.",
 };
 
-// Checks the class as well as name, code and message.
-function assertThrowsLike(call, expected) {
-  assert.throws(call, (error) => {
-    assert.equal(error.constructor, globalThis[expected.name]);
-    assert.equal(error.code, expected.code);
-    assert.equal(error.message, expected.message);
-    return true;
-  });
-}
 
 function withGroups(t) {
   const root = temporaryDirectory(t);

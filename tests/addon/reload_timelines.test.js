@@ -4,7 +4,7 @@ const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { inspect } = require('node:util');
 
-const { packageDir, temporaryDirectory, widgetService } = require('./support.js');
+const { assertThrowsLike, packageDir, temporaryDirectory, widgetService } = require('./support.js');
 
 const ferrow = require(packageDir);
 
@@ -25,14 +25,6 @@ const notMainProcess = {
   message: 'reloadTimelines must run in the Electron main process with its AppKit event loop.',
 };
 
-function assertThrowsLike(call, expected) {
-  assert.throws(call, (error) => {
-    assert.equal(error.constructor, globalThis[expected.name]);
-    assert.equal(error.code, expected.code);
-    assert.equal(error.message, expected.message);
-    return true;
-  });
-}
 
 // Sets process.type (as the Electron main process has it, "browser") for one
 // test; undefined removes it, a descriptor is used as given.

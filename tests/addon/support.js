@@ -2,6 +2,7 @@
 
 // Shared pieces of the addon tests: where the built package and the fake
 // bridges are, a stand-in widget service, and child Node processes.
+const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const net = require('node:net');
@@ -73,4 +74,14 @@ function runScript(script, { env = {}, cwd } = {}) {
   return { value: JSON.parse(lines[lines.length - 1]), stderr: result.stderr };
 }
 
-module.exports = { packageDir, fakeBridge, moduleBeside, runScript, temporaryDirectory, widgetService };
+// Checks the error's class as well as its name, code and message.
+function assertThrowsLike(call, expected) {
+  assert.throws(call, (error) => {
+    assert.equal(error.constructor, globalThis[expected.name]);
+    assert.equal(error.code, expected.code);
+    assert.equal(error.message, expected.message);
+    return true;
+  });
+}
+
+module.exports = { assertThrowsLike, packageDir, fakeBridge, moduleBeside, runScript, temporaryDirectory, widgetService };

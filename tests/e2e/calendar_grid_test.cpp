@@ -13,6 +13,7 @@
 
 #include "platform/foundation/calendar.h"
 #include "platform/foundation/json_value.h"
+#include "tests/e2e/installed_extension.h"
 #include "tests/support/process.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/snapshot_fixture.h"
@@ -43,22 +44,10 @@ JSONValue gridSnapshot() {
 
 // The real extension in a temporary bundle with a container holding a
 // snapshot that covers three months, asked at 2026-01-15 12:00 in Shanghai.
-class CalendarGridRequests : public ::testing::Test {
+class CalendarGridRequests : public InstalledExtension {
  protected:
-  void SetUp() override {
-    widgets = installExtension(dir.path(), extensionInfoPlist("group.test.plenda", "plenda"));
-    container.writeSnapshot(dumpJSON(gridSnapshot()));
-  }
+  void SetUp() override { container.writeSnapshot(dumpJSON(gridSnapshot())); }
 
-  ProcessResult run(const std::vector<std::string>& arguments) const {
-    return runProcess(widgets, arguments, {{"PLATFORM_NOW", "1768449600"}});
-  }
-  JSONValue answer(const std::vector<std::string>& arguments) const {
-    const auto result = run(arguments);
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err, "");
-    return JSONValue::parse(result.out).value_or(JSONValue());
-  }
   JSONValue timeline(const std::string& configuration = "{\"view\":\"" + kView +
                                                         "\",\"mode\":\"week\"}") const {
     return answer({"timeline", "--kind", "CalendarMonth", "--family", "large", "--configuration",
@@ -86,10 +75,6 @@ class CalendarGridRequests : public ::testing::Test {
   }
 
   fs::path positions() const { return container.container() / "calendar-grid-positions"; }
-
-  TemporaryDirectory dir;
-  ContainerFixture container;
-  fs::path widgets;
 };
 
 TEST_F(CalendarGridRequests, TimelineAndNavigationThroughTheExtension) {
@@ -229,8 +214,7 @@ TEST_F(CalendarGridRequests, SeveralProcessesTappingOneButtonMoveThePositionOnce
   const RenameWatch watch(positions());
   std::vector<std::unique_ptr<RunningProcess>> taps;
   for (int i = 0; i < 8; ++i) {
-    taps.push_back(std::make_unique<RunningProcess>(
-        widgets, tap, std::map<std::string, std::string>{{"PLATFORM_NOW", "1768449600"}}));
+    taps.push_back(std::make_unique<RunningProcess>(widgets, tap, environment()));
   }
   // Real time is what a waiting process needs; a moment is enough to see
   // that none gets past the lock while another process holds it.

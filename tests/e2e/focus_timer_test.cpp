@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/foundation/json_value.h"
+#include "tests/e2e/installed_extension.h"
 #include "tests/support/process.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/snapshot_fixture.h"
@@ -30,10 +31,8 @@ JSONValue focusSnapshot(const std::string& status) {
 
 // The real extension inside a temporary Plenda.app whose executable is the
 // stand-in host, asked at 2026-01-15 12:00 in Shanghai.
-class FocusTimer : public ::testing::Test {
+class FocusTimer : public InstalledExtension {
  protected:
-  void SetUp() override { widgets = installExtension(dir.path(), extensionInfoPlist("group.test.plenda", "plenda")); }
-
   void snapshot(const JSONValue& json) const { container.writeSnapshot(dumpJSON(json)); }
   // The host answers focus requests by their command.
   void host(const JSONValue& commands) const {
@@ -50,7 +49,6 @@ class FocusTimer : public ::testing::Test {
         JSONValue::Object{{"accountKey", kAccountKey}, {"actionToken", token}, {"command", command}};
     return {"perform", "ControlTomatoIntent", "--parameters", dumpJSON(parameters)};
   }
-  static std::map<std::string, std::string> environment() { return {{"PLATFORM_NOW", "1768449600"}}; }
   ProcessResult perform(const std::string& command, const std::string& token = "tomato-7") const {
     return runProcess(widgets, arguments(command, token), environment());
   }
@@ -69,10 +67,6 @@ class FocusTimer : public ::testing::Test {
     const auto* request = record ? record->find("request") : nullptr;
     return request && request->string() ? JSONValue::parse(*request->string()).value_or(JSONValue()) : JSONValue();
   }
-
-  TemporaryDirectory dir;
-  ContainerFixture container;
-  fs::path widgets;
 };
 
 TEST_F(FocusTimer, StartsFocusThroughTheHost) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/foundation/json_value.h"
+#include "tests/e2e/installed_extension.h"
 #include "tests/support/process.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/snapshot_fixture.h"
@@ -19,22 +20,10 @@ const std::string kView = "4f9a1c2e-0b7d-4e11-9c3a-5d6e7f8091ab";
 
 // The real extension in a temporary bundle, with a container holding the
 // sample snapshot, asked at 2026-01-15 12:00 in Shanghai.
-class ListWidgetRequests : public ::testing::Test {
+class ListWidgetRequests : public InstalledExtension {
  protected:
-  void SetUp() override {
-    widgets = installExtension(dir.path(), extensionInfoPlist("group.test.plenda", "plenda"));
-    container.writeSnapshot(dumpJSON(sampleSnapshot()));
-  }
+  void SetUp() override { container.writeSnapshot(dumpJSON(sampleSnapshot())); }
 
-  ProcessResult run(const std::vector<std::string>& arguments) const {
-    return runProcess(widgets, arguments, {{"PLATFORM_NOW", "1768449600"}});
-  }
-  JSONValue answer(const std::vector<std::string>& arguments) const {
-    const auto result = run(arguments);
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err, "");
-    return JSONValue::parse(result.out).value_or(JSONValue());
-  }
   ProcessResult select(const std::string& date) const {
     const JSONValue parameters = JSONValue::Object{{"accountKey", kAccountKey},
                                                    {"viewID", kView},
@@ -46,10 +35,6 @@ class ListWidgetRequests : public ::testing::Test {
   std::vector<std::string> selectionFiles() const {
     return folderEntries(container.container() / "calendar-selections");
   }
-
-  TemporaryDirectory dir;
-  ContainerFixture container;
-  fs::path widgets;
 };
 
 TEST_F(ListWidgetRequests, DayListTimelineFromTheContainer) {
@@ -151,7 +136,7 @@ TEST_F(ListWidgetRequests, AWaitForAListEndsWhenTheRequestIsCancelled) {
   RunningProcess process(
       widgets,
       {"timeline", "--kind", "DayPlenda", "--family", "medium", "--configuration", "{\"list\":\"category.new\"}"},
-      {{"PLATFORM_NOW", "1768449600"}});
+      environment());
   ASSERT_TRUE(waitUntil([&] { return !folderEntries(container.container() / "list-selections").empty(); }));
   process.signal(SIGTERM);
   const auto result = process.wait();

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/foundation/json_value.h"
+#include "tests/e2e/installed_extension.h"
 #include "tests/support/process.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/snapshot_fixture.h"
@@ -19,12 +20,9 @@ constexpr const char* kRejectedText = "未能更新待办，请打开 Plenda清�
 
 // The real extension inside a temporary Plenda.app whose executable is the
 // stand-in host, with a container holding the sample snapshot.
-class PerformRequest : public ::testing::Test {
+class PerformRequest : public InstalledExtension {
  protected:
-  void SetUp() override {
-    widgets = installExtension(dir.path(), extensionInfoPlist("group.test.plenda", "plenda"));
-    container.writeSnapshot(dumpJSON(sampleSnapshot()));
-  }
+  void SetUp() override { container.writeSnapshot(dumpJSON(sampleSnapshot())); }
 
   void host(const JSONValue& answer) const {
     const JSONValue script = JSONValue::Object{
@@ -41,7 +39,7 @@ class PerformRequest : public ::testing::Test {
     return {"perform", "SetPlendaCompleteIntent", "--parameters", dumpJSON(parameters)};
   }
   ProcessResult perform(const std::string& token, bool complete = true) const {
-    return runProcess(widgets, arguments(token, complete), {{"PLATFORM_NOW", "1768449600"}});
+    return runProcess(widgets, arguments(token, complete), environment());
   }
 
   static std::string errorAnswer(const std::string& message) {
@@ -55,10 +53,6 @@ class PerformRequest : public ::testing::Test {
     if (names.size() != 1) return {};
     return JSONValue::parse(readFile(dir / "records" / names[0])).value_or(JSONValue());
   }
-
-  TemporaryDirectory dir;
-  ContainerFixture container;
-  fs::path widgets;
 };
 
 TEST_F(PerformRequest, CompletesATodoThroughTheHost) {
@@ -146,7 +140,7 @@ TEST_F(PerformRequest, AHostThatCannotStartGivesTheLaunchText) {
 
 TEST_F(PerformRequest, ASignalCancelsTheWait) {
   host(JSONValue::Object{{"write", "none"}});
-  RunningProcess extension(widgets, arguments("tok-1"), {{"PLATFORM_NOW", "1768449600"}});
+  RunningProcess extension(widgets, arguments("tok-1"), environment());
   ASSERT_TRUE(waitUntil([&] { return fs::exists(dir / "records"); }));  // the host has been started
   extension.signal(SIGTERM);
   const auto result = extension.wait();
