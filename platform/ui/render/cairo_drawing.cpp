@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/ui/render/handles.h"
 #include "platform/ui/render/text_drawing.h"
 #include "platform/ui/resolved_color.h"
 #include "platform/ui/symbols.h"
@@ -95,7 +96,7 @@ void drawCommand(const Painter& p, const DrawingCommand& command, double alpha) 
   const double opacity = alpha * command.opacity;
   if (opacity <= 0) return;
   cairo_t* cr = p.cr;
-  cairo_save(cr);
+  const handles::SavedState saved(cr);
   cairo_set_operator(cr, cairoOperator(command.blendMode));
   switch (command.kind) {
     case DrawingCommand::Kind::fillPath:
@@ -135,7 +136,6 @@ void drawCommand(const Painter& p, const DrawingCommand& command, double alpha) 
       cairo_paint_with_alpha(cr, opacity);
       break;
   }
-  cairo_restore(cr);
 }
 
 void drawCommands(const Painter& p, const std::vector<DrawingCommand>& commands, double alpha) {
@@ -177,12 +177,11 @@ void drawContent(const Painter& p, const LayoutNode& node, double alpha) {
     cairo_fill(cr);
   } else if (node.kind == NodeKind::canvas) {
     if (node.redacted) return placeholder(p, node.frame, p.resolve(Color::secondary(), alpha));
-    cairo_save(cr);
+    const handles::SavedState saved(cr);
     cairo_rectangle(cr, node.frame.x, node.frame.y, node.frame.width, node.frame.height);
     cairo_clip(cr);
     cairo_translate(cr, node.frame.x, node.frame.y);
     drawCommands(p, node.canvas, alpha);
-    cairo_restore(cr);
   }
 }
 
@@ -208,12 +207,11 @@ void drawShadow(const Painter& p, cairo_pattern_t* content, const Shadow& shadow
   const double spread = shadow.radius / 2;
   const std::size_t samples = shadow.radius > 0 ? kSamples.size() : 1;
   for (std::size_t i = 0; i < samples; ++i) {
-    cairo_save(p.cr);
+    const handles::SavedState saved(p.cr);
     cairo_translate(p.cr, shadow.x + kSamples[i][0] * spread, shadow.y + kSamples[i][1] * spread);
     cairo_set_source_rgba(p.cr, color.red, color.green, color.blue,
                           color.alpha / static_cast<double>(samples));
     cairo_mask(p.cr, content);
-    cairo_restore(p.cr);
   }
 }
 
@@ -221,7 +219,7 @@ void drawNode(const Painter& p, const LayoutNode& node, double alpha) {
   const double opacity = alpha * node.opacity;
   if (opacity <= 0) return;
   cairo_t* cr = p.cr;
-  cairo_save(cr);
+  const handles::SavedState saved(cr);
   if (node.clip) {
     if (!*node.clip) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_rectangle(cr, node.frame.x, node.frame.y, node.frame.width, node.frame.height);
@@ -229,20 +227,14 @@ void drawNode(const Painter& p, const LayoutNode& node, double alpha) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
   }
   const bool grouped = node.compositingGroup || node.blendMode != BlendMode::normal || node.shadow;
-  if (!grouped) {
-    drawBody(p, node, opacity);
-    cairo_restore(cr);
-    return;
-  }
+  if (!grouped) return drawBody(p, node, opacity);
   cairo_push_group(cr);
   drawBody(p, node, 1);
-  cairo_pattern_t* content = cairo_pop_group(cr);
-  if (node.shadow) drawShadow(p, content, *node.shadow, opacity);
-  cairo_set_source(cr, content);
+  const handles::Owned<cairo_pattern_t> content(cairo_pop_group(cr));
+  if (node.shadow) drawShadow(p, content.get(), *node.shadow, opacity);
+  cairo_set_source(cr, content.get());
   cairo_set_operator(cr, cairoOperator(node.blendMode));
   cairo_paint_with_alpha(cr, opacity);
-  cairo_pattern_destroy(content);
-  cairo_restore(cr);
 }
 
 }  // namespace
@@ -250,7 +242,7 @@ void drawNode(const Painter& p, const LayoutNode& node, double alpha) {
 void drawWidget(cairo_t* cr, const WidgetLayout& layout) {
   const Painter painter{cr, layout.environment.colorScheme, layout.environment.widgetRenderingMode};
   const Rect tile{0, 0, layout.size.width, layout.size.height};
-  cairo_save(cr);
+  const handles::SavedState saved(cr);
   tracePath(cr, Path::roundedRectangle(tile, kWidgetCornerRadius, CornerStyle::continuous));
   cairo_clip(cr);
 
@@ -266,7 +258,6 @@ void drawWidget(cairo_t* cr, const WidgetLayout& layout) {
     cairo_paint(cr);
   }
   drawNode(painter, layout.root, 1);
-  cairo_restore(cr);
 }
 
 }  // namespace platform::ui::cairo_drawing
