@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 
 #include "platform/ui/render/handles.h"
 #include "platform/ui/render/text_drawing.h"
@@ -237,6 +238,19 @@ void drawNode(const Painter& p, const LayoutNode& node, double alpha) {
   cairo_paint_with_alpha(cr, opacity);
 }
 
+// Whether drawing the node can erase what lies beneath it: a destination-out
+// node or canvas command that no group of its own holds (drawNode draws
+// compositing groups and shadows as groups, drawCommand canvas layers).
+bool erasesBeneath(const LayoutNode& node) {
+  if (node.blendMode == BlendMode::destinationOut) return true;
+  if (node.compositingGroup || node.shadow) return false;
+  const auto cuts = [](const DrawingCommand& command) {
+    return command.blendMode == BlendMode::destinationOut;
+  };
+  return std::any_of(node.canvas.begin(), node.canvas.end(), cuts) ||
+         std::any_of(node.children.begin(), node.children.end(), erasesBeneath);
+}
+
 }  // namespace
 
 void drawWidget(cairo_t* cr, const WidgetLayout& layout) {
@@ -247,8 +261,8 @@ void drawWidget(cairo_t* cr, const WidgetLayout& layout) {
   cairo_clip(cr);
 
   const RGBA backdrop = widgetBackdrop(painter.scheme, painter.mode);
-  const bool hasBackground = !layout.root.children.empty() &&
-                             layout.root.children.front().kind == NodeKind::containerBackground;
+  const auto& parts = layout.root.children;
+  const bool hasBackground = !parts.empty() && parts.front().kind == NodeKind::containerBackground;
   const RGBA base =
       painter.mode == platform::widgetkit::WidgetRenderingMode::fullColor && !hasBackground
           ? defaultWidgetBackground(painter.scheme)
@@ -257,7 +271,20 @@ void drawWidget(cairo_t* cr, const WidgetLayout& layout) {
     painter.source(base);
     cairo_paint(cr);
   }
-  drawNode(painter, layout.root, 1);
+  if (hasBackground) drawNode(painter, parts.front(), 1);
+  // The content is one group laid over the background, so that a part it
+  // cuts out (destination-out) shows the widget's own background, never a
+  // hole through the tile. Content that cuts nothing out looks the same
+  // drawn straight onto the background, which spares a picture-sized group.
+  // The root only holds the parts: it has no content or effects of its own.
+  const auto content = std::span(parts).subspan(hasBackground ? 1 : 0);
+  const bool cutsOut = std::any_of(content.begin(), content.end(), erasesBeneath);
+  if (cutsOut) cairo_push_group(cr);
+  for (const auto& part : content) drawNode(painter, part, 1);
+  if (cutsOut) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
+  }
 }
 
 }  // namespace platform::ui::cairo_drawing
