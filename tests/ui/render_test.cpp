@@ -1,7 +1,7 @@
 // Pango measuring and Cairo drawing: plain text only, sizes made safe, files
 // complete or absent. Assertions are on measurements, files and the tree; a
-// few pixel checks make sure text stays inside its frame and cut-outs show
-// the widget's background.
+// few pixel checks make sure text stays inside its frame, redacted parts
+// show only placeholders and cut-outs show the widget's background.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -17,6 +17,7 @@
 #include "platform/ui/layout_json.h"
 #include "platform/ui/render/pango_text_measurer.h"
 #include "platform/ui/render/widget_renderer.h"
+#include "platform/ui/shape.h"
 #include "platform/ui/spacer.h"
 #include "platform/ui/stack.h"
 #include "platform/ui/text.h"
@@ -194,9 +195,80 @@ class Picture {
   std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface_;
 };
 
+// Pixels of a rectangle in points, at the picture's scale.
+template <typename Check>
+void forEachPixel(const Picture& picture, const ui::Rect& rect, Check check) {
+  const double scale = ui::kPictureScale;
+  for (int y = static_cast<int>(std::ceil(rect.minY() * scale));
+       y < static_cast<int>(std::floor(rect.maxY() * scale)); ++y) {
+    for (int x = static_cast<int>(std::ceil(rect.minX() * scale));
+         x < static_cast<int>(std::floor(rect.maxX() * scale)); ++x)
+      check(picture.at(x, y));
+  }
+}
+
 std::array<int, 4> pixelAt(const Picture& picture, ui::Point point) {
   return picture.at(static_cast<int>(point.x * ui::kPictureScale),
                     static_cast<int>(point.y * ui::kPictureScale));
+}
+
+bool isGrey(const std::array<int, 4>& pixel) {
+  return std::abs(pixel[0] - pixel[1]) <= 1 && std::abs(pixel[1] - pixel[2]) <= 1;
+}
+
+TEST_F(Rendering, RedactedPartsShowOnlyPlaceholdersAndTheRestIsUntouched) {
+  const ui::Font twenty = ui::Font::system(20);
+  const auto view =
+      ui::VStack(ui::HorizontalAlignment::leading, 4,
+                 {ui::VStack(ui::HorizontalAlignment::leading, 4,
+                             {ui::Text("WWWW").font(twenty).foregroundStyle(ui::Color::black()),
+                              ui::HStack(ui::VerticalAlignment::center, 4,
+                                         {ui::Circle()
+                                              .fill(ui::Color::sRGB(1, 0, 0))
+                                              .frame(ui::FixedFrame{.width = 20, .height = 20}),
+                                          ui::View(ui::Color::sRGB(0, 1, 0))
+                                              .frame(ui::FixedFrame{.width = 20, .height = 20})})})
+                      .privacySensitive(),
+                  ui::Text("MMMM").font(twenty).foregroundStyle(ui::Color::black())})
+          .containerBackground(ui::Color::white());
+  ui::EnvironmentValues locked;
+  locked.redactsPrivacySensitive = true;
+  const auto layout = layOut(view, {160, 160}, locked);
+  const Picture picture(ui::renderPNG(layout));
+  ASSERT_TRUE(picture.ok());
+
+  // The private text: one bar in its colour at the placeholder's strength
+  // (black at 0.3 on white), and no ink of a glyph anywhere in its frame.
+  const auto& secret = plenda::testing::textNode(layout.root, "WWWW");
+  ASSERT_TRUE(secret.redacted);
+  const auto bar = pixelAt(picture, {secret.frame.midX(), secret.frame.midY()});
+  EXPECT_TRUE(isGrey(bar));
+  EXPECT_NEAR(bar[0], 179, 3);
+  EXPECT_EQ(bar[3], 255);
+  int darker = 0;
+  forEachPixel(picture, secret.frame, [&](const std::array<int, 4>& pixel) {
+    if (!isGrey(pixel) || pixel[0] < 170) ++darker;
+  });
+  EXPECT_EQ(darker, 0);
+
+  // The red circle keeps its outline in the grey placeholder tint; the green
+  // fill is a surface and stays green.
+  const auto* circle = plenda::testing::nodesOfKind(layout.root, ui::NodeKind::shape).at(0);
+  const auto tint = pixelAt(picture, {circle->frame.midX(), circle->frame.midY()});
+  EXPECT_TRUE(isGrey(tint));
+  EXPECT_LT(tint[0], 230);
+  EXPECT_EQ(pixelAt(picture, {circle->frame.minX() + 1, circle->frame.minY() + 1}),
+            (std::array<int, 4>{255, 255, 255, 255}));
+  // (The first colour fill is the background.)
+  const auto* green = plenda::testing::nodesOfKind(layout.root, ui::NodeKind::color).at(1);
+  EXPECT_EQ(pixelAt(picture, {green->frame.midX(), green->frame.midY()}),
+            (std::array<int, 4>{0, 255, 0, 255}));
+
+  // The text outside the marking is drawn as text.
+  int inked = 0;
+  forEachPixel(picture, plenda::testing::textNode(layout.root, "MMMM").frame,
+               [&](const std::array<int, 4>& pixel) { inked += pixel[0] < 0x80 ? 1 : 0; });
+  EXPECT_GT(inked, 0);
 }
 
 TEST_F(Rendering, ACutOutShowsTheWidgetsOwnBackgroundNeverAHole) {

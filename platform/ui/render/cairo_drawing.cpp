@@ -15,6 +15,16 @@
 namespace platform::ui::cairo_drawing {
 namespace {
 
+// The redacted look, for private content where the host hides it (a locked
+// screen): each redacted part keeps its place and outline but shows none of
+// its words, pictures or own colours. A text becomes a rounded bar per line
+// (the last of several lines shorter), a symbol or a canvas a rounded block
+// over its frame, a shape its own outline, filled or stroked flat. All of it
+// is one faint tint, the foreground of the part's place at this strength, so
+// it reads on whatever surface the view set its text on. Colour fills are
+// surfaces, like the widget's background, and stay as they are.
+constexpr double kPlaceholderStrength = 0.3;
+
 struct Painter {
   cairo_t* cr;
   ColorScheme scheme;
@@ -24,6 +34,10 @@ struct Painter {
     RGBA rgba = resolveColor(color, scheme, mode);
     rgba.alpha *= alpha;
     return rgba;
+  }
+  // The tint of a redacted node (its colour is the foreground of its place).
+  RGBA placeholder(const LayoutNode& node, double alpha) const {
+    return resolve(node.color.value_or(Color::primary()), alpha * kPlaceholderStrength);
   }
   void source(const RGBA& rgba) const {
     cairo_set_source_rgba(cr, rgba.red, rgba.green, rgba.blue, rgba.alpha);
@@ -69,17 +83,17 @@ void strokePath(cairo_t* cr, const Path& path, double width) {
   cairo_stroke(cr);
 }
 
-void placeholder(const Painter& p, const Rect& frame, const RGBA& color) {
+void placeholderBlock(const Painter& p, const LayoutNode& node, double alpha) {
+  const Rect& frame = node.frame;
   const double radius = std::min({frame.width, frame.height, 8.0}) / 2;
   tracePath(p.cr, Path::roundedRectangle(frame, radius));
-  cairo_set_source_rgba(p.cr, color.red, color.green, color.blue, color.alpha * 0.3);
+  p.source(p.placeholder(node, alpha));
   cairo_fill(p.cr);
 }
 
 void drawSymbol(const Painter& p, const LayoutNode& node, double alpha) {
-  const RGBA color = p.resolve(node.color.value_or(Color::primary()), alpha);
-  if (node.redacted) return placeholder(p, node.frame, color);
-  p.source(color);
+  if (node.redacted) return placeholderBlock(p, node, alpha);
+  p.source(p.resolve(node.color.value_or(Color::primary()), alpha));
   cairo_set_line_cap(p.cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(p.cr, CAIRO_LINE_JOIN_ROUND);
   for (const auto& part : symbolParts(node.symbol->name, node.symbol->font, node.frame)) {
@@ -146,10 +160,9 @@ void drawCommands(const Painter& p, const std::vector<DrawingCommand>& commands,
 void drawContent(const Painter& p, const LayoutNode& node, double alpha) {
   cairo_t* cr = p.cr;
   if (node.text) {
-    const RGBA color = p.resolve(node.color.value_or(Color::primary()), alpha);
     if (node.redacted) {
       text_drawing::drawTextPlaceholder(cr, node.frame, node.text->lines,
-                                        node.text->font.lineHeight(), color);
+                                        node.text->font.lineHeight(), p.placeholder(node, alpha));
       return;
     }
     text_drawing::TextRun run;
@@ -158,7 +171,7 @@ void drawContent(const Painter& p, const LayoutNode& node, double alpha) {
     run.frame = node.frame;
     run.maxLines = node.text->lines;
     run.alignment = node.text->alignment;
-    run.color = color;
+    run.color = p.resolve(node.color.value_or(Color::primary()), alpha);
     run.strikethrough = node.text->strikethrough;
     if (node.text->strikethroughColor)
       run.strikethroughColor = p.resolve(*node.text->strikethroughColor, alpha);
@@ -166,7 +179,8 @@ void drawContent(const Painter& p, const LayoutNode& node, double alpha) {
   } else if (node.symbol) {
     drawSymbol(p, node, alpha);
   } else if (node.shape) {
-    p.source(p.resolve(node.color.value_or(Color::primary()), alpha));
+    p.source(node.redacted ? p.placeholder(node, alpha)
+                           : p.resolve(node.color.value_or(Color::primary()), alpha));
     if (node.shape->mode == ShapeContent::Mode::fill) {
       fillPath(cr, node.shape->path, node.shape->fillRule);
     } else {
@@ -177,7 +191,7 @@ void drawContent(const Painter& p, const LayoutNode& node, double alpha) {
     cairo_rectangle(cr, node.frame.x, node.frame.y, node.frame.width, node.frame.height);
     cairo_fill(cr);
   } else if (node.kind == NodeKind::canvas) {
-    if (node.redacted) return placeholder(p, node.frame, p.resolve(Color::secondary(), alpha));
+    if (node.redacted) return placeholderBlock(p, node, alpha);
     const handles::SavedState saved(cr);
     cairo_rectangle(cr, node.frame.x, node.frame.y, node.frame.width, node.frame.height);
     cairo_clip(cr);

@@ -88,7 +88,7 @@ void drawTextPlaceholder(cairo_t* cr, const Rect& frame, int lines, double lineH
   const handles::SavedState saved(cr);
   cairo_rectangle(cr, frame.x, frame.y, frame.width, frame.height);
   cairo_clip(cr);
-  cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha * 0.3);
+  cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
   const int count = std::max(lines, 1);
   for (int i = 0; i < count; ++i) {
     const double width = i + 1 == count && count > 1 ? frame.width * 0.6 : frame.width;
