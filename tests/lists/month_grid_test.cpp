@@ -276,7 +276,8 @@ TEST_F(MonthGridTest, ColoursAndTheCutOutOfToday) {
     EXPECT_EQ(cutOut.size(), c.todayBlend == ui::BlendMode::destinationOut ? 1u : 0u);
     const auto groups =
         findAll(layout.root, [](const ui::LayoutNode& node) { return node.compositingGroup; });
-    EXPECT_EQ(groups.size(), 35u);  // each disc with its number
+    ASSERT_EQ(groups.size(), 1u);  // today's disc with its number
+    EXPECT_EQ(nodesOfKind(*groups[0], ui::NodeKind::text).at(0), &today);
   }
 }
 

@@ -141,7 +141,9 @@ ui::View MonthGrid::cellContent(const MonthCell& cell, double diameter,
   const double size = compact ? std::max(diameter * 0.7, 10.0) : 12.0;
 
   // On today's disc in monochrome the number is cut out of the disc; the
-  // group keeps the cut-out to the disc.
+  // group keeps the cut-out to the disc. Other days have no disc, and a
+  // group around a lone number would change no pixel (but cost a
+  // picture-sized layer each), so only today's is grouped.
   ui::View disc =
       ui::ZStack({cell.isToday ? ui::Circle().fill(accent) : ui::EmptyView(),
                   ui::Text(cell.day == 0 ? " " : std::to_string(cell.day))
@@ -151,8 +153,8 @@ ui::View MonthGrid::cellContent(const MonthCell& cell, double diameter,
                       .foregroundStyle(number)
                       .blendMode(cell.isToday && colors.monochrome ? ui::BlendMode::destinationOut
                                                                    : ui::BlendMode::normal)})
-          .frame(ui::FixedFrame{.width = diameter, .height = diameter})
-          .compositingGroup();
+          .frame(ui::FixedFrame{.width = diameter, .height = diameter});
+  if (cell.isToday) disc = disc.compositingGroup();
   if (cell.isSelected && !cell.isToday) {
     disc =
         disc.overlay(ui::RoundedRectangle(3, ui::CornerStyle::continuous).strokeBorder(accent, 1));
