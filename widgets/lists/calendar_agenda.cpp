@@ -56,7 +56,7 @@ class Agenda {
       for (std::int64_t i = 0; i < shown; ++i) {
         rows.push_back(TaskLine{tasks[static_cast<std::size_t>(i)], entry_, true, selectedKey_,
                                 true, true, false}
-                           .body());
+                           .content(environment));
       }
       parts.push_back(ui::VStack(ui::HorizontalAlignment::leading, kRowSpacing, std::move(rows)));
     }

@@ -49,7 +49,7 @@ class DayList {
     const WidgetVisualColors colors = PrivacyView::colors(entry_, environment);
     std::vector<ui::View> parts{header(colors, environment)};
     if (list_ && total_ > 0 && visible_ > 0) {
-      rows(height, colors, parts);
+      rows(height, colors, environment, parts);
     } else {
       parts.push_back(ui::Spacer(0));
       parts.push_back(emptyLabel()
@@ -94,7 +94,8 @@ class DayList {
   }
 
   // The rows that fit, then the link to the list when some are left out.
-  void rows(double height, const WidgetVisualColors& colors, std::vector<ui::View>& parts) const {
+  void rows(double height, const WidgetVisualColors& colors,
+            const ui::EnvironmentValues& environment, std::vector<ui::View>& parts) const {
     const int capacity = WidgetListLayout::capacity(height + kVerticalMargins, visible_);
     const auto& tasks = list_->tasks;
     const std::size_t shown = std::min(tasks.size(), static_cast<std::size_t>(capacity));
@@ -106,7 +107,7 @@ class DayList {
       const auto& task = tasks[i];
       lines.push_back(TaskLine{task, entry_, false, task.date.value_or(today), true, true,
                                entry_.selectedListId != kDayPlendaListID}
-                          .body());
+                          .content(environment));
     }
     parts.push_back(ui::VStack(ui::HorizontalAlignment::leading, kRowSpacing, std::move(lines))
                         .frame(ui::FlexibleFrame{.maxHeight = ui::kInfinity,

@@ -97,11 +97,26 @@ const char* shapeName(ListCompletionShape::Part part) {
 }  // namespace
 
 ui::Path ListCompletionShape::designPath() const {
-  ui::Path path;
-  add(path, kOuterSquare);
-  if (part == Part::unchecked) add(path, kInnerSquare);
-  if (part == Part::checked) add(path, kCheckMark);
-  return path;
+  // Each outline is built once; rows copy it.
+  static const auto build = [](Part shown) {
+    ui::Path path;
+    add(path, kOuterSquare);
+    if (shown == Part::unchecked) add(path, kInnerSquare);
+    if (shown == Part::checked) add(path, kCheckMark);
+    return path;
+  };
+  static const ui::Path outer = build(Part::outer);
+  static const ui::Path unchecked = build(Part::unchecked);
+  static const ui::Path checked = build(Part::checked);
+  switch (part) {
+    case Part::unchecked:
+      return unchecked;
+    case Part::checked:
+      return checked;
+    case Part::outer:
+      break;
+  }
+  return outer;
 }
 
 ui::Path ListCompletionShape::path(const ui::Rect& rect) const {

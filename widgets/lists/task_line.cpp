@@ -1,5 +1,7 @@
 #include "widgets/lists/task_line.h"
 
+#include <memory>
+
 #include "platform/foundation/time_zone.h"
 #include "platform/intents/action_intent.h"
 #include "platform/ui/controls.h"
@@ -62,62 +64,76 @@ WidgetListDateRole TaskLine::dateRole(bool complete) const {
   return WidgetListDateFormatter::role(task.date, entry.date, dateCalendar(), complete);
 }
 
-ui::View TaskLine::body() const {
-  // Everything that does not depend on the environment is worked out once
-  // here; the closure keeps these values, not the entry.
-  const WidgetListColors base = listColors({});
-  const WidgetListDateRole openRole = dateRole(false);
-  const WidgetListDateRole completedRole = dateRole(true);
-  const auto label = dateLabel();
-  const auto link = url();
-  const auto intent = completionIntent();
-  const WidgetTask shown = task;
-  const bool titleLinked = interactive;
-  const bool wholeRowLinked = linked && !interactive;
-  return ui::EnvironmentReader([base, openRole, completedRole, label, link, intent, shown,
-                                titleLinked, wholeRowLinked](
-                                   const ui::EnvironmentValues& environment) -> ui::View {
-    WidgetListColors colors = base;
-    colors.monochrome = environment.isMonochrome();
-    colors.dark = environment.colorScheme == ui::ColorScheme::dark;
-    const auto checkboxColor = shown.listCheckboxColor;
+// What a row draws, worked out once from the task and the entry; only the
+// colours wait for the environment's scheme and rendering mode.
+struct TaskLine::Prepared {
+  WidgetListColors colors;
+  WidgetListDateRole openRole;
+  WidgetListDateRole completedRole;
+  std::optional<std::string> label;
+  std::optional<std::string> link;
+  std::optional<ui::IntentValue> intent;
+  WidgetTask task;
+  bool titleLinked;     // an interactive row without toggle links its title
+  bool wholeRowLinked;  // a row without interaction may be one link
+
+  ui::View draw(const ui::EnvironmentValues& environment) const {
+    WidgetListColors shown = colors;
+    shown.monochrome = environment.isMonochrome();
+    shown.dark = environment.colorScheme == ui::ColorScheme::dark;
+    const auto& checkboxColor = task.listCheckboxColor;
 
     if (intent) {
       const CompletionToggleStyle style{
-          colors.textForeground(false),
-          colors.textForeground(true),
-          colors.dateForeground(openRole),
-          colors.dateForeground(completedRole),
-          colors.checkboxStroke(checkboxColor),
-          colors.checkboxFill(checkboxColor),
-          colors.checkboxForeground(),
-          colors.monochrome,
-          shown.title,
+          shown.textForeground(false),
+          shown.textForeground(true),
+          shown.dateForeground(openRole),
+          shown.dateForeground(completedRole),
+          shown.checkboxStroke(checkboxColor),
+          shown.checkboxFill(checkboxColor),
+          shown.checkboxForeground(),
+          shown.monochrome,
+          task.title,
           link,
           label,
-          shown.hideWhenCompleted.value_or(false),
+          task.hideWhenCompleted.value_or(false),
       };
-      return ui::Toggle(shown.complete, *intent, ui::EmptyView(),
+      return ui::Toggle(task.complete, *intent, ui::EmptyView(),
                         [style](const ui::ToggleConfiguration& configuration) {
                           return style.makeBody(configuration);
                         })
-          .accessibilityLabel(std::string(kCompletionStateLabel) + shown.title);
+          .accessibilityLabel(std::string(kCompletionStateLabel) + task.title);
     }
 
-    const ui::View icon = ListCompletionIcon{shown.complete, colors.checkboxStroke(checkboxColor),
-                                             colors.checkboxFill(checkboxColor),
-                                             colors.checkboxForeground(), colors.monochrome}
+    const ui::View icon = ListCompletionIcon{task.complete, shown.checkboxStroke(checkboxColor),
+                                             shown.checkboxFill(checkboxColor),
+                                             shown.checkboxForeground(), shown.monochrome}
                               .body();
-    ui::View title =
-        taskRowTitle(shown.title, colors.textForeground(shown.complete), shown.complete);
-    // An interactive row without toggle links its title alone.
+    ui::View title = taskRowTitle(task.title, shown.textForeground(task.complete), task.complete);
     if (titleLinked && link) title = ui::Link(*link, title);
     const ui::View row = taskRow(
         icon, title,
-        taskRowDateLabel(label, colors.dateForeground(shown.complete ? completedRole : openRole)));
+        taskRowDateLabel(label, shown.dateForeground(task.complete ? completedRole : openRole)));
     if (wholeRowLinked && link) return ui::Link(*link, row);
     return row;
-  });
+  }
+};
+
+TaskLine::Prepared TaskLine::prepare() const {
+  return Prepared{listColors({}), dateRole(false), dateRole(true),
+                  dateLabel(),    url(),           completionIntent(),
+                  task,           interactive,     linked && !interactive};
+}
+
+ui::View TaskLine::content(const ui::EnvironmentValues& environment) const {
+  return prepare().draw(environment);
+}
+
+ui::View TaskLine::body() const {
+  // The closure keeps the prepared row, not the entry.
+  return ui::EnvironmentReader(
+      [row = std::make_shared<const Prepared>(prepare())](
+          const ui::EnvironmentValues& environment) { return row->draw(environment); });
 }
 
 }  // namespace plenda

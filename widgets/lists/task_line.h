@@ -52,9 +52,16 @@ struct TaskLine {
   // a toggle.
   std::optional<platform::ui::IntentValue> completionIntent() const;
 
+  // The row, reading the colour scheme and rendering mode where it stands.
   platform::ui::View body() const;
+  // The row for the scheme and rendering mode of `environment`, for a view
+  // that already reads them where the row goes (it spares the row reading
+  // them again each time the stacks around it measure it).
+  platform::ui::View content(const platform::ui::EnvironmentValues& environment) const;
 
  private:
+  struct Prepared;
+  Prepared prepare() const;
   // The snapshot's calendar, or the device's without a snapshot.
   platform::foundation::Calendar dateCalendar() const;
   WidgetListDateRole dateRole(bool complete) const;
