@@ -20,7 +20,7 @@ class CanvasNode final : public ViewNode {
   explicit CanvasNode(std::function<void(GraphicsContext&, Size)> renderer)
       : renderer_(std::move(renderer)) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext&) const override {
+  Size measure(const ProposedSize& proposal, const LayoutContext&) const override {
     return proposal.clamped().replacingUnspecified({kIdealCanvasLength, kIdealCanvasLength});
   }
 

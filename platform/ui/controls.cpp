@@ -14,7 +14,7 @@ class ControlNode final : public ViewNode {
               std::function<void(LayoutNode&)> mark)
       : kind_(kind), content_(std::move(content)), mark_(std::move(mark)) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
+  Size measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     return content_->sizeThatFits(proposal, context.nested());
   }
 
@@ -27,7 +27,12 @@ class ControlNode final : public ViewNode {
     return node;
   }
 
-  double layoutPriority() const override { return content_->layoutPriority(); }
+  double layoutPriority(const LayoutContext& context) const override {
+    return content_->layoutPriority(context.nested());
+  }
+
+ protected:
+  bool measuresThrough() const override { return true; }
 
  private:
   NodeKind kind_;

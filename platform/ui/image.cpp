@@ -11,8 +11,12 @@ class SymbolNode final : public ViewNode {
  public:
   explicit SymbolNode(std::string name) : name_(std::move(name)) {}
 
-  Size sizeThatFits(const ProposedSize&, const LayoutContext& context) const override {
+  Size measure(const ProposedSize&, const LayoutContext& context) const override {
     return symbolSize(name_, context.env().resolvedFont());
+  }
+  // A symbol is as large as its font, whatever it is offered.
+  ProposedSize relevantProposal(const ProposedSize&, const LayoutContext&) const override {
+    return {};
   }
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
@@ -35,7 +39,7 @@ class LabelNode final : public ViewNode {
  public:
   explicit LabelNode(std::shared_ptr<const ViewNode> stack) : stack_(std::move(stack)) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
+  Size measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     return stack_->sizeThatFits(proposal, context.nested());
   }
 
@@ -44,6 +48,9 @@ class LabelNode final : public ViewNode {
     node.kind = NodeKind::label;
     return node;
   }
+
+ protected:
+  bool measuresThrough() const override { return true; }
 
  private:
   std::shared_ptr<const ViewNode> stack_;

@@ -19,7 +19,7 @@ class ShapeNode final : public ViewNode {
         lineWidth_(clampLength(lineWidth)),
         inside_(inside) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext&) const override {
+  Size measure(const ProposedSize& proposal, const LayoutContext&) const override {
     return proposal.clamped().replacingUnspecified({kIdealShapeLength, kIdealShapeLength});
   }
 

@@ -9,7 +9,7 @@ class SpacerNode final : public ViewNode {
  public:
   explicit SpacerNode(double minLength) : minLength_(minLength) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
+  Size measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     const auto length = [this](std::optional<double> offer) {
       return std::max(minLength_, offer ? clampProposal(*offer) : minLength_);
     };
@@ -24,7 +24,7 @@ class SpacerNode final : public ViewNode {
     return node;
   }
 
-  std::optional<double> spacerMinLength() const override { return minLength_; }
+  std::optional<double> spacerMinLength(const LayoutContext&) const override { return minLength_; }
 
  private:
   double minLength_;

@@ -14,8 +14,34 @@ class TextNode final : public ViewNode {
  public:
   explicit TextNode(Text::Content content) : content_(std::move(content)) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
+  Size measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     return fit(proposal.clamped(), context).size;
+  }
+
+  // Proposals that leave a text the same lines fit it alike, as measurers
+  // break a line only where it is wider than the wrap width and cut a text
+  // only when it needs more lines than it may show: heights that hold as
+  // many lines, or all the lines the text needs at its width; and widths no
+  // narrower than the text unwrapped, given room for its lines. A text that
+  // may shrink is left alone: a smaller font has other widths and heights.
+  ProposedSize relevantProposal(const ProposedSize& proposal,
+                                const LayoutContext& context) const override {
+    const EnvironmentValues& env = context.env();
+    if ((!proposal.width && !proposal.height) || env.minimumScaleFactor < 1) return proposal;
+    ProposedSize relevant = proposal.clamped();
+    const double lineHeight = env.resolvedFont().lineHeight();
+    const int limit = env.lineLimit.value_or(0);
+    const int lines = linesForHeight(relevant.height, lineHeight, limit);
+    relevant.height = kInfinity;
+    if (lines != limit) {
+      const Size unlimited = sizeThatFits({relevant.width, kInfinity}, context);
+      if (lines * lineHeight < unlimited.height) relevant.height = lines * lineHeight;
+    }
+    if (std::isinf(*relevant.height) &&
+        (!relevant.width || *relevant.width >= sizeThatFits({}, context).width)) {
+      return ProposedSize::unspecified();
+    }
+    return relevant;
   }
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {

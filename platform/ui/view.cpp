@@ -1,18 +1,20 @@
 #include "platform/ui/view.h"
 
+#include "platform/ui/layout_cache.h"
+
 namespace platform::ui {
 namespace {
 
 class EmptyNode final : public ViewNode {
  public:
-  Size sizeThatFits(const ProposedSize&, const LayoutContext&) const override { return {}; }
+  Size measure(const ProposedSize&, const LayoutContext&) const override { return {}; }
   LayoutNode place(const Rect& bounds, const LayoutContext&) const override {
     LayoutNode node;
     node.kind = NodeKind::empty;
     node.frame = {bounds.x, bounds.y, 0, 0};
     return node;
   }
-  bool isEmpty() const override { return true; }
+  bool isEmpty(const LayoutContext&) const override { return true; }
 };
 
 // Views that fill what they are offered answer this for an ideal size.
@@ -21,7 +23,7 @@ constexpr double kIdealFillLength = 10;
 class ColorNode final : public ViewNode {
  public:
   explicit ColorNode(const Color& color) : color_(color) {}
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext&) const override {
+  Size measure(const ProposedSize& proposal, const LayoutContext&) const override {
     return proposal.replacingUnspecified({kIdealFillLength, kIdealFillLength});
   }
   LayoutNode place(const Rect& bounds, const LayoutContext&) const override {
@@ -42,6 +44,15 @@ const std::shared_ptr<const ViewNode>& emptyNode() {
 }
 
 }  // namespace
+
+Size ViewNode::sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const {
+  if (!context.remembers() || measuresThrough()) return measure(proposal, context);
+  const ProposedSize relevant = relevantProposal(proposal, context);
+  if (const auto known = context.cache->size(*this, relevant, context)) return *known;
+  const Size size = measure(relevant, context);
+  context.cache->remember(*this, relevant, context, size);
+  return size;
+}
 
 View::View() : node_(emptyNode()) {}
 

@@ -22,14 +22,32 @@ namespace platform::ui {
 class ViewNode {
  public:
   virtual ~ViewNode() = default;
-  virtual Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const = 0;
+  // The size this node wants for a proposal: measured once per question in
+  // a pass that keeps a cache, and every time without one.
+  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const;
   virtual LayoutNode place(const Rect& bounds, const LayoutContext& context) const = 0;
+  // How the node stands in a stack; the context matters where the node is
+  // built from its environment (a reader).
   // Stacks hand space to higher priorities first.
-  virtual double layoutPriority() const { return 0; }
+  virtual double layoutPriority(const LayoutContext&) const { return 0; }
   // The minimum length when this is a spacer, else nothing.
-  virtual std::optional<double> spacerMinLength() const { return std::nullopt; }
+  virtual std::optional<double> spacerMinLength(const LayoutContext&) const { return std::nullopt; }
   // Empty views take no place and no spacing in stacks.
-  virtual bool isEmpty() const { return false; }
+  virtual bool isEmpty(const LayoutContext&) const { return false; }
+
+ protected:
+  // Works out what sizeThatFits answers; only sizeThatFits calls it.
+  virtual Size measure(const ProposedSize& proposal, const LayoutContext& context) const = 0;
+  // A proposal that this node answers exactly as it answers `proposal`, the
+  // same one for as many proposals as possible: answers are remembered under
+  // it, so proposals that differ only in what the node ignores share one.
+  virtual ProposedSize relevantProposal(const ProposedSize& proposal, const LayoutContext&) const {
+    return proposal;
+  }
+  // True when measure only passes the question on, unchanged, to one child
+  // (a modifier that leaves the size alone): remembering the child's answer
+  // is enough, and cheaper than remembering both.
+  virtual bool measuresThrough() const { return false; }
 };
 
 // Places a child in a rectangle made safe first: lengths finite and not

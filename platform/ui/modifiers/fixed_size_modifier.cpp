@@ -11,7 +11,7 @@ class FixedSizeNode final : public ModifierNode {
   FixedSizeNode(std::shared_ptr<const ViewNode> child, bool horizontal, bool vertical)
       : ModifierNode(std::move(child)), horizontal_(horizontal), vertical_(vertical) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
+  Size measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     return child().sizeThatFits(inner(proposal), context.nested());
   }
 
@@ -24,6 +24,9 @@ class FixedSizeNode final : public ModifierNode {
     node.append(placeChild(child(), alignedRect(size, bounds, Alignment::center()), nested));
     return node;
   }
+
+ protected:
+  bool measuresThrough() const override { return false; }
 
  private:
   ProposedSize inner(const ProposedSize& proposal) const {
@@ -39,7 +42,7 @@ class LayoutPriorityNode final : public ModifierNode {
  public:
   LayoutPriorityNode(std::shared_ptr<const ViewNode> child, double priority)
       : ModifierNode(std::move(child)), priority_(std::isfinite(priority) ? priority : 0) {}
-  double layoutPriority() const override { return priority_; }
+  double layoutPriority(const LayoutContext&) const override { return priority_; }
 
  private:
   double priority_;

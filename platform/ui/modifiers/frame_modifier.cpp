@@ -33,7 +33,7 @@ class FixedFrameNode final : public ModifierNode {
         height_(length(frame.height)),
         alignment_(frame.alignment) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
+  Size measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     const ProposedSize inner{width_ ? width_ : proposal.width, height_ ? height_ : proposal.height};
     const Size child = this->child().sizeThatFits(inner, context.nested());
     return {width_.value_or(child.width), height_.value_or(child.height)};
@@ -45,6 +45,9 @@ class FixedFrameNode final : public ModifierNode {
     return framed(NodeKind::frame, bounds,
                   placeChild(child(), alignedRect(size, bounds, alignment_), inner));
   }
+
+ protected:
+  bool measuresThrough() const override { return false; }
 
  private:
   std::optional<double> width_;
@@ -85,7 +88,7 @@ class FlexibleFrameNode final : public ModifierNode {
         vertical_(bounds(frame.minHeight, frame.idealHeight, frame.maxHeight)),
         alignment_(frame.alignment) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
+  Size measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     const ProposedSize inner{horizontal_.inner(proposal.width), vertical_.inner(proposal.height)};
     const Size child = this->child().sizeThatFits(inner, context.nested());
     return {horizontal_.result(proposal.width, child.width),
@@ -99,6 +102,9 @@ class FlexibleFrameNode final : public ModifierNode {
     return framed(NodeKind::frame, bounds,
                   placeChild(child(), alignedRect(size, bounds, alignment_), inner));
   }
+
+ protected:
+  bool measuresThrough() const override { return false; }
 
  private:
   static AxisBounds bounds(std::optional<double> min, std::optional<double> ideal,

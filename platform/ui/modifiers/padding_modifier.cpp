@@ -17,7 +17,7 @@ class PaddingNode final : public ModifierNode {
         insets_{clampLength(insets.top), clampLength(insets.leading), clampLength(insets.bottom),
                 clampLength(insets.trailing)} {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
+  Size measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     const Size child = this->child().sizeThatFits(inner(proposal), context.nested());
     return {child.width + horizontal(), child.height + vertical()};
   }
@@ -33,6 +33,9 @@ class PaddingNode final : public ModifierNode {
         nested));
     return node;
   }
+
+ protected:
+  bool measuresThrough() const override { return false; }
 
  private:
   double horizontal() const { return insets_.leading + insets_.trailing; }

@@ -39,27 +39,6 @@ class WidgetURLNode final : public ModifierNode {
   std::optional<std::string> url_;
 };
 
-// Marks the subtree; where the host hides private data its leaves are drawn
-// as placeholders.
-class PrivacySensitiveNode final : public ModifierNode {
- public:
-  using ModifierNode::ModifierNode;
-
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
-    EnvironmentValues values = context.env();
-    values.privacySensitive = true;
-    return ModifierNode::sizeThatFits(proposal, context.with(values));
-  }
-
-  LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
-    EnvironmentValues values = context.env();
-    values.privacySensitive = true;
-    LayoutNode node = ModifierNode::place(bounds, context.with(values));
-    node.privacySensitive = true;
-    return node;
-  }
-};
-
 }  // namespace
 
 View View::containerBackground(const View& background, Alignment alignment) const {
@@ -72,7 +51,11 @@ View View::widgetURL(std::optional<std::string> url) const {
 
 View View::privacySensitive(bool sensitive) const {
   if (!sensitive) return *this;
-  return View(std::make_shared<PrivacySensitiveNode>(node_));
+  // Marks the subtree; where the host hides private data its leaves are
+  // drawn as placeholders.
+  return attributeModifier(
+      environment([](EnvironmentValues& values) { values.privacySensitive = true; }), nullptr,
+      [](LayoutNode& node) { node.privacySensitive = true; });
 }
 
 }  // namespace platform::ui
