@@ -14,8 +14,8 @@ class ControlNode final : public ViewNode {
               std::function<void(LayoutNode&)> mark)
       : kind_(kind), content_(std::move(content)), mark_(std::move(mark)) {}
 
-  Size measure(const ProposedSize& proposal, const LayoutContext& context) const override {
-    return content_->sizeThatFits(proposal, context.nested());
+  Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
+    return content_->answer(proposal, context.nested());
   }
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
@@ -30,9 +30,6 @@ class ControlNode final : public ViewNode {
   double layoutPriority(const LayoutContext& context) const override {
     return content_->layoutPriority(context.nested());
   }
-
- protected:
-  bool measuresThrough() const override { return true; }
 
  private:
   NodeKind kind_;

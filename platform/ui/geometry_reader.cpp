@@ -15,8 +15,10 @@ class GeometryReaderNode final : public ViewNode {
  public:
   explicit GeometryReaderNode(std::function<View(Size)> content) : content_(std::move(content)) {}
 
-  Size measure(const ProposedSize& proposal, const LayoutContext&) const override {
-    return proposal.clamped().replacingUnspecified({kIdealReaderLength, kIdealReaderLength});
+  Answer measure(const ProposedSize& proposal, const LayoutContext&) const override {
+    return Answer::only(
+        proposal.clamped().replacingUnspecified({kIdealReaderLength, kIdealReaderLength}),
+        proposal);
   }
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
@@ -43,8 +45,8 @@ class EnvironmentReaderNode final : public ViewNode {
   explicit EnvironmentReaderNode(std::function<View(const EnvironmentValues&)> content)
       : content_(std::move(content)) {}
 
-  Size measure(const ProposedSize& proposal, const LayoutContext& context) const override {
-    return content(context).node()->sizeThatFits(proposal, context);
+  Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
+    return content(context).node()->answer(proposal, context);
   }
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
     return content(context).node()->place(bounds, context);
@@ -58,6 +60,10 @@ class EnvironmentReaderNode final : public ViewNode {
   bool isEmpty(const LayoutContext& context) const override {
     return content(context).node()->isEmpty(context);
   }
+
+ protected:
+  // Finding the content costs a look-up of its own.
+  bool remembersAnswers() const override { return true; }
 
  private:
   View content(const LayoutContext& context) const {

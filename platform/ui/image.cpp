@@ -11,12 +11,9 @@ class SymbolNode final : public ViewNode {
  public:
   explicit SymbolNode(std::string name) : name_(std::move(name)) {}
 
-  Size measure(const ProposedSize&, const LayoutContext& context) const override {
-    return symbolSize(name_, context.env().resolvedFont());
-  }
-  // A symbol is as large as its font, whatever it is offered.
-  ProposedSize relevantProposal(const ProposedSize&, const LayoutContext&) const override {
-    return {};
+  // As large as its font, whatever it is offered.
+  Answer measure(const ProposedSize&, const LayoutContext& context) const override {
+    return Answer::always(symbolSize(name_, context.env().resolvedFont()));
   }
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
@@ -39,8 +36,8 @@ class LabelNode final : public ViewNode {
  public:
   explicit LabelNode(std::shared_ptr<const ViewNode> stack) : stack_(std::move(stack)) {}
 
-  Size measure(const ProposedSize& proposal, const LayoutContext& context) const override {
-    return stack_->sizeThatFits(proposal, context.nested());
+  Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
+    return stack_->answer(proposal, context.nested());
   }
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
@@ -48,9 +45,6 @@ class LabelNode final : public ViewNode {
     node.kind = NodeKind::label;
     return node;
   }
-
- protected:
-  bool measuresThrough() const override { return true; }
 
  private:
   std::shared_ptr<const ViewNode> stack_;

@@ -8,8 +8,8 @@ namespace {
 
 // Keys are hashed tens of thousands of times a pass, so hashing must stay
 // cheap: each field is folded in with a multiply, and the result is mixed
-// once (splitmix64's finaliser), as lengths are doubles whose low bits are
-// mostly zero and the table indexes by the low bits.
+// once (splitmix64's finaliser), as the table indexes by the low bits and
+// addresses and lengths have few low bits set.
 std::uint64_t fold(std::uint64_t seed, std::uint64_t value) {
   return (seed ^ value) * 0x9e3779b97f4a7c15ULL;
 }
@@ -31,14 +31,12 @@ std::uint64_t bits(std::optional<double> length) {
 }  // namespace
 
 // Slots to start with; a power of two, as the table doubles when half full.
-constexpr std::size_t kInitialSlots = 1024;
+constexpr std::size_t kInitialSlots = 256;
 
-LayoutCache::LayoutCache() : answers_(kInitialSlots) {}
+LayoutCache::LayoutCache() : slots_(kInitialSlots) {}
 
-std::size_t LayoutCache::Hash::operator()(const SizeKey& key) const {
-  std::uint64_t hash = fold(address(key.node), std::uint64_t{key.environment} << 8 | key.shape);
-  hash = fold(hash, key.width);
-  return finish(fold(hash, key.height));
+std::size_t LayoutCache::Hash::operator()(const AnswerKey& key) const {
+  return finish(fold(address(key.node), std::uint64_t{key.environment} << 8 | key.stackAxis));
 }
 
 std::size_t LayoutCache::Hash::operator()(const NodeKey& key) const {
@@ -71,47 +69,52 @@ LayoutContext LayoutCache::derive(const LayoutContext& context, const ViewNode& 
   return named(context, id);
 }
 
-LayoutCache::SizeKey LayoutCache::sizeKey(const ViewNode& node, const ProposedSize& proposal,
-                                          const LayoutContext& context) {
-  std::uint8_t shape = (proposal.width ? 1 : 0) | (proposal.height ? 2 : 0);
-  if (context.stackAxis) shape |= *context.stackAxis == Axis::horizontal ? 4 : 8;
-  return {&node, bits(proposal.width), bits(proposal.height),
-          static_cast<std::uint32_t>(*context.environmentId), shape};
+LayoutCache::AnswerKey LayoutCache::answerKey(const ViewNode& node, const LayoutContext& context) {
+  std::uint8_t stackAxis = 0;
+  if (context.stackAxis) stackAxis = *context.stackAxis == Axis::horizontal ? 1 : 2;
+  return {&node, static_cast<std::uint32_t>(*context.environmentId), stackAxis};
 }
 
-const LayoutCache::Answer& LayoutCache::slot(const SizeKey& key) const {
-  const std::size_t mask = answers_.size() - 1;
+const LayoutCache::Slot& LayoutCache::slot(const AnswerKey& key) const {
+  const std::size_t mask = slots_.size() - 1;
   std::size_t index = Hash()(key) & mask;
-  while (answers_[index].key.node != nullptr && !(answers_[index].key == key)) {
+  while (slots_[index].key.node != nullptr && !(slots_[index].key == key)) {
     index = (index + 1) & mask;
   }
-  return answers_[index];
+  return slots_[index];
 }
 
-LayoutCache::Answer& LayoutCache::slot(const SizeKey& key) {
-  return const_cast<Answer&>(std::as_const(*this).slot(key));
+LayoutCache::Slot& LayoutCache::slot(const AnswerKey& key) {
+  return const_cast<Slot&>(std::as_const(*this).slot(key));
 }
 
-std::optional<Size> LayoutCache::size(const ViewNode& node, const ProposedSize& proposal,
-                                      const LayoutContext& context) const {
-  const Answer& answer = slot(sizeKey(node, proposal, context));
-  if (answer.key.node == nullptr) return std::nullopt;
-  return answer.size;
+std::optional<Answer> LayoutCache::answer(const ViewNode& node, const ProposedSize& proposal,
+                                          const LayoutContext& context) const {
+  for (std::uint32_t at = slot(answerKey(node, context)).first; at != 0;
+       at = entries_[at - 1].next) {
+    const Answer& answer = entries_[at - 1].answer;
+    if (answer.holdsFor(proposal)) return answer;
+  }
+  return std::nullopt;
 }
 
-void LayoutCache::remember(const ViewNode& node, const ProposedSize& proposal,
-                           const LayoutContext& context, Size size) {
-  if ((answerCount_ + 1) * 2 > answers_.size()) {
-    std::vector<Answer> old(answers_.size() * 2);
-    old.swap(answers_);
-    for (const Answer& answer : old) {
-      if (answer.key.node != nullptr) slot(answer.key) = answer;
+void LayoutCache::remember(const ViewNode& node, const LayoutContext& context,
+                           const Answer& answer) {
+  if ((keyCount_ + 1) * 2 > slots_.size()) {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& moved : old) {
+      if (moved.key.node != nullptr) slot(moved.key) = moved;
     }
   }
-  const SizeKey key = sizeKey(node, proposal, context);
-  Answer& answer = slot(key);
-  if (answer.key.node == nullptr) ++answerCount_;
-  answer = {key, size};
+  const AnswerKey key = answerKey(node, context);
+  Slot& found = slot(key);
+  if (found.key.node == nullptr) {
+    found.key = key;
+    ++keyCount_;
+  }
+  entries_.push_back({answer, found.first});
+  found.first = static_cast<std::uint32_t>(entries_.size());
 }
 
 const View& LayoutCache::content(const ViewNode& reader, std::size_t environmentId,

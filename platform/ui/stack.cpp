@@ -46,17 +46,20 @@ class AxisStackNode final : public ViewNode {
         spacing_(spacing ? clampLength(*spacing) : kDefaultSpacing),
         children_(std::move(children)) {}
 
-  Size measure(const ProposedSize& proposal, const LayoutContext& context) const override {
+  Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     const LayoutContext childContext = stackContext(context);
     const Present children = present(children_, childContext);
-    const auto sizes = distribute(children, proposal.clamped(), childContext);
+    const Distribution distribution = distribute(children, proposal.clamped(), childContext);
     double along = totalSpacing(children.size());
     double across = 0;
-    for (const auto& size : sizes) {
+    for (const auto& size : distribution.sizes) {
       along += size.along(axis_);
       across = std::max(across, size.across(axis_));
     }
-    return makeSize(axis_, along, across);
+    Answer answer{makeSize(axis_, along, across), {}, {}};
+    answer.along(axis_) = distribution.along;
+    answer.across(axis_) = distribution.across;
+    return answer;
   }
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
@@ -65,7 +68,7 @@ class AxisStackNode final : public ViewNode {
     node.frame = bounds;
     const LayoutContext childContext = stackContext(context);
     const Present children = present(children_, childContext);
-    const auto sizes = distribute(children, ProposedSize::of(bounds.size()), childContext);
+    const auto sizes = distribute(children, ProposedSize::of(bounds.size()), childContext).sizes;
     double position = axis_ == Axis::vertical ? bounds.y : bounds.x;
     for (std::size_t i = 0; i < children.size(); ++i) {
       const Size size = sizes[i];
@@ -83,6 +86,9 @@ class AxisStackNode final : public ViewNode {
     return node;
   }
 
+ protected:
+  bool remembersAnswers() const override { return true; }
+
  private:
   LayoutContext stackContext(const LayoutContext& context) const {
     LayoutContext child = context;
@@ -98,18 +104,46 @@ class AxisStackNode final : public ViewNode {
     return makeProposal(axis_, along, across);
   }
 
-  // The sizes of `children` (in the stack's child context) for a proposal.
-  std::vector<Size> distribute(const Present& children, const ProposedSize& proposal,
-                               const LayoutContext& childContext) const {
+  // The sizes of `children` for a proposal, and the offers for which they
+  // stay the same.
+  struct Distribution {
+    std::vector<Size> sizes;
+    OfferRange along;
+    OfferRange across;
+  };
+
+  Distribution distribute(const Present& children, const ProposedSize& proposal,
+                          const LayoutContext& childContext) const {
+    Distribution result{std::vector<Size>(children.size()), {}, OfferRange::any()};
     const std::optional<double> across = proposal.across(axis_);
-    std::vector<Size> sizes(children.size());
+    // Every child is offered the stack's offer across, so the sizes stay the
+    // same across for the offers that every child answers alike.
+    const auto ask = [&](const ViewNode& child, std::optional<double> along) {
+      const Answer answer = child.answer(offer(along, across), childContext);
+      result.across = result.across.intersected(answer.across(axis_));
+      return answer;
+    };
     const auto along = proposal.along(axis_);
     if (!along) {
       for (std::size_t i = 0; i < children.size(); ++i) {
-        sizes[i] = children[i]->sizeThatFits(offer(std::nullopt, across), childContext);
+        result.sizes[i] = ask(*children[i], std::nullopt).size;
       }
-      return sizes;
+      result.along = OfferRange::only(std::nullopt);
+      return result;
     }
+
+    // Along, each share is what is left of the offer, after what comes before
+    // the child (spacing, spacers' minimums, the smallest lengths of lower
+    // priorities, earlier children), divided among the children to come. The
+    // offers from `low` to `high` keep every share in what its child answers
+    // alike, and with them every size.
+    double low = -kInfinity;
+    double high = kInfinity;
+    double used = totalSpacing(children.size());
+    const auto keep = [&](double before, double count, const OfferRange& range) {
+      if (range.low > 0) low = std::max(low, count * range.low + before);
+      high = std::min(high, count * range.high + before);
+    };
 
     struct Claim {
       std::size_t index = 0;
@@ -120,22 +154,29 @@ class AxisStackNode final : public ViewNode {
     double remaining = spend(*along, totalSpacing(children.size()));
     std::vector<Claim> spacers;
     std::vector<Claim> others;
+    others.reserve(children.size());
     for (std::size_t i = 0; i < children.size(); ++i) {
       if (const auto spacer = children[i]->spacerMinLength(childContext)) {
         spacers.push_back({i, clampLength(*spacer)});
         remaining = spend(remaining, spacers.back().minimum);
+        used += spacers.back().minimum;
         continue;
       }
-      const double minimum =
-          children[i]->sizeThatFits(offer(0.0, across), childContext).along(axis_);
-      const double maximum =
-          children[i]->sizeThatFits(offer(kInfinity, across), childContext).along(axis_);
+      const double minimum = ask(*children[i], 0.0).size.along(axis_);
+      const double maximum = ask(*children[i], kInfinity).size.along(axis_);
       others.push_back({i, minimum, maximum - minimum, children[i]->layoutPriority(childContext)});
     }
-    std::stable_sort(others.begin(), others.end(), [](const Claim& a, const Claim& b) {
+    // Higher priorities first, then the least flexible; an insertion sort
+    // keeps equal claims in order without the buffer a stable sort takes.
+    const auto before = [](const Claim& a, const Claim& b) {
       if (a.priority != b.priority) return a.priority > b.priority;
       return a.flexibility < b.flexibility;
-    });
+    };
+    for (std::size_t k = 1; k < others.size(); ++k) {
+      for (std::size_t j = k; j > 0 && before(others[j], others[j - 1]); --j) {
+        std::swap(others[j], others[j - 1]);
+      }
+    }
 
     // Each priority group may use what is left after the smallest lengths of
     // the lower groups; within a group the least flexible child goes first.
@@ -147,24 +188,38 @@ class AxisStackNode final : public ViewNode {
       double budget = spend(remaining, lower);
       for (std::size_t k = start; k < end; ++k) {
         const std::size_t i = others[k].index;
-        const double share = std::max(0.0, budget / static_cast<double>(end - k));
-        sizes[i] = children[i]->sizeThatFits(offer(share, across), childContext);
-        budget = spend(budget, sizes[i].along(axis_));
-        remaining = spend(remaining, sizes[i].along(axis_));
+        const auto count = static_cast<double>(end - k);
+        const Answer answer = ask(*children[i], std::max(0.0, budget / count));
+        keep(used + lower, count, answer.along(axis_));
+        result.sizes[i] = answer.size;
+        used += answer.size.along(axis_);
+        budget = spend(budget, answer.size.along(axis_));
+        remaining = spend(remaining, answer.size.along(axis_));
       }
       start = end;
     }
 
+    // Spacers at their minimum stay there while nothing is left over; given
+    // more, they take all of it, so only this offer gives them as much.
+    if (!spacers.empty()) {
+      if (remaining > 0) low = high = *along;
+      high = std::min(high, used);
+    }
+    // Kept a little inside where rounding in the budgets could carry a share
+    // out of its range; budgets only grow with the offer, so the offer
+    // itself is always safe.
+    const double slack = 1e-9 * static_cast<double>(children.size() + 1) *
+                         (1 + used + (std::isinf(*along) ? 0 : *along));
+    result.along = {std::min(*along, low + slack), std::max(*along, high - slack), false};
     double extra = std::max(0.0, remaining);
     for (std::size_t k = 0; k < spacers.size(); ++k) {
       const Claim& spacer = spacers[k];
       const double share = extra / static_cast<double>(spacers.size() - k);
-      Size& size = sizes[spacer.index];
-      size =
-          children[spacer.index]->sizeThatFits(offer(spacer.minimum + share, across), childContext);
+      Size& size = result.sizes[spacer.index];
+      size = ask(*children[spacer.index], spacer.minimum + share).size;
       extra = std::max(0.0, spend(extra, size.along(axis_) - spacer.minimum));
     }
-    return sizes;
+    return result;
   }
 
   Axis axis_;
@@ -179,13 +234,16 @@ class ZStackNode final : public ViewNode {
   ZStackNode(Alignment alignment, Children children)
       : alignment_(alignment), children_(std::move(children)) {}
 
-  Size measure(const ProposedSize& proposal, const LayoutContext& context) const override {
+  // The largest child's size, for the offers that every child answers alike.
+  Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     const LayoutContext nested = context.nested();
-    Size result;
+    Answer result = Answer::always({});
     for (const ViewNode* child : present(children_, nested)) {
-      const Size size = child->sizeThatFits(proposal.clamped(), nested);
-      result.width = std::max(result.width, size.width);
-      result.height = std::max(result.height, size.height);
+      const Answer answer = child->answer(proposal.clamped(), nested);
+      result.size.width = std::max(result.size.width, answer.size.width);
+      result.size.height = std::max(result.size.height, answer.size.height);
+      result.width = result.width.intersected(answer.width);
+      result.height = result.height.intersected(answer.height);
     }
     return result;
   }
@@ -201,6 +259,9 @@ class ZStackNode final : public ViewNode {
     }
     return node;
   }
+
+ protected:
+  bool remembersAnswers() const override { return true; }
 
  private:
   Alignment alignment_;

@@ -7,7 +7,9 @@ namespace {
 
 class EmptyNode final : public ViewNode {
  public:
-  Size measure(const ProposedSize&, const LayoutContext&) const override { return {}; }
+  Answer measure(const ProposedSize&, const LayoutContext&) const override {
+    return Answer::always({});
+  }
   LayoutNode place(const Rect& bounds, const LayoutContext&) const override {
     LayoutNode node;
     node.kind = NodeKind::empty;
@@ -23,8 +25,9 @@ constexpr double kIdealFillLength = 10;
 class ColorNode final : public ViewNode {
  public:
   explicit ColorNode(const Color& color) : color_(color) {}
-  Size measure(const ProposedSize& proposal, const LayoutContext&) const override {
-    return proposal.replacingUnspecified({kIdealFillLength, kIdealFillLength});
+  Answer measure(const ProposedSize& proposal, const LayoutContext&) const override {
+    return Answer::only(proposal.replacingUnspecified({kIdealFillLength, kIdealFillLength}),
+                        proposal);
   }
   LayoutNode place(const Rect& bounds, const LayoutContext&) const override {
     LayoutNode node;
@@ -45,13 +48,12 @@ const std::shared_ptr<const ViewNode>& emptyNode() {
 
 }  // namespace
 
-Size ViewNode::sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const {
-  if (!context.remembers() || measuresThrough()) return measure(proposal, context);
-  const ProposedSize relevant = relevantProposal(proposal, context);
-  if (const auto known = context.cache->size(*this, relevant, context)) return *known;
-  const Size size = measure(relevant, context);
-  context.cache->remember(*this, relevant, context, size);
-  return size;
+Answer ViewNode::answer(const ProposedSize& proposal, const LayoutContext& context) const {
+  if (!context.remembers() || !remembersAnswers()) return measure(proposal, context);
+  if (const auto known = context.cache->answer(*this, proposal, context)) return *known;
+  const Answer measured = measure(proposal, context);
+  context.cache->remember(*this, context, measured);
+  return measured;
 }
 
 View::View() : node_(emptyNode()) {}

@@ -10,6 +10,7 @@
 #include "platform/ui/environment.h"
 #include "platform/ui/font.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/layout_answer.h"
 #include "platform/ui/layout_context.h"
 #include "platform/ui/layout_node.h"
 
@@ -22,9 +23,14 @@ namespace platform::ui {
 class ViewNode {
  public:
   virtual ~ViewNode() = default;
-  // The size this node wants for a proposal: measured once per question in
-  // a pass that keeps a cache, and every time without one.
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const;
+  // The size this node wants for a proposal.
+  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const {
+    return answer(proposal, context).size;
+  }
+  // The same, with the proposals it holds for. In a pass that keeps a cache,
+  // a node that remembers answers is measured once for all the proposals an
+  // answer holds for.
+  Answer answer(const ProposedSize& proposal, const LayoutContext& context) const;
   virtual LayoutNode place(const Rect& bounds, const LayoutContext& context) const = 0;
   // How the node stands in a stack; the context matters where the node is
   // built from its environment (a reader).
@@ -36,18 +42,11 @@ class ViewNode {
   virtual bool isEmpty(const LayoutContext&) const { return false; }
 
  protected:
-  // Works out what sizeThatFits answers; only sizeThatFits calls it.
-  virtual Size measure(const ProposedSize& proposal, const LayoutContext& context) const = 0;
-  // A proposal that this node answers exactly as it answers `proposal`, the
-  // same one for as many proposals as possible: answers are remembered under
-  // it, so proposals that differ only in what the node ignores share one.
-  virtual ProposedSize relevantProposal(const ProposedSize& proposal, const LayoutContext&) const {
-    return proposal;
-  }
-  // True when measure only passes the question on, unchanged, to one child
-  // (a modifier that leaves the size alone): remembering the child's answer
-  // is enough, and cheaper than remembering both.
-  virtual bool measuresThrough() const { return false; }
+  // Works out what answer gives; only answer calls it.
+  virtual Answer measure(const ProposedSize& proposal, const LayoutContext& context) const = 0;
+  // Whether a pass keeps this node's answers: worth it where measuring asks
+  // several children or measures text, not where it asks one child.
+  virtual bool remembersAnswers() const { return false; }
 };
 
 // Places a child in a rectangle made safe first: lengths finite and not

@@ -4,13 +4,14 @@
 
 namespace plenda::testing {
 
-// Stacks nested `depth` levels deep, vertical and horizontal in turn, as
-// widget rows and columns nest: each level holds `textsPerLevel` texts (plain,
-// in a fixed-width frame, or in a frame that takes the whole width, in turn)
-// and, inside padding and a flexible frame, the next level. Depth 0 is one text.
-platform::ui::View nestedStacks(int depth, int textsPerLevel);
+// Stacks nested `depth` levels deep, horizontal and vertical in turn, as
+// widget rows and columns nest: each level holds a block of 20 short texts
+// (four columns of five, some in fixed frames, some in frames that take the
+// whole width) and, padded, the next level; depth 0 is one text. It fits a
+// large widget up to depth 12.
+platform::ui::View nestedStacks(int depth);
 
-// The number of texts in nestedStacks(depth, textsPerLevel).
-int nestedStacksTextCount(int depth, int textsPerLevel);
+// The number of texts in nestedStacks(depth).
+int nestedStacksTextCount(int depth);
 
 }  // namespace plenda::testing

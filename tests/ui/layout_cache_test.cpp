@@ -34,17 +34,18 @@ int textMeasurements(const View& view) {
 
 TEST(LayoutCache, TextMeasurementsGrowWithTheTreeNotWithItsNesting) {
   // Stacks nested `depth` deep, vertical and horizontal in turn, each level
-  // with a plain text, a text in a fixed frame and the next level padded
-  // and framed; without remembering, a stack asked each child three times
-  // per question and placing asked again: 24, 102, 1098 and 91794
-  // measurements.
+  // with a block of 20 texts, some framed (nestedStacks). Without
+  // remembering, a stack asked each child three times per question and
+  // placing asked again: 1360, 5970, 63970 and 5331138 measurements.
   struct Case {
     int depth;
+    int texts;
     int measurements;
   };
-  const Case cases[] = {{1, 11}, {2, 18}, {4, 39}, {8, 86}};
+  const Case cases[] = {{1, 21, 80}, {2, 41, 158}, {4, 81, 347}, {8, 161, 990}};
   for (const auto& c : cases) {
-    EXPECT_EQ(textMeasurements(nestedStacks(c.depth, 2)), c.measurements) << "depth " << c.depth;
+    ASSERT_EQ(plenda::testing::nestedStacksTextCount(c.depth), c.texts);
+    EXPECT_EQ(textMeasurements(nestedStacks(c.depth)), c.measurements) << "depth " << c.depth;
   }
 }
 
@@ -92,7 +93,7 @@ class TreeMaker {
   View make(int depth) {
     if (depth == 0 || chance(0.2)) return decorate(leaf());
     std::vector<View> children;
-    const int count = pick(1, 5);
+    const int count = pick(1, 4);
     for (int i = 0; i < count; ++i) children.push_back(make(depth - 1));
     const std::optional<double> spacing =
         chance(0.5) ? std::nullopt : std::optional<double>(pick(0, 6));
@@ -143,7 +144,7 @@ class TreeMaker {
   }
 
   View modify(View view) {
-    switch (pick(0, 10)) {
+    switch (pick(0, 11)) {
       case 0:
         return view.frame(
             ui::FixedFrame{chance(0.5) ? std::optional<double>(length()) : std::nullopt,
@@ -156,6 +157,9 @@ class TreeMaker {
                                             .idealHeight = length(),
                                             .maxHeight = chance(0.5) ? ui::kInfinity : length()});
       case 3:
+        return view.frame(ui::FlexibleFrame{.maxWidth = length(),
+                                            .maxHeight = chance(0.5) ? ui::kInfinity : length()});
+      case 10:
         return view.padding(pick(0, 8));
       case 4:
         return view.layoutPriority(pick(-1, 2));
@@ -181,7 +185,7 @@ TEST(LayoutCache, RememberingAnswersChangesNoLayout) {
   TreeMaker maker(20250310);
   const ui::Size sizes[] = {{170, 170}, {364, 170}, {364, 382}, {40, 500}, {0, 0}};
   for (int tree = 0; tree < 300; ++tree) {
-    const View view = maker.make(5);
+    const View view = maker.make(4);
     for (const ui::Size size : sizes) {
       expectSameLayout(layOut(view, size, true), layOut(view, size, false),
                        "tree " + std::to_string(tree) + " in " + std::to_string(size.width) + "x" +

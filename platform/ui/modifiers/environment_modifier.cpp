@@ -15,7 +15,7 @@ class EnvironmentNode final : public ModifierNode {
                   std::function<void(EnvironmentValues&)> change)
       : ModifierNode(std::move(child)), change_(std::move(change)) {}
 
-  Size measure(const ProposedSize& proposal, const LayoutContext& context) const override {
+  Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     return within(context, [&](const LayoutContext& inner) {
       return ModifierNode::measure(proposal, inner);
     });
@@ -38,9 +38,8 @@ class EnvironmentNode final : public ModifierNode {
   }
 
  protected:
-  // Deriving the environment costs a look-up of its own: remembering the
-  // answer saves it.
-  bool measuresThrough() const override { return false; }
+  // Deriving the environment costs a look-up of its own.
+  bool remembersAnswers() const override { return true; }
 
  private:
   // Runs `use` with the subtree's context. A pass with a cache derives the

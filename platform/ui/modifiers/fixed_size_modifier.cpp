@@ -11,8 +11,12 @@ class FixedSizeNode final : public ModifierNode {
   FixedSizeNode(std::shared_ptr<const ViewNode> child, bool horizontal, bool vertical)
       : ModifierNode(std::move(child)), horizontal_(horizontal), vertical_(vertical) {}
 
-  Size measure(const ProposedSize& proposal, const LayoutContext& context) const override {
-    return child().sizeThatFits(inner(proposal), context.nested());
+  // Whatever is offered along a fixed axis, the child is offered nothing.
+  Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
+    Answer answer = child().answer(inner(proposal), context.nested());
+    if (horizontal_) answer.width = OfferRange::any();
+    if (vertical_) answer.height = OfferRange::any();
+    return answer;
   }
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
@@ -24,9 +28,6 @@ class FixedSizeNode final : public ModifierNode {
     node.append(placeChild(child(), alignedRect(size, bounds, Alignment::center()), nested));
     return node;
   }
-
- protected:
-  bool measuresThrough() const override { return false; }
 
  private:
   ProposedSize inner(const ProposedSize& proposal) const {

@@ -14,8 +14,8 @@ class ModifierNode : public ViewNode {
  public:
   explicit ModifierNode(std::shared_ptr<const ViewNode> child) : child_(std::move(child)) {}
 
-  Size measure(const ProposedSize& proposal, const LayoutContext& context) const override {
-    return child_->sizeThatFits(proposal, context);
+  Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
+    return child_->answer(proposal, context);
   }
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
     return child_->place(bounds, context);
@@ -29,8 +29,6 @@ class ModifierNode : public ViewNode {
   bool isEmpty(const LayoutContext& context) const override { return child_->isEmpty(context); }
 
  protected:
-  // Subclasses that measure for themselves say so by returning false.
-  bool measuresThrough() const override { return true; }
   const ViewNode& child() const { return *child_; }
 
  private:
