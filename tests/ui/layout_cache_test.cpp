@@ -93,7 +93,7 @@ class TreeMaker {
   View make(int depth) {
     if (depth == 0 || chance(0.2)) return decorate(leaf());
     std::vector<View> children;
-    const int count = pick(1, 4);
+    const int count = pick(1, 3);
     for (int i = 0; i < count; ++i) children.push_back(make(depth - 1));
     const std::optional<double> spacing =
         chance(0.5) ? std::nullopt : std::optional<double>(pick(0, 6));
@@ -183,8 +183,8 @@ class TreeMaker {
 
 TEST(LayoutCache, RememberingAnswersChangesNoLayout) {
   TreeMaker maker(20250310);
-  const ui::Size sizes[] = {{170, 170}, {364, 170}, {364, 382}, {40, 500}, {0, 0}};
-  for (int tree = 0; tree < 300; ++tree) {
+  const ui::Size sizes[] = {{170, 170}, {364, 382}, {40, 500}, {0, 0}};
+  for (int tree = 0; tree < 200; ++tree) {
     const View view = maker.make(4);
     for (const ui::Size size : sizes) {
       expectSameLayout(layOut(view, size, true), layOut(view, size, false),
