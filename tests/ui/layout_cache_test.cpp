@@ -1,6 +1,6 @@
-// What a layout pass remembers: it asks each node once per question, so the
-// text measurements grow with the tree, not with its nesting, and it answers
-// exactly as a pass that remembers nothing.
+// What a layout pass remembers: a node's answer serves every proposal it
+// holds for, so text measurements grow with the tree, not with its nesting,
+// and the pass lays out exactly as one that remembers nothing.
 #include <gtest/gtest.h>
 
 #include <random>
