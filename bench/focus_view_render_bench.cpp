@@ -3,9 +3,8 @@
 // request does once per process (fonts already loaded).
 #include <benchmark/benchmark.h>
 
+#include "bench/view_render_loops.h"
 #include "platform/foundation/bundle.h"
-#include "platform/ui/render/pango_text_measurer.h"
-#include "platform/ui/render/widget_renderer.h"
 #include "platform/ui/widget_layout.h"
 #include "platform/widgetkit/widget_family.h"
 #include "widgets/focus/tomato_focus_provider.h"
@@ -20,12 +19,11 @@ constexpr double kNow = 1768449600.0;
 
 // The sample's ready snapshot with a running focus phase and its stop button.
 plenda::PlendaEntry runningFocus() {
-  plenda::PlendaEntry entry = plenda::TomatoFocusProvider::sampleEntry(kNow);
-  entry.preview = false;
-  entry.snapshot->tomato->status = "startTomatoTime";
-  entry.snapshot->tomato->endsAt = (kNow + 600) * 1000.0;
-  entry.snapshot->tomato->actionToken = "tomato-7";
-  return entry;
+  plenda::WidgetSnapshot snapshot = *plenda::TomatoFocusProvider::sampleEntry(kNow).snapshot;
+  snapshot.tomato->status = "startTomatoTime";
+  snapshot.tomato->endsAt = (kNow + 600) * 1000.0;
+  snapshot.tomato->actionToken = "tomato-7";
+  return plenda::TomatoFocusProvider::entry(kNow, std::move(snapshot));
 }
 
 ui::EnvironmentValues mediumWidget() {
@@ -47,14 +45,8 @@ ui::View focusContent() {
 }
 
 void FocusLayOutAndRenderPNG(benchmark::State& state) {
-  const ui::View view = focusContent();
-  const ui::EnvironmentValues environment = mediumWidget();
-  for (auto _ : state) {
-    const ui::PangoTextMeasurer measurer;
-    const auto layout =
-        ui::layoutWidget(view, kMedium, environment, measurer, ui::kDefaultContentMargins);
-    benchmark::DoNotOptimize(ui::renderPNG(layout, ui::kPictureScale));
-  }
+  plenda::bench::layOutAndRenderPNG(state, focusContent(), kMedium, mediumWidget(),
+                                    ui::kDefaultContentMargins);
 }
 BENCHMARK(FocusLayOutAndRenderPNG)
     ->Unit(benchmark::kMillisecond)
@@ -62,13 +54,8 @@ BENCHMARK(FocusLayOutAndRenderPNG)
     ->ReportAggregatesOnly(true);
 
 void FocusLayOutOnly(benchmark::State& state) {
-  const ui::View view = focusContent();
-  const ui::EnvironmentValues environment = mediumWidget();
-  for (auto _ : state) {
-    const ui::PangoTextMeasurer measurer;
-    benchmark::DoNotOptimize(
-        ui::layoutWidget(view, kMedium, environment, measurer, ui::kDefaultContentMargins));
-  }
+  plenda::bench::layOutOnly(state, focusContent(), kMedium, mediumWidget(),
+                            ui::kDefaultContentMargins);
 }
 BENCHMARK(FocusLayOutOnly)
     ->Unit(benchmark::kMillisecond)

@@ -59,6 +59,20 @@ class FocusTimer : public InstalledExtension {
     return JSONValue::parse(result.out).value_or(JSONValue());
   }
 
+  // Runs a stop of focus that the host asks the user to confirm, publishing
+  // the decision a second after its answer: the intent stays for it and
+  // leaves soon after, long before its 8 s.
+  void expectStopWaitsForTheDecision(const std::vector<std::string>& request) const {
+    const auto start = Clock::now();
+    const auto result = runProcess(widgets, request, environment());
+    const auto duration = Clock::now() - start;
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "{\"ok\":true}\n");
+    EXPECT_EQ(*hostRequest().find("command"), JSONValue("request-stop-focus"));
+    EXPECT_GE(duration, std::chrono::seconds(1));
+    EXPECT_LT(duration, std::chrono::seconds(6));
+  }
+
   // The request that the host saw at its one launch so far.
   JSONValue hostRequest() const {
     const auto names = folderEntries(dir / "records");
@@ -96,16 +110,7 @@ TEST_F(FocusTimer, AStopDuringFocusWaitsUntilTheHostPublishesTheUsersDecision) {
     host(JSONValue::Object{{"request-stop-focus", JSONValue::Object{{"requiresConfirmation", true},
                                                                      {"snapshot", decision},
                                                                      {"snapshotDelayMs", 1000}}}});
-    const auto start = Clock::now();
-    const auto result = perform("request-stop-focus");
-    const auto duration = Clock::now() - start;
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "{\"ok\":true}\n");
-    EXPECT_EQ(*hostRequest().find("command"), JSONValue("request-stop-focus"));
-    // It stayed for the decision, published a second after the answer, and
-    // left soon after it, long before its 8 s.
-    EXPECT_GE(duration, std::chrono::seconds(1));
-    EXPECT_LT(duration, std::chrono::seconds(6));
+    expectStopWaitsForTheDecision(arguments("request-stop-focus"));
     EXPECT_EQ(JSONValue::parse(readFile(container.container() / "snapshot.json")), decision);
   }
 }
@@ -250,16 +255,8 @@ TEST_F(FocusTimer, TheExamplesStopButtonWaitsForTheUsersDecision) {
                                {"command", "request-stop-focus"}}));
 
   // Performing it sends the stop and stays until the host shows the decision.
-  const auto start = Clock::now();
-  const auto result =
-      runProcess(widgets, {"perform", "ControlTomatoIntent", "--parameters", dumpJSON(parameters)},
-                 environment());
-  const auto duration = Clock::now() - start;
-  EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(result.out, "{\"ok\":true}\n");
-  EXPECT_EQ(*hostRequest().find("command"), JSONValue("request-stop-focus"));
-  EXPECT_GE(duration, std::chrono::seconds(1));
-  EXPECT_LT(duration, std::chrono::seconds(6));
+  expectStopWaitsForTheDecision(
+      {"perform", "ControlTomatoIntent", "--parameters", dumpJSON(parameters)});
 
   // The next picture shows the idle timer with its start button.
   answer({"render", "--kind", "TomatoFocus", "--family", "medium", "--out", tree.string()});

@@ -15,6 +15,7 @@
 #include "platform/ui/stack.h"
 #include "platform/ui/text.h"
 #include "widgets/channel/control_tomato_intent.h"
+#include "widgets/core/privacy_view.h"
 #include "widgets/core/widget_hex_color.h"
 #include "widgets/core/widget_visual_colors.h"
 #include "widgets/core/widget_visual_style.h"
@@ -32,33 +33,15 @@ constexpr std::string_view kIdleStatus = "default";
 constexpr std::string_view kFocusStatus = "startTomatoTime";
 constexpr std::string_view kRestStatus = "startRestTime";
 
-// What an inactive timer shows instead of its phase.
-struct Message {
-  std::string_view title;
-  std::string_view detail;
-  std::string_view symbol;  // the large family's icon
-};
-
-constexpr std::string_view kHostTimerDetail = "使用主程序中的番茄计时器继续专注";
-
-Message message(ContentState state, bool phaseEnded) {
-  switch (state) {
-    case ContentState::ready:
-      if (phaseEnded) return {"等待主程序更新", kHostTimerDetail, "timer"};
-      return {"请打开 Plenda清单", kHostTimerDetail, "timer"};
-    case ContentState::locked:
-      return {"内容已锁定", "解锁应用后查看待办与日程", "lock.fill"};
-    case ContentState::signedOut:
-      return {"请先登录 Plenda清单", "登录后，这里会显示你的待办与日程", "checklist"};
-    case ContentState::expired:
-      return {"打开 Plenda清单以刷新", "当前内容已过期", "checklist"};
-    case ContentState::unavailable:
-    case ContentState::needsSelection:
-    case ContentState::loadingList:
-    case ContentState::needsCalendarView:
-      break;  // an entry of this widget never has the last three
+// What an inactive timer shows instead of its phase: a title, a detail
+// and the large family's icon.
+PrivacyView::StateContent message(ContentState state, bool phaseEnded) {
+  if (state == ContentState::ready) {
+    return {phaseEnded ? "等待主程序更新" : "请打开 Plenda清单", "使用主程序中的番茄计时器继续专注",
+            "timer"};
   }
-  return {"打开 Plenda清单以更新", "打开应用并完成同步后即可查看", "checklist"};
+  // The other states read as the list widgets' state view puts them.
+  return PrivacyView::content(state);
 }
 
 std::string_view phaseText(std::string_view status) {
@@ -217,7 +200,7 @@ ui::View TomatoFocusView::body() const {
     const bool phaseEnded = entry.snapshot && entry.snapshot->tomato &&
                             entry.snapshot->tomato->status != kIdleStatus &&
                             !endsAfter(*entry.snapshot->tomato, entry.date);
-    const Message shown = message(state, phaseEnded);
+    const auto shown = message(state, phaseEnded);
     std::vector<ui::View> lines;
     if (large) {
       lines.push_back(ui::Image(std::string(shown.symbol))
@@ -231,7 +214,7 @@ ui::View TomatoFocusView::body() const {
             .lineLimit(2)
             .foregroundStyle(bodyColor()));
     if (family != WidgetFamily::systemSmall) {
-      lines.push_back(ui::Text(std::string(shown.detail))
+      lines.push_back(ui::Text(std::string(shown.message))
                           .font(WidgetVisualStyle::caption())
                           .lineLimit(2)
                           .foregroundStyle(dimmed));
