@@ -1,7 +1,7 @@
 // Draws the large day list with 16 rows and the large calendar overview from
 // the example snapshot to PNG at 2x, as the extension's render request does
-// (the widgets' own view, a fresh text measurer, layout, then drawing), and
-// lays each out alone.
+// (the widgets' own view laid out with Pango's measurements, then drawn),
+// and lays each out alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,10 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/view_render_loops.h"
 #include "platform/foundation/bundle.h"
-#include "platform/ui/render/pango_text_measurer.h"
-#include "platform/ui/render/widget_renderer.h"
-#include "platform/ui/widget_layout.h"
 #include "platform/widgetkit/widget_family.h"
 #include "widgets/core/snapshot_decoder.h"
 #include "widgets/lists/plenda_widget_view.h"
@@ -73,24 +71,13 @@ const ui::Size kLarge{platform::widgetkit::familySize(WidgetFamily::systemLarge)
                       platform::widgetkit::familySize(WidgetFamily::systemLarge).height};
 
 void RenderPNG(benchmark::State& state, bool calendar) {
-  const plenda::PlendaEntry entry = exampleEntry();
-  const ui::EnvironmentValues environment = largeWidget();
-  for (auto _ : state) {
-    const ui::PangoTextMeasurer measurer;
-    const auto layout = ui::layoutWidget(plenda::PlendaWidgetView{entry, calendar}.body(), kLarge,
-                                         environment, measurer);
-    benchmark::DoNotOptimize(ui::renderPNG(layout, ui::kPictureScale));
-  }
+  plenda::bench::layOutAndRenderPNG(
+      state, plenda::PlendaWidgetView{exampleEntry(), calendar}.body(), kLarge, largeWidget());
 }
 
 void LayOut(benchmark::State& state, bool calendar) {
-  const plenda::PlendaEntry entry = exampleEntry();
-  const ui::EnvironmentValues environment = largeWidget();
-  for (auto _ : state) {
-    const ui::PangoTextMeasurer measurer;
-    benchmark::DoNotOptimize(ui::layoutWidget(plenda::PlendaWidgetView{entry, calendar}.body(),
-                                              kLarge, environment, measurer));
-  }
+  plenda::bench::layOutOnly(state, plenda::PlendaWidgetView{exampleEntry(), calendar}.body(),
+                            kLarge, largeWidget());
 }
 
 void DayListRenderPNG(benchmark::State& state) {

@@ -2,32 +2,33 @@
 // they offer, light, dark and monochrome, and a long list (more rows than
 // fit, a completed row hidden, overdue and undated dates), as PNG files a
 // person can open:
-//   list_gallery <example snapshot> <folder>
-#include <cstdio>
+//   list_gallery <folder>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/bundle.h"
-#include "platform/ui/render/widget_renderer.h"
 #include "platform/widgetkit/widget_family.h"
+#include "tests/gallery/gallery.h"
 #include "widgets/core/snapshot_decoder.h"
 #include "widgets/lists/plenda_widget_view.h"
 
 namespace {
 
-namespace ui = platform::ui;
 using platform::widgetkit::WidgetFamily;
-using platform::widgetkit::WidgetRenderingMode;
 
-std::optional<plenda::WidgetSnapshot> readSnapshot(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+plenda::WidgetSnapshot exampleSnapshot() {
+  std::ifstream in(PLENDA_EXAMPLE_SNAPSHOT, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return plenda::decodeWidgetSnapshot(bytes);
+  auto snapshot = plenda::decodeWidgetSnapshot(bytes);
+  if (!snapshot || !snapshot->lists) {
+    throw std::runtime_error(PLENDA_EXAMPLE_SNAPSHOT " is no snapshot with lists");
+  }
+  return *snapshot;
 }
 
 plenda::WidgetTask task(const std::string& id, const std::string& title,
@@ -85,72 +86,45 @@ plenda::PlendaEntry entryOf(const plenda::WidgetSnapshot& snapshot, const std::s
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: list_gallery <example snapshot> <folder>\n");
-    return 64;
-  }
-  const auto example = readSnapshot(argv[1]);
-  if (!example || !example->lists) {
-    std::fprintf(stderr, "list_gallery: %s is no snapshot with lists\n", argv[1]);
-    return 1;
-  }
-  const std::filesystem::path folder = argv[2];
-  std::filesystem::create_directories(folder);
-  // The links are drawn only with a URL scheme (the remaining count is one).
-  platform::foundation::Bundle::setMainOverride(platform::foundation::Bundle(
-      "/gallery/Plenda.app/Contents/PlugIns/PlendaWidgets.appex",
-      {{"PlendaWidgetAppGroup", "group.app.plenda.desktop"}, {"PlendaWidgetURLScheme", "plenda"}}));
-
-  struct Look {
-    const char* name;
-    ui::ColorScheme scheme;
-    WidgetRenderingMode mode;
-  };
-  const Look looks[] = {{"light", ui::ColorScheme::light, WidgetRenderingMode::fullColor},
-                        {"dark", ui::ColorScheme::dark, WidgetRenderingMode::fullColor},
-                        {"monochrome", ui::ColorScheme::dark, WidgetRenderingMode::vibrant}};
-  struct Picture {
-    const char* name;
-    plenda::PlendaEntry entry;
-    bool calendar;
-    std::vector<WidgetFamily> families;
-  };
-  const std::vector<WidgetFamily> all{WidgetFamily::systemSmall, WidgetFamily::systemMedium,
-                                      WidgetFamily::systemLarge};
-  const Picture pictures[] = {
-      {"day", entryOf(*example, "day-plenda"), false, all},
-      {"long", entryOf(withLongList(*example), "recent"), false, all},
-      {"overview",
-       entryOf(*example, "day-plenda"),
-       true,
-       {WidgetFamily::systemMedium, WidgetFamily::systemLarge}},
-  };
-
-  int written = 0;
-  try {
+  return plenda::gallery::run(argc, argv, "list_gallery", [](const std::filesystem::path& folder) {
+    // Links need the URL scheme that the extension's bundle would give (the
+    // remaining count is one).
+    platform::foundation::Bundle::setMainOverride(
+        platform::foundation::Bundle("/nonexistent/Plenda.app/Contents/PlugIns/PlendaWidgets.appex",
+                                     {{"PlendaWidgetAppGroup", "group.app.plenda.desktop"},
+                                      {"PlendaWidgetURLScheme", "plenda"}}));
+    const auto example = exampleSnapshot();
+    struct Picture {
+      const char* name;
+      plenda::PlendaEntry entry;
+      bool calendar;
+      std::vector<WidgetFamily> families;
+    };
+    const std::vector<WidgetFamily> all(std::begin(plenda::gallery::kFamilies),
+                                        std::end(plenda::gallery::kFamilies));
+    const Picture pictures[] = {
+        {"list-day", entryOf(example, "day-plenda"), false, all},
+        {"list-long", entryOf(withLongList(example), "recent"), false, all},
+        {"list-overview",
+         entryOf(example, "day-plenda"),
+         true,
+         {WidgetFamily::systemMedium, WidgetFamily::systemLarge}},
+    };
+    int written = 0;
     for (const auto& picture : pictures) {
       const plenda::PlendaWidgetView view{picture.entry, picture.calendar};
-      for (const auto& look : looks) {
+      for (const auto& look : plenda::gallery::kLooks) {
         for (const auto family : picture.families) {
-          ui::EnvironmentValues environment;
-          environment.colorScheme = look.scheme;
-          environment.widgetRenderingMode = look.mode;
-          environment.widgetFamily = family;
+          auto environment = plenda::gallery::environmentOf(look, family);
           environment.locale = "zh_CN";
           environment.displayDate = picture.entry.date;
-          const auto size = platform::widgetkit::familySize(family);
-          const std::string name = std::string("list-") + picture.name + "-" + look.name + "-" +
-                                   std::string(platform::widgetkit::familyName(family)) + ".png";
-          ui::renderWidget(view.body(), {size.width, size.height}, environment,
-                           (folder / name).string());
+          plenda::gallery::drawWidget(
+              view.body(), environment,
+              folder / plenda::gallery::pictureName(picture.name, look, family));
           ++written;
         }
       }
     }
-  } catch (const ui::RenderError& error) {
-    std::fprintf(stderr, "list_gallery: %s\n", error.what());
-    return 1;
-  }
-  std::printf("%d pictures in %s\n", written, folder.c_str());
-  return 0;
+    return written;
+  });
 }
