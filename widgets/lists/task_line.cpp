@@ -25,7 +25,7 @@ ui::Color TaskLine::textForeground(const ui::EnvironmentValues& environment) con
 }
 
 ui::Color TaskLine::dateForeground(bool complete, const ui::EnvironmentValues& environment) const {
-  return listColors(environment).dateForeground(dateRole(complete));
+  return listColors(environment).dateForeground(dateRole(complete, dateCalendar()));
 }
 
 ui::Color TaskLine::checkboxStroke(const ui::EnvironmentValues& environment) const {
@@ -37,8 +37,12 @@ ui::Color TaskLine::checkboxFill(const ui::EnvironmentValues& environment) const
 }
 
 std::optional<std::string> TaskLine::dateLabel() const {
+  return dateLabel(dateCalendar());
+}
+
+std::optional<std::string> TaskLine::dateLabel(const platform::foundation::Calendar& days) const {
   if (!showDate) return std::nullopt;
-  return WidgetListDateFormatter::label(task.date, entry.date, dateCalendar());
+  return WidgetListDateFormatter::label(task.date, entry.date, days);
 }
 
 std::optional<std::string> TaskLine::url() const {
@@ -60,8 +64,9 @@ platform::foundation::Calendar TaskLine::dateCalendar() const {
       platform::foundation::deviceTimeZoneIdentifier());
 }
 
-WidgetListDateRole TaskLine::dateRole(bool complete) const {
-  return WidgetListDateFormatter::role(task.date, entry.date, dateCalendar(), complete);
+WidgetListDateRole TaskLine::dateRole(bool complete,
+                                      const platform::foundation::Calendar& days) const {
+  return WidgetListDateFormatter::role(task.date, entry.date, days, complete);
 }
 
 // What a row draws, worked out once from the task and the entry; only the
@@ -120,9 +125,17 @@ struct TaskLine::Prepared {
 };
 
 TaskLine::Prepared TaskLine::prepare() const {
-  return Prepared{listColors({}), dateRole(false), dateRole(true),
-                  dateLabel(),    url(),           completionIntent(),
-                  task,           interactive,     linked && !interactive};
+  // One calendar serves the label and both roles.
+  const auto days = dateCalendar();
+  return Prepared{listColors({}),
+                  dateRole(false, days),
+                  dateRole(true, days),
+                  dateLabel(days),
+                  url(),
+                  completionIntent(),
+                  task,
+                  interactive,
+                  linked && !interactive};
 }
 
 ui::View TaskLine::content(const ui::EnvironmentValues& environment) const {

@@ -64,7 +64,8 @@ struct TaskLine {
   Prepared prepare() const;
   // The snapshot's calendar, or the device's without a snapshot.
   platform::foundation::Calendar dateCalendar() const;
-  WidgetListDateRole dateRole(bool complete) const;
+  WidgetListDateRole dateRole(bool complete, const platform::foundation::Calendar& days) const;
+  std::optional<std::string> dateLabel(const platform::foundation::Calendar& days) const;
 };
 
 // The toggle's accessibility label, before the title.
