@@ -6,15 +6,19 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 
 #include "bench/view_render_loops.h"
 #include "platform/foundation/bundle.h"
+#include "platform/ui/render/pango_text_measurer.h"
+#include "platform/ui/widget_layout.h"
 #include "platform/widgetkit/widget_family.h"
+#include "widgets/core/plenda_entry.h"
 #include "widgets/core/snapshot_decoder.h"
-#include "widgets/lists/plenda_widget_view.h"
+#include "widgets/lists/list_widgets.h"
 
 namespace {
 
@@ -70,14 +74,36 @@ ui::EnvironmentValues largeWidget() {
 const ui::Size kLarge{platform::widgetkit::familySize(WidgetFamily::systemLarge).width,
                       platform::widgetkit::familySize(WidgetFamily::systemLarge).height};
 
+// The widget's own content for the example entry, as the request builds it.
+ui::View content(bool calendar) {
+  const auto declaration =
+      calendar ? plenda::CalendarOverviewWidget().body() : plenda::DayPlendaWidget().body();
+  return declaration.content(exampleEntry());
+}
+
+// Whether the day list shows the 16 rows it is measured with.
+bool showsSixteenRows(const ui::View& view) {
+  const ui::PangoTextMeasurer measurer;
+  const auto layout = ui::layoutWidget(view, kLarge, largeWidget(), measurer);
+  std::size_t rows = 0;
+  const std::function<void(const ui::LayoutNode&)> count = [&](const ui::LayoutNode& node) {
+    if (node.toggle) ++rows;
+    for (const auto& child : node.children) count(child);
+  };
+  count(layout.root);
+  return rows == 16;
+}
+
 void RenderPNG(benchmark::State& state, bool calendar) {
-  plenda::bench::layOutAndRenderPNG(
-      state, plenda::PlendaWidgetView{exampleEntry(), calendar}.body(), kLarge, largeWidget());
+  const auto view = content(calendar);
+  if (!calendar && !showsSixteenRows(view)) return state.SkipWithError("not 16 rows");
+  plenda::bench::layOutAndRenderPNG(state, view, kLarge, largeWidget());
 }
 
 void LayOut(benchmark::State& state, bool calendar) {
-  plenda::bench::layOutOnly(state, plenda::PlendaWidgetView{exampleEntry(), calendar}.body(),
-                            kLarge, largeWidget());
+  const auto view = content(calendar);
+  if (!calendar && !showsSixteenRows(view)) return state.SkipWithError("not 16 rows");
+  plenda::bench::layOutOnly(state, view, kLarge, largeWidget());
 }
 
 void DayListRenderPNG(benchmark::State& state) {

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/bundle.h"
 #include "platform/widgetkit/widget_family.h"
 #include "tests/gallery/gallery.h"
 #include "widgets/core/snapshot_decoder.h"
@@ -87,12 +86,7 @@ plenda::PlendaEntry entryOf(const plenda::WidgetSnapshot& snapshot, const std::s
 
 int main(int argc, char** argv) {
   return plenda::gallery::run(argc, argv, "list_gallery", [](const std::filesystem::path& folder) {
-    // Links need the URL scheme that the extension's bundle would give (the
-    // remaining count is one).
-    platform::foundation::Bundle::setMainOverride(
-        platform::foundation::Bundle("/nonexistent/Plenda.app/Contents/PlugIns/PlendaWidgets.appex",
-                                     {{"PlendaWidgetAppGroup", "group.app.plenda.desktop"},
-                                      {"PlendaWidgetURLScheme", "plenda"}}));
+    plenda::gallery::useExtensionSettings();  // links, the remaining count among them
     const auto example = exampleSnapshot();
     struct Picture {
       const char* name;

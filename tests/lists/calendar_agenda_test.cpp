@@ -22,13 +22,18 @@ TEST(CalendarAgendaLayout, VisibleCount) {
     std::int64_t rows;
   };
   const Case cases[] = {
-      {100, 3, 3, 3},  // all fit, no "还有" line
-      {100, 5, 5, 3},  // the line takes a row's height
-      {100, 5, 2, 2},  // fewer sent than counted
-      {20, 1, 1, 0},           {100, -2, 3, 0},     {100, 3, -1, 0}, {0, 3, 3, 0},
-      {std::nan(""), 3, 3, 0}, {1e300, 1000, 7, 7}, {42, 2, 2, 0},  // one row, but not with the
-                                                                    // line
-      {62, 3, 3, 1},           {42, 1, 1, 1},
+      {100, 3, 3, 3},           // all fit, no "还有" line
+      {100, 5, 5, 3},           // the line takes a row's height
+      {100, 5, 2, 2},           // fewer sent than counted
+      {20, 1, 1, 0},            // no room for a row
+      {42, 1, 1, 1},            // room for one row
+      {42, 2, 2, 0},            // room for one row, not for the line too
+      {62, 3, 3, 1},            // one row and the line
+      {100, -2, 3, 0},          // a negative count
+      {100, 3, -1, 0},          // a negative number sent
+      {0, 3, 3, 0},             // no height
+      {std::nan(""), 3, 3, 0},  // a height that is no number
+      {1e300, 1000, 7, 7},      // a huge height: all that were sent
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CalendarAgendaLayout::visibleCount(c.height, c.total, c.available), c.rows)
@@ -87,16 +92,7 @@ TEST_F(CalendarAgendaTest, WhatItSaysAboutTheDay) {
 
 TEST_F(CalendarAgendaTest, FontsColoursAndPlaces) {
   JSONValue snapshot = dayWith(5, 5, 1);
-  member(snapshot, "calendarPalette") = JSONValue::Object{{"surface", "#000001"},
-                                                          {"todaySurface", "#000002"},
-                                                          {"foreground", "#000003"},
-                                                          {"secondaryForeground", "#000004"},
-                                                          {"grid", "#000005"},
-                                                          {"accent", "#000006"},
-                                                          {"holidayForeground", "#000007"},
-                                                          {"holidayBackground", "#000008"},
-                                                          {"workForeground", "#000009"},
-                                                          {"workBackground", "#00000a"}};
+  member(snapshot, "calendarPalette") = calendarPalette();
   const auto layout = show(calendarEntry(snapshot));
   const auto& title = textNode(layout.root, "今日 5 项");
   EXPECT_EQ(title.text->font, ui::Font::system(11, ui::FontWeight::semibold));

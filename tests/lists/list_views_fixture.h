@@ -68,6 +68,22 @@ inline platform::ui::Color hex(unsigned rgb, double opacity = 1) {
                                    (rgb & 0xff) / 255.0, opacity);
 }
 
+// A calendar palette of distinct colours: surface #000001, today's surface
+// 02, foreground 03, secondary foreground 04, grid 05, accent 06, then the
+// holiday and work colours 07 to 0a.
+inline JSONValue calendarPalette() {
+  return JSONValue::Object{{"surface", "#000001"},
+                           {"todaySurface", "#000002"},
+                           {"foreground", "#000003"},
+                           {"secondaryForeground", "#000004"},
+                           {"grid", "#000005"},
+                           {"accent", "#000006"},
+                           {"holidayForeground", "#000007"},
+                           {"holidayBackground", "#000008"},
+                           {"workForeground", "#000009"},
+                           {"workBackground", "#00000a"}};
+}
+
 // The texts of a laid-out tree, in drawing order.
 inline std::vector<std::string> texts(const platform::ui::LayoutNode& root) {
   std::vector<std::string> result;

@@ -229,16 +229,7 @@ TEST_F(MonthGridTest, NoButtonsInAPreviewOrWithoutAValidViewID) {
 
 TEST_F(MonthGridTest, ColoursAndTheCutOutOfToday) {
   JSONValue snapshot = sampleSnapshot();
-  member(snapshot, "calendarPalette") = JSONValue::Object{{"surface", "#000001"},
-                                                          {"todaySurface", "#000002"},
-                                                          {"foreground", "#000003"},
-                                                          {"secondaryForeground", "#000004"},
-                                                          {"grid", "#000005"},
-                                                          {"accent", "#000006"},
-                                                          {"holidayForeground", "#000007"},
-                                                          {"holidayBackground", "#000008"},
-                                                          {"workForeground", "#000009"},
-                                                          {"workBackground", "#00000a"}};
+  member(snapshot, "calendarPalette") = calendarPalette();
   struct Case {
     bool palette;
     ui::ColorScheme scheme;

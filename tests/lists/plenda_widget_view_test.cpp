@@ -73,16 +73,7 @@ TEST_F(PlendaWidgetViewTest, TapLinks) {
 TEST_F(PlendaWidgetViewTest, BackgroundDefaultForegroundMarginsAndPrivacy) {
   JSONValue palette = sampleSnapshot();
   member(palette, "accentColor") = "#ff0000";
-  member(palette, "calendarPalette") = JSONValue::Object{{"surface", "#000001"},
-                                                         {"todaySurface", "#000002"},
-                                                         {"foreground", "#000003"},
-                                                         {"secondaryForeground", "#000004"},
-                                                         {"grid", "#000005"},
-                                                         {"accent", "#000006"},
-                                                         {"holidayForeground", "#000007"},
-                                                         {"holidayBackground", "#000008"},
-                                                         {"workForeground", "#000009"},
-                                                         {"workBackground", "#00000a"}};
+  member(palette, "calendarPalette") = calendarPalette();
   JSONValue plain = sampleSnapshot();
   member(plain, "accentColor") = "#ff0000";
   struct Case {
