@@ -41,15 +41,10 @@ plenda::PlendaEntry exampleEntry() {
   platform::foundation::Bundle::setMainOverride(platform::foundation::Bundle(
       "/bench/Plenda.app/Contents/PlugIns/PlendaWidgets.appex",
       {{"PlendaWidgetAppGroup", "group.app.plenda.desktop"}, {"PlendaWidgetURLScheme", "plenda"}}));
-  plenda::PlendaEntry entry;
-  entry.snapshot = exampleSnapshot();
-  entry.date = entry.snapshot->generatedAt / 1000.0;
-  entry.selectedListId = "day-plenda";
-  entry.showExpired = true;
-  entry.showAddButton = true;
-  entry.calendarViewID = "4f9a1c2e-0b7d-4e11-9c3a-5d6e7f8091ab";
-  for (auto& day : entry.snapshot->days) {
-    if (day.date != entry.snapshot->dateKey(entry.date)) continue;
+  plenda::WidgetSnapshot snapshot = exampleSnapshot();
+  const double now = snapshot.generatedAt / 1000.0;
+  for (auto& day : snapshot.days) {
+    if (day.date != snapshot.dateKey(now)) continue;
     const auto sample = day.dayPlendaTasks;
     for (int i = 0; day.dayPlendaTasks.size() < 24; ++i) {
       auto task = sample[static_cast<std::size_t>(i) % sample.size()];
@@ -60,6 +55,13 @@ plenda::PlendaEntry exampleEntry() {
     day.dayPlendaTotal = static_cast<std::int64_t>(day.dayPlendaTasks.size());
     day.dayPlendaVisibleTotal = day.dayPlendaTotal;
   }
+  plenda::PlendaEntry entry;
+  entry.date = now;
+  entry.snapshot = std::move(snapshot);
+  entry.selectedListId = "day-plenda";
+  entry.showExpired = true;
+  entry.showAddButton = true;
+  entry.calendarViewID = "4f9a1c2e-0b7d-4e11-9c3a-5d6e7f8091ab";
   return entry;
 }
 

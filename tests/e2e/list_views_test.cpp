@@ -184,4 +184,41 @@ TEST_F(ListViews, EveryFamilyLookAndEntryDraws) {
   }
 }
 
+TEST_F(ListViews, ADayOfTheMonthSelectsItForTheOverview) {
+  const std::vector<std::string> overview{"--kind",          "CalendarOverview",
+                                          "--family",        "medium",
+                                          "--locale",        "zh_CN",
+                                          "--configuration", "{\"view\":\"" + kView + "\"}"};
+  const auto before = render("before", overview);
+  const auto* day = findNode(*before.find("root"), [](const JSONValue& node) {
+    const auto* accessibility = node.find("accessibility");
+    const auto* label = accessibility ? accessibility->find("label") : nullptr;
+    return label && *label == JSONValue("查看 2026-01-16 的日程");
+  });
+  ASSERT_TRUE(day);
+  const auto& frame = *day->find("frame");
+  auto tap = overview;
+  tap.insert(tap.begin(), "tap");
+  tap.push_back("--at");
+  tap.push_back(std::to_string(*frame.find("x")->number() + 1) + "," +
+                std::to_string(*frame.find("y")->number() + 1));
+  const auto tapped = answer(tap);
+  const auto* intent = tapped.find("intent");
+  ASSERT_TRUE(intent) << dumpJSON(tapped);
+  EXPECT_EQ(*intent, *day->find("intent"));
+  const auto performed = run({"perform", *intent->find("type")->string(), "--parameters",
+                              dumpJSON(*intent->find("parameters"))});
+  EXPECT_EQ(performed.exitCode, 0) << performed.err;
+  EXPECT_EQ(performed.out, "{\"ok\":true}\n");
+
+  // Drawn again, the agenda shows that day and the widget opens it.
+  const auto after = render("after", overview);
+  EXPECT_TRUE(findNode(*after.find("root"), [](const JSONValue& node) {
+    const auto* text = node.find("text");
+    return text && *text == JSONValue("01/16 0 项");
+  }));
+  EXPECT_TRUE(
+      after.find("widgetURL")->string()->starts_with("plenda://widget/calendar?date=2026-01-16&"));
+}
+
 }  // namespace
