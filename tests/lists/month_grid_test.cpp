@@ -44,8 +44,10 @@ TEST_F(MonthGridTest, WholeWeeksWithBlanksBeforeAndAfter) {
       {"2027-02-10", 1, 28, 0},  // 28 days from a Monday
       {"2026-02-10", 0, 28, 0},  // 28 days from a Sunday
       {"2026-03-10", 1, 42, 6},  // 31 days from a Sunday, weeks from Monday
-      {"2026-03-10", 0, 35, 0}, {"2026-03-10", 2, 35, 0},
-      {"2026-03-10", 7, 35, 0}, {"2026-01-15", 1, 35, 3},  // the sample's month, from a Thursday
+      {"2026-03-10", 0, 35, 0},  // weeks from Sunday
+      {"2026-03-10", 2, 35, 0},  // any other start day is Sunday
+      {"2026-03-10", 7, 35, 0},  // only 1 means Monday
+      {"2026-01-15", 1, 35, 3},  // the sample's month, from a Thursday
   };
   for (const auto& c : cases) {
     const auto month = grid(c.date, c.weekStartDay);
@@ -117,8 +119,11 @@ TEST_F(MonthGridTest, CompactDiameter) {
     double diameter;
   };
   const Case cases[] = {
-      {150, 120, 5, 19.2}, {150, 120, 6, (120 - 14) / 6.0 - 2}, {10, 10, 5, 12}, {0, 0, 0, 12},
-      {1000, 1000, 4, 20},
+      {150, 120, 5, 19.2},                  // the column (21.43) is wider than the row (21.2)
+      {150, 120, 6, (120 - 14) / 6.0 - 2},  // 15.67
+      {10, 10, 5, 12},                      // no room: the smallest disc
+      {0, 0, 0, 12},                        // no weeks at all
+      {1000, 1000, 4, 20},                  // plenty of room: the largest
   };
   for (const auto& c : cases) {
     EXPECT_NEAR(MonthGrid::compactDiameter(c.width, c.height, c.rows), c.diameter, 1e-9)
