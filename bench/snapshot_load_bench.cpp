@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/support/scoped_environment.h"
+#include "tests/support/container_fixture.h"
 #include "tests/support/snapshot_fixture.h"
 #include "widgets/core/widget_snapshot_store.h"
 

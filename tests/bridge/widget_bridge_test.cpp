@@ -13,7 +13,7 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/unix_listener.h"
-#include "widgets/core/plenda_widgets.h"
+#include "app/plenda_widgets.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/json_value.h"
+#include "tests/support/extension_bundle.h"
 #include "tests/support/process.h"
 #include "tests/support/temporary_directory.h"
 

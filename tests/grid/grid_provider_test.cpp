@@ -6,7 +6,7 @@
 
 #include "platform/intents/configuration_intent.h"
 #include "tests/grid/grid_fixture.h"
-#include "widgets/core/plenda_widgets.h"
+#include "app/plenda_widgets.h"
 #include "widgets/grid/calendar_configuration_intent.h"
 #include "widgets/grid/calendar_month_widget.h"
 

@@ -1,6 +1,6 @@
 #include "platform/foundation/extension_main.h"
 #include "platform/widgetkit/widget_bundle.h"
-#include "widgets/core/plenda_widgets.h"
+#include "app/plenda_widgets.h"
 
 extern "C" __attribute__((visibility("default"))) int PlendaWidgets_main() {
   platform::widgetkit::WidgetBundle::main(plenda::PlendaWidgets::body(), plenda::PlendaWidgets::intents());
