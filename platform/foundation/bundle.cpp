@@ -12,12 +12,10 @@
 namespace platform::foundation {
 namespace {
 
-std::map<std::string, std::string, std::less<>> readStringEntries(const std::filesystem::path& plistPath) {
+// The string entries of a property list's top-level dictionary.
+std::map<std::string, std::string, std::less<>> stringEntries(std::string_view bytes) {
   std::map<std::string, std::string, std::less<>> entries;
-  std::ifstream in(plistPath, std::ios::binary);
-  if (!in) return entries;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty() || bytes.size() > 1024 * 1024) return entries;
+  if (bytes.empty() || bytes.size() > Bundle::kMaxInfoPlistBytes) return entries;
 
   plist_t root = nullptr;
   plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
@@ -62,8 +60,15 @@ std::optional<Bundle>& overrideSlot() {
 Bundle::Bundle(std::filesystem::path bundlePath, std::map<std::string, std::string, std::less<>> info)
     : path_(std::move(bundlePath)), info_(std::move(info)) {}
 
+Bundle Bundle::withInfoPlist(std::filesystem::path bundlePath, std::string_view plistBytes) {
+  return Bundle(std::move(bundlePath), stringEntries(plistBytes));
+}
+
 Bundle Bundle::atPath(const std::filesystem::path& bundlePath) {
-  return Bundle(bundlePath, readStringEntries(bundlePath / "Contents" / "Info.plist"));
+  std::ifstream in(bundlePath / "Contents" / "Info.plist", std::ios::binary);
+  if (!in) return Bundle(bundlePath, {});
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return withInfoPlist(bundlePath, bytes);
 }
 
 std::optional<std::filesystem::path> bundlePathForExecutable(const std::filesystem::path& executable) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -18,6 +19,11 @@ class Bundle {
   // Reads "<bundlePath>/Contents/Info.plist" (XML or binary). A missing or
   // unreadable list gives a bundle with an empty information dictionary.
   static Bundle atPath(const std::filesystem::path& bundlePath);
+  // The bundle whose Info.plist holds these bytes; a list that is not a
+  // dictionary of at most kMaxInfoPlistBytes gives an empty one.
+  static Bundle withInfoPlist(std::filesystem::path bundlePath, std::string_view plistBytes);
+
+  static constexpr std::size_t kMaxInfoPlistBytes = 1024 * 1024;
 
   // The bundle that contains the running executable: /proc/self/exe is
   // "<bundle>/Contents/MacOS/<exe>". Resolved once per process. An executable
