@@ -42,6 +42,23 @@ bool isWideInteger(std::string_view token) {
   return token.size() > limit.size() || (token.size() == limit.size() && token > limit);
 }
 
+// Where the string that opens at `open` closes (a quote after an even run of
+// backslashes), or the end of the text. Found with memchr: strings are most
+// of a document.
+std::size_t stringEnd(std::string_view text, std::size_t open) {
+  std::size_t at = open + 1;
+  while (at < text.size()) {
+    const auto* quote = static_cast<const char*>(std::memchr(text.data() + at, '"', text.size() - at));
+    if (quote == nullptr) break;
+    at = static_cast<std::size_t>(quote - text.data());
+    std::size_t backslashes = 0;
+    while (at - backslashes > open + 1 && text[at - backslashes - 1] == '\\') ++backslashes;
+    if (backslashes % 2 == 0) return at;
+    ++at;
+  }
+  return text.size();
+}
+
 // The document with ".0" after every whole number that is too wide for 64
 // bits; nothing when it has none, so that the parser's refusal stands. Only
 // characters outside strings are looked at; a document that is not JSON
@@ -54,11 +71,7 @@ std::optional<std::string> widenedIntegers(std::string_view text) {
   while (i < text.size()) {
     const char c = text[i];
     if (c == '"') {
-      // Skip the string: an escaped character never ends it.
-      for (++i; i < text.size() && text[i] != '"'; ++i) {
-        if (text[i] == '\\') ++i;
-      }
-      ++i;
+      i = stringEnd(text, i) + 1;
       continue;
     }
     if (!isTokenCharacter(c)) {

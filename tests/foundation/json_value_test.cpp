@@ -44,7 +44,8 @@ TEST(JSONValue, ParsingIsStrict) {
 TEST(JSONValue, WideWholeNumbersAreNumbersAndChangeNoOtherRule) {
   const auto doc = JSONValue::parse(
       R"({"wide":123456789012345678901234567890,"below":-9223372036854775809,"max":9223372036854775807,)"
-      R"("text":"123456789012345678901234567890 \"-99999999999999999999\"","list":[18446744073709551616,1.5]})");
+      R"("text":"123456789012345678901234567890 \"-99999999999999999999\"","list":[18446744073709551616,1.5],)"
+      R"("backslash":"a\\","after":-123456789012345678901234567890})");
   ASSERT_TRUE(doc);
   EXPECT_FALSE(doc->find("wide")->integer());
   EXPECT_EQ(doc->find("wide")->number(), 123456789012345678901234567890.0);
@@ -54,6 +55,8 @@ TEST(JSONValue, WideWholeNumbersAreNumbersAndChangeNoOtherRule) {
             "123456789012345678901234567890 \"-99999999999999999999\"");
   EXPECT_EQ(doc->find("list")->array()->at(0).number(), 18446744073709551616.0);
   EXPECT_EQ(doc->find("list")->array()->at(1).number(), 1.5);
+  EXPECT_EQ(*doc->find("backslash")->string(), "a\\");
+  EXPECT_EQ(doc->find("after")->number(), -123456789012345678901234567890.0);
 
   const std::string wide = "123456789012345678901234567890";
   const std::string depth = nested(platform::foundation::kMaxJSONDepth);
