@@ -16,8 +16,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::foundation::AtomicWrite;
-using platform::foundation::BoundedRead;
 using platform::foundation::FileDescriptor;
 using platform::foundation::readRegularFile;
 using platform::foundation::SymbolicLinks;
