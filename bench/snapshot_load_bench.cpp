@@ -73,11 +73,14 @@ void decodeBench(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void BM_Decode(benchmark::State& state) { decodeBench(state, document()); }
+void BM_Decode(benchmark::State& state) {
+  decodeBench(state, document());
+}
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeWithAWideWholeNumber(benchmark::State& state) {
-  static const std::string text = "{\"wide\":123456789012345678901234567890," + document().substr(1);
+  static const std::string text =
+      "{\"wide\":123456789012345678901234567890," + document().substr(1);
   decodeBench(state, text);
 }
 BENCHMARK(BM_DecodeWithAWideWholeNumber)->Unit(benchmark::kMillisecond);

@@ -48,7 +48,8 @@ bool isWideInteger(std::string_view token) {
 std::size_t stringEnd(std::string_view text, std::size_t open) {
   std::size_t at = open + 1;
   while (at < text.size()) {
-    const auto* quote = static_cast<const char*>(std::memchr(text.data() + at, '"', text.size() - at));
+    const auto* quote =
+        static_cast<const char*>(std::memchr(text.data() + at, '"', text.size() - at));
     if (quote == nullptr) break;
     at = static_cast<std::size_t>(quote - text.data());
     std::size_t backslashes = 0;

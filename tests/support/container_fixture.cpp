@@ -7,7 +7,8 @@
 
 namespace plenda::testing {
 
-ScopedMainBundle::ScopedMainBundle(std::optional<std::string> groupID, std::optional<std::string> scheme,
+ScopedMainBundle::ScopedMainBundle(std::optional<std::string> groupID,
+                                   std::optional<std::string> scheme,
                                    std::filesystem::path bundlePath) {
   std::map<std::string, std::string, std::less<>> info;
   if (groupID) info["PlendaWidgetAppGroup"] = *groupID;
@@ -16,7 +17,9 @@ ScopedMainBundle::ScopedMainBundle(std::optional<std::string> groupID, std::opti
       platform::foundation::Bundle(std::move(bundlePath), std::move(info)));
 }
 
-ScopedMainBundle::~ScopedMainBundle() { platform::foundation::Bundle::setMainOverride(std::move(previous_)); }
+ScopedMainBundle::~ScopedMainBundle() {
+  platform::foundation::Bundle::setMainOverride(std::move(previous_));
+}
 
 ContainerFixture::ContainerFixture(const std::string& timeZone, const std::string& groupID) {
   std::string pattern = (std::filesystem::temp_directory_path() / "plenda-groups-XXXXXX").string();
@@ -36,6 +39,8 @@ ContainerFixture::~ContainerFixture() {
   std::filesystem::remove_all(root_, ignored);
 }
 
-void ContainerFixture::writeSnapshot(const std::string& json) const { writeFile(container_ / "snapshot.json", json); }
+void ContainerFixture::writeSnapshot(const std::string& json) const {
+  writeFile(container_ / "snapshot.json", json);
+}
 
 }  // namespace plenda::testing

@@ -15,7 +15,8 @@ namespace plenda::testing {
 class ScopedMainBundle {
  public:
   ScopedMainBundle(std::optional<std::string> groupID, std::optional<std::string> scheme,
-                   std::filesystem::path bundlePath = "/nonexistent/Plenda.app/Contents/PlugIns/PlendaWidgets.appex");
+                   std::filesystem::path bundlePath =
+                       "/nonexistent/Plenda.app/Contents/PlugIns/PlendaWidgets.appex");
   ~ScopedMainBundle();
   ScopedMainBundle(const ScopedMainBundle&) = delete;
   ScopedMainBundle& operator=(const ScopedMainBundle&) = delete;

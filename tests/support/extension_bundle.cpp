@@ -4,8 +4,8 @@
 
 namespace plenda::testing {
 
-std::string extensionInfoPlist(const std::optional<std::string>& groupID, const std::optional<std::string>& scheme,
-                               bool withEntry) {
+std::string extensionInfoPlist(const std::optional<std::string>& groupID,
+                               const std::optional<std::string>& scheme, bool withEntry) {
   std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
   if (withEntry) plist += "<key>PlatformExtensionEntry</key><string>PlendaWidgets_main</string>\n";
   if (groupID) plist += "<key>PlendaWidgetAppGroup</key><string>" + *groupID + "</string>\n";
@@ -13,7 +13,8 @@ std::string extensionInfoPlist(const std::optional<std::string>& groupID, const 
   return plist + "</dict></plist>\n";
 }
 
-std::filesystem::path installExtension(const std::filesystem::path& dir, const std::optional<std::string>& infoPlist) {
+std::filesystem::path installExtension(const std::filesystem::path& dir,
+                                       const std::optional<std::string>& infoPlist) {
   namespace fs = std::filesystem;
   const fs::path source = PLENDA_APPEX_DIR;
   const fs::path appex = dir / "Plenda.app/Contents/PlugIns/PlendaWidgets.appex";
@@ -31,8 +32,8 @@ void installStandInHost(const std::filesystem::path& dir, const std::string& scr
   namespace fs = std::filesystem;
   const fs::path app = dir / "Plenda.app";
   fs::create_directories(app / "Contents/MacOS");
-  fs::copy_file(fs::path(PLENDA_STAND_IN_HOST_APP) / "Contents/MacOS/Plenda", app / "Contents/MacOS/Plenda",
-                fs::copy_options::overwrite_existing);
+  fs::copy_file(fs::path(PLENDA_STAND_IN_HOST_APP) / "Contents/MacOS/Plenda",
+                app / "Contents/MacOS/Plenda", fs::copy_options::overwrite_existing);
   writeFile(app / "Contents/Resources/stand-in-host.json", script);
 }
 

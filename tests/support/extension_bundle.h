@@ -7,8 +7,8 @@
 namespace plenda::testing {
 
 // An Info.plist for the extension with the given settings; absent ones are left out.
-std::string extensionInfoPlist(const std::optional<std::string>& groupID, const std::optional<std::string>& scheme,
-                               bool withEntry = true);
+std::string extensionInfoPlist(const std::optional<std::string>& groupID,
+                               const std::optional<std::string>& scheme, bool withEntry = true);
 
 // Copies the built extension bundle (its Info.plist optionally replaced) into
 // "<dir>/Plenda.app/Contents/PlugIns/PlendaWidgets.appex" and returns the
