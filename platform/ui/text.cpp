@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/ui/redaction.h"
 #include "platform/ui/text_layout.h"
 
 namespace platform::ui {
@@ -31,8 +32,11 @@ class TextNode final : public ViewNode {
                             fitted.truncated,
                             content_.strikethrough,
                             content_.strikethroughColor,
-                            env.multilineTextAlignment};
-    node.redacted = env.privacySensitive && env.redactsPrivacySensitive;
+                            env.multilineTextAlignment,
+                            std::nullopt};
+    if (content_.timer)
+      node.text->timer = TimerContent{content_.timer->end, content_.timer->countsDown};
+    redactContent(node, env);
     return node;
   }
 

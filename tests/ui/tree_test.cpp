@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
@@ -111,6 +112,56 @@ TEST(Tree, TimerTextsReadTheDisplayDate) {
   EXPECT_EQ(shown, (std::vector<std::string>{"25:00", "1:43:20", "0:10", "0:00", "0:00"}));
 }
 
+// The text nodes of a dumped tree, in drawing order.
+std::vector<JSONValue> dumpedTexts(const ui::WidgetLayout& layout) {
+  std::vector<JSONValue> texts;
+  const std::function<void(const JSONValue&)> collect = [&](const JSONValue& node) {
+    if (*node.find("kind")->string() == "text") texts.push_back(node);
+    if (const auto* children = node.find("children")) {
+      for (const auto& child : *children->array()) collect(child);
+    }
+  };
+  collect(*layoutJSON(layout).find("root"));
+  return texts;
+}
+
+std::string dumpedKey(const JSONValue& node, const std::string& key) {
+  const auto* value = node.find(key);
+  return value ? *value->dump() : "-";
+}
+
+TEST(Tree, TheDumpMarksLiveTimersAndTextAlignment) {
+  ui::EnvironmentValues environment;
+  environment.displayDate = 1000;
+  const auto view = ui::VStack(
+      {ui::Text::timer(900, 2500, true, false).multilineTextAlignment(ui::TextAlignment::center),
+       ui::Text::timer(990, 1100, false, false), ui::Text("two\nlines"),
+       ui::Text("right").multilineTextAlignment(ui::TextAlignment::trailing),
+       ui::Text::timer(0, 600).privacySensitive()});
+  struct Expected {
+    std::string text, timer, alignment;
+  };
+  const std::vector<Expected> expected{
+      {R"("25:00")", R"({"countsDown":true,"end":2500000})", R"("center")"},
+      {R"("0:10")", R"({"countsDown":false,"end":1100000})", "-"},
+      {R"("two\nlines")", "-", "-"},
+      {R"("right")", "-", R"("trailing")"},
+      {R"("0:00")", R"({"countsDown":true,"end":600000})", "-"},
+  };
+  const auto texts = dumpedTexts(layOut(view, {200, 200}, environment));
+  ASSERT_EQ(texts.size(), expected.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(dumpedKey(texts[i], "text"), expected[i].text);
+    EXPECT_EQ(dumpedKey(texts[i], "timer"), expected[i].timer) << expected[i].text;
+    EXPECT_EQ(dumpedKey(texts[i], "alignment"), expected[i].alignment) << expected[i].text;
+  }
+  // A redacted timer tells neither its reading nor its end.
+  environment.redactsPrivacySensitive = true;
+  const auto redacted = dumpedTexts(layOut(view, {200, 200}, environment)).back();
+  EXPECT_EQ(dumpedKey(redacted, "text"), "-");
+  EXPECT_EQ(dumpedKey(redacted, "timer"), "-");
+}
+
 TEST(Tree, LineHeightsComeFromTheFixedTable) {
   for (const auto& [size, height] : std::vector<std::pair<double, double>>{{7, 8},
                                                                            {7.956, 10},
@@ -210,6 +261,66 @@ TEST(Tree, PrivacySensitiveContentIsRedactedOnlyWhenTheHostAsks) {
   EXPECT_EQ(dump.find("lock.fill"), std::string::npos);
   // Content outside the marking stays.
   EXPECT_FALSE(textNode(layOut(ui::Text("open"), {100, 100}, locked).root, "open").redacted);
+}
+
+// What redaction leaves of a private part: places, outlines and surfaces,
+// but no words (texts, symbol names, canvas texts, accessibility labels) and
+// no colours of its own; the widget's background is not part of it.
+TEST(Tree, RedactionKeepsPlacesButNoWordsOrOwnColours) {
+  const auto row =
+      ui::HStack(
+          {ui::Circle().fill(Color::sRGB(1, 0, 0)).frame(ui::FixedFrame{.width = 10, .height = 10}),
+           ui::Text("task title"), View(Color::sRGB(0, 1, 0)),
+           ui::Text("unseen").foregroundStyle(Color::clear()),
+           ui::Rectangle().fill(Color::clear()).accessibilityLabel("area"),
+           ui::Canvas([](ui::GraphicsContext& context, ui::Size size) {
+             context.draw("pill title", ui::Font::system(10), Color::black(),
+                          {0, 0, size.width, size.height});
+           })})
+          .accessibilityElement(ui::AccessibilityChildBehavior::combine)
+          .accessibilityLabel("完成：task title")
+          .foregroundStyle(Color::sRGB(0, 0, 1));
+  // Marked around the background, as a widget's root view marks everything.
+  const auto view = row.containerBackground(ui::Text("backdrop")).privacySensitive();
+  const auto shown = layOut(view, {300, 100});
+  ui::EnvironmentValues locked;
+  locked.redactsPrivacySensitive = true;
+  const auto hidden = layOut(view, {300, 100}, locked);
+
+  // The same places either way.
+  const auto frames = [](const ui::WidgetLayout& layout) {
+    std::vector<ui::Rect> result;
+    for (const auto* node : plenda::testing::findAll(layout.root, [](const auto&) { return true; }))
+      result.push_back(node->frame);
+    return result;
+  };
+  EXPECT_EQ(frames(shown), frames(hidden));
+
+  const auto* circle = nodesOfKind(hidden.root, NodeKind::shape).at(0);
+  EXPECT_TRUE(circle->redacted);
+  EXPECT_EQ(circle->color->description(), "#0000ff");  // the foreground of its place, not red
+  EXPECT_EQ(nodesOfKind(shown.root, NodeKind::shape).at(0)->color->description(), "#ff0000");
+  // A clear hit area stays clear, and a clear text hides its words all the
+  // same; a colour fill is a surface and stays.
+  EXPECT_EQ(nodesOfKind(hidden.root, NodeKind::shape).at(1)->color->description(), "clear");
+  EXPECT_EQ(textNode(hidden.root, "unseen").color->description(), "clear");
+  const auto* fill = nodesOfKind(hidden.root, NodeKind::color).at(0);
+  EXPECT_FALSE(fill->redacted);
+  EXPECT_EQ(fill->color->description(), "#00ff00");
+  EXPECT_TRUE(nodesOfKind(hidden.root, NodeKind::canvas).at(0)->redacted);
+  // Everything outside the content is left alone, the widget's background too.
+  EXPECT_FALSE(textNode(hidden.root, "backdrop").redacted);
+
+  const auto dump = *layoutJSON(hidden).dump();
+  for (const char* word : {"task title", "pill title", "area", "unseen"})
+    EXPECT_EQ(dump.find(word), std::string::npos) << word << " in " << dump;
+  EXPECT_NE(dump.find(R"("redacted":true)"), std::string::npos);
+  EXPECT_NE(dump.find(R"("text":"backdrop")"), std::string::npos);
+  // Shown, every word is there.
+  const auto open = *layoutJSON(shown).dump();
+  for (const char* word : {"task title", "pill title", "area", "unseen"})
+    EXPECT_NE(open.find(word), std::string::npos) << word;
+  EXPECT_EQ(open.find(R"("redacted")"), std::string::npos);
 }
 
 TEST(HitTesting, FrontmostDrawnElementTakesTheTapAndItsLinkOrButtonAnswers) {
