@@ -9,6 +9,7 @@
 
 #include "platform/foundation/json_value.h"
 #include "tests/e2e/installed_extension.h"
+#include "tests/support/extension_bundle.h"
 #include "tests/support/process.h"
 #include "tests/support/snapshot_fixture.h"
 #include "tests/support/temporary_directory.h"

@@ -11,6 +11,7 @@
 #include "platform/widgetkit/widget_family.h"
 #include "platform/widgetkit/widget_rendering_mode.h"
 #include "tests/lists/lists_fixture.h"
+#include "tests/support/container_fixture.h"
 #include "tests/support/layout_queries.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/snapshot_fixture.h"
