@@ -9,6 +9,7 @@
 #include "widgets/core/plenda_widgets.h"
 #include "widgets/grid/calendar_configuration_intent.h"
 #include "widgets/grid/calendar_month_widget.h"
+#include "widgets/grid/calendar_week_configuration_intent.h"
 
 namespace {
 
@@ -76,6 +77,43 @@ TEST(CalendarConfiguration, ANewWidgetAndItsEditor) {
   EXPECT_FALSE(fromRawValue<CalendarWidgetMode>("Month"));
   EXPECT_FALSE(fromRawValue<CalendarWidgetMode>("week "));
   EXPECT_EQ(gridMode(CalendarWidgetMode::week), Mode::week);
+}
+
+TEST(CalendarConfiguration, TheWeekConfigurationNoWidgetUses) {
+  const CalendarWeekConfigurationIntent first;
+  const CalendarWeekConfigurationIntent second;
+  ASSERT_TRUE(first.view && second.view);
+  EXPECT_TRUE(CalendarViewEntity::isValidID(first.view->id));
+  EXPECT_EQ(first.view->id, lowercasedViewID(first.view->id));
+  EXPECT_NE(first.view->id, second.view->id);
+  EXPECT_EQ(first.span, CalendarWeekSpan::single);
+  EXPECT_EQ(first.parameterSummary(), (platform::intents::ParameterSummary{"${span}", {"view"}}));
+
+  const auto descriptor =
+      platform::intents::describeConfigurationIntent<CalendarWeekConfigurationIntent>();
+  EXPECT_EQ(descriptor.name, "CalendarWeekConfigurationIntent");
+  EXPECT_EQ(descriptor.title, "周视图设置");
+  EXPECT_EQ(
+      dumpJSON(descriptor.parameters),
+      "[{\"name\":\"view\",\"query\":\"CalendarViewQuery\",\"title\":\"日历视图\","
+      "\"type\":\"entity\",\"typeDisplayName\":\"日历视图\"},"
+      "{\"default\":\"single\",\"name\":\"span\",\"title\":\"显示范围\",\"type\":\"enum\","
+      "\"typeDisplayName\":\"显示范围\",\"values\":[{\"title\":\"单周\",\"value\":\"single\"},"
+      "{\"title\":\"双周\",\"value\":\"double\"}]}]");
+  ASSERT_TRUE(descriptor.summary);
+  EXPECT_EQ(descriptor.summary(descriptor.initial()).text, "${span}");
+
+  using platform::intents::fromRawValue;
+  EXPECT_EQ(fromRawValue<CalendarWeekSpan>("double"), CalendarWeekSpan::double_);
+  EXPECT_FALSE(fromRawValue<CalendarWeekSpan>("Double"));
+  EXPECT_FALSE(fromRawValue<CalendarWeekSpan>("fortnight"));
+
+  // The bundle declares it beside the widgets, attached to none of them.
+  const auto loose = PlendaWidgets::configurationIntents();
+  ASSERT_EQ(loose.size(), 1u);
+  EXPECT_EQ(loose[0].name, "CalendarWeekConfigurationIntent");
+  for (const auto& widget : PlendaWidgets::body())
+    EXPECT_NE(widget.configurationIntent, "CalendarWeekConfigurationIntent");
 }
 
 TEST(CalendarMonthWidget, TheDeclarationJoinsTheBundleThird) {

@@ -3,7 +3,9 @@
 #include "widgets/core/plenda_widgets.h"
 
 extern "C" __attribute__((visibility("default"))) int PlendaWidgets_main() {
-  platform::widgetkit::WidgetBundle::main(plenda::PlendaWidgets::body(), plenda::PlendaWidgets::intents());
+  platform::widgetkit::WidgetBundle::main(plenda::PlendaWidgets::body(),
+                                          plenda::PlendaWidgets::intents(),
+                                          plenda::PlendaWidgets::configurationIntents());
   return 0;
 }
 
