@@ -127,7 +127,7 @@ TEST(CalendarMonthWidget, TheDeclarationJoinsTheBundleThird) {
   EXPECT_TRUE(widget.contentMarginsDisabled);
   EXPECT_EQ(widget.configurationIntent, "CalendarConfigurationIntent");
   EXPECT_TRUE(widget.provider);
-  EXPECT_FALSE(widget.content);  // the grid views come later
+  EXPECT_TRUE(widget.content);
 
   const auto bundle = PlendaWidgets::body();
   ASSERT_EQ(bundle.size(), 4u);
