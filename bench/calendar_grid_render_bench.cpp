@@ -1,15 +1,14 @@
 // Lays out and draws the calendar grid at the extra large size, a month of
-// 42 days with three task pills and a lunar label each, to PNG at 2x, as the
-// extension's render request does once per process (fonts already loaded).
+// 42 days with three task pills and a lunar label each, to PNG at 2x,
+// through the widget's own content as the extension's render request does
+// once per process (fonts already loaded).
 #include <benchmark/benchmark.h>
 
-#include "platform/ui/render/pango_text_measurer.h"
-#include "platform/ui/render/widget_renderer.h"
-#include "platform/ui/widget_layout.h"
+#include "bench/view_render_loops.h"
 #include "platform/widgetkit/widget_family.h"
 #include "tests/grid/grid_view_fixture.h"
 #include "tests/support/scoped_environment.h"
-#include "widgets/grid/calendar_grid_widget_view.h"
+#include "widgets/grid/calendar_month_widget.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ using platform::widgetkit::WidgetFamily;
 ui::View monthGrid() {
   const auto entry = plenda::testing::gridViewEntry(
       plenda::CalendarGridMode::month, plenda::testing::gridViewSnapshot(3), std::nullopt, false);
-  return plenda::CalendarGridWidgetView{entry}.body();
+  return plenda::CalendarMonthWidget().body().content(entry);
 }
 
 ui::EnvironmentValues extraLarge() {
@@ -32,29 +31,21 @@ ui::EnvironmentValues extraLarge() {
 const ui::Size kExtraLarge{platform::widgetkit::familySize(WidgetFamily::systemExtraLarge).width,
                            platform::widgetkit::familySize(WidgetFamily::systemExtraLarge).height};
 
-void LayOutAndRenderPNG(benchmark::State& state) {
-  const ui::View view = monthGrid();
-  const ui::EnvironmentValues environment = extraLarge();
-  for (auto _ : state) {
-    const ui::PangoTextMeasurer measurer;
-    const auto layout = ui::layoutWidget(view, kExtraLarge, environment, measurer);
-    benchmark::DoNotOptimize(ui::renderPNG(layout, ui::kPictureScale));
-  }
+void GridLayOutAndRenderPNG(benchmark::State& state) {
+  plenda::bench::layOutAndRenderPNG(state, monthGrid(), kExtraLarge, extraLarge());
 }
-BENCHMARK(LayOutAndRenderPNG)
+BENCHMARK(GridLayOutAndRenderPNG)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
-void LayOutOnly(benchmark::State& state) {
-  const ui::View view = monthGrid();
-  const ui::EnvironmentValues environment = extraLarge();
-  for (auto _ : state) {
-    const ui::PangoTextMeasurer measurer;
-    benchmark::DoNotOptimize(ui::layoutWidget(view, kExtraLarge, environment, measurer));
-  }
+void GridLayOutOnly(benchmark::State& state) {
+  plenda::bench::layOutOnly(state, monthGrid(), kExtraLarge, extraLarge());
 }
-BENCHMARK(LayOutOnly)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(GridLayOutOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

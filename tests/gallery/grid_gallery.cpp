@@ -5,23 +5,20 @@
 // the gallery preview, the grid in the host's calendar palette, redacted,
 // and its state view:
 //   grid_gallery <folder>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
-#include "platform/ui/render/widget_renderer.h"
 #include "platform/widgetkit/widget_family.h"
+#include "tests/gallery/gallery.h"
 #include "tests/grid/grid_view_fixture.h"
 #include "tests/support/scoped_environment.h"
 #include "widgets/grid/calendar_grid_sample.h"
-#include "widgets/grid/calendar_grid_widget_view.h"
+#include "widgets/grid/calendar_month_widget.h"
 
 namespace {
 
-namespace ui = platform::ui;
 using platform::widgetkit::WidgetFamily;
-using platform::widgetkit::WidgetRenderingMode;
 using plenda::CalendarGridEntry;
 using plenda::CalendarGridMode;
 using namespace plenda::testing;
@@ -72,81 +69,48 @@ CalendarGridEntry showcaseEntry(CalendarGridMode mode) {
   return gridViewEntry(mode, showcaseSnapshot(), gridViewPosition(mode, anchor, "2026-01-20"));
 }
 
-struct Look {
-  const char* name;
-  ui::ColorScheme scheme;
-  WidgetRenderingMode mode;
-};
-constexpr Look kLooks[] = {{"light", ui::ColorScheme::light, WidgetRenderingMode::fullColor},
-                           {"dark", ui::ColorScheme::dark, WidgetRenderingMode::fullColor},
-                           {"monochrome", ui::ColorScheme::dark, WidgetRenderingMode::vibrant}};
-
-class Gallery {
- public:
-  explicit Gallery(std::filesystem::path folder) : folder_(std::move(folder)) {}
-
-  void draw(const CalendarGridEntry& entry, WidgetFamily family, const Look& look,
-            const std::string& name, bool redacted = false) {
-    ui::EnvironmentValues environment;
-    environment.colorScheme = look.scheme;
-    environment.widgetRenderingMode = look.mode;
-    environment.widgetFamily = family;
-    environment.redactsPrivacySensitive = redacted;
-    const auto size = platform::widgetkit::familySize(family);
-    ui::renderWidget(plenda::CalendarGridWidgetView{entry}.body(), {size.width, size.height},
-                     environment, (folder_ / ("grid-" + name + ".png")).string());
-    ++written_;
-  }
-  int written() const { return written_; }
-
- private:
-  std::filesystem::path folder_;
-  int written_ = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: grid_gallery <folder>\n");
-    return 64;
-  }
-  const std::filesystem::path folder = argv[1];
-  std::filesystem::create_directories(folder);
-  // The snapshot's zone is the device's, and links need the host's scheme.
-  ScopedEnvironment zone;
-  zone.set("TZ", "Asia/Shanghai");
-  const ScopedMainBundle bundle("group.app.plenda.desktop", "plenda");
+  return plenda::gallery::run(argc, argv, "grid_gallery", [](const std::filesystem::path& folder) {
+    // The snapshot's zone is the device's, and links need the host's scheme.
+    ScopedEnvironment zone;
+    zone.set("TZ", "Asia/Shanghai");
+    const ScopedMainBundle bundle("group.app.plenda.desktop", "plenda");
+    const auto widget = plenda::CalendarMonthWidget().body();
+    int written = 0;
+    const auto draw = [&](const CalendarGridEntry& entry, WidgetFamily family,
+                          const plenda::gallery::Look& look, const std::string& name,
+                          bool redacted = false) {
+      auto environment = plenda::gallery::environmentOf(look, family);
+      environment.redactsPrivacySensitive = redacted;
+      plenda::gallery::drawWidget(widget.content(entry), environment,
+                                  folder / plenda::gallery::pictureName(name, look, family));
+      ++written;
+    };
 
-  struct Shown {
-    WidgetFamily family;
-    CalendarGridMode mode;
-  };
-  // The medium size always shows one week.
-  const Shown shown[] = {{WidgetFamily::systemMedium, CalendarGridMode::week},
-                         {WidgetFamily::systemLarge, CalendarGridMode::month},
-                         {WidgetFamily::systemLarge, CalendarGridMode::week},
-                         {WidgetFamily::systemLarge, CalendarGridMode::fortnight},
-                         {WidgetFamily::systemExtraLarge, CalendarGridMode::month},
-                         {WidgetFamily::systemExtraLarge, CalendarGridMode::week},
-                         {WidgetFamily::systemExtraLarge, CalendarGridMode::fortnight}};
-
-  Gallery gallery(folder);
-  try {
+    // The medium size always shows one week.
+    const std::pair<WidgetFamily, CalendarGridMode> shown[] = {
+        {WidgetFamily::systemMedium, CalendarGridMode::week},
+        {WidgetFamily::systemLarge, CalendarGridMode::month},
+        {WidgetFamily::systemLarge, CalendarGridMode::week},
+        {WidgetFamily::systemLarge, CalendarGridMode::fortnight},
+        {WidgetFamily::systemExtraLarge, CalendarGridMode::month},
+        {WidgetFamily::systemExtraLarge, CalendarGridMode::week},
+        {WidgetFamily::systemExtraLarge, CalendarGridMode::fortnight}};
     for (const auto& [family, mode] : shown) {
       const auto entry = showcaseEntry(mode);
-      for (const auto& look : kLooks) {
-        gallery.draw(entry, family, look,
-                     std::string(platform::widgetkit::familyName(family)) + "-" +
-                         std::string(plenda::rawValue(mode)) + "-" + look.name);
-      }
+      for (const auto& look : plenda::gallery::kLooks)
+        draw(entry, family, look, "grid-" + std::string(plenda::rawValue(mode)));
     }
-    for (const auto& look : kLooks) {
-      gallery.draw(plenda::CalendarGridSample::entry(CalendarGridMode::month, true, kGridNow),
-                   WidgetFamily::systemLarge, look, std::string("preview-large-") + look.name);
+
+    const auto& light = plenda::gallery::kLooks[0];
+    for (const auto& look : plenda::gallery::kLooks) {
+      draw(plenda::CalendarGridSample::entry(CalendarGridMode::month, true, kGridNow),
+           WidgetFamily::systemLarge, look, "grid-preview");
     }
-    gallery.draw(plenda::CalendarGridSample::entry(CalendarGridMode::week, true, kGridNow),
-                 WidgetFamily::systemMedium, kLooks[0], "preview-medium-light");
+    draw(plenda::CalendarGridSample::entry(CalendarGridMode::week, true, kGridNow),
+         WidgetFamily::systemMedium, light, "grid-preview");
 
     auto palette = showcaseEntry(CalendarGridMode::month);
     palette.snapshot->calendarPalette = plenda::WidgetCalendarPalette{
@@ -161,20 +125,14 @@ int main(int argc, char** argv) {
         .workForeground = "#ffffff",
         .workBackground = "#616161",
     };
-    gallery.draw(palette, WidgetFamily::systemLarge, kLooks[0], "large-month-palette");
-    gallery.draw(showcaseEntry(CalendarGridMode::month), WidgetFamily::systemLarge, kLooks[0],
-                 "large-month-light-redacted", true);
+    draw(palette, WidgetFamily::systemLarge, light, "grid-month-palette");
+    draw(showcaseEntry(CalendarGridMode::month), WidgetFamily::systemLarge, light,
+         "grid-month-redacted", true);
 
     auto expired = showcaseEntry(CalendarGridMode::week);
     expired.date = expired.snapshot->validUntil / 1000;
-    for (const auto& look : kLooks) {
-      gallery.draw(expired, WidgetFamily::systemMedium, look,
-                   std::string("expired-medium-") + look.name);
-    }
-  } catch (const ui::RenderError& error) {
-    std::fprintf(stderr, "grid_gallery: %s\n", error.what());
-    return 1;
-  }
-  std::printf("%d pictures in %s\n", gallery.written(), folder.c_str());
-  return 0;
+    for (const auto& look : plenda::gallery::kLooks)
+      draw(expired, WidgetFamily::systemMedium, look, "grid-expired");
+    return written;
+  });
 }
