@@ -28,16 +28,7 @@ class GridBadgeAndAddButton : public GridViewTest {
 
 TEST_F(GridBadgeAndAddButton, RestAndWorkDayBadges) {
   auto painted = entry;
-  painted.snapshot->calendarPalette = WidgetCalendarPalette{.surface = "#ffffff",
-                                                            .todaySurface = "#ecf8f8",
-                                                            .foreground = "#242424",
-                                                            .secondaryForeground = "#616161",
-                                                            .grid = "#d1d1d1",
-                                                            .accent = "#11abac",
-                                                            .holidayForeground = "#000001",
-                                                            .holidayBackground = "#000002",
-                                                            .workForeground = "#000003",
-                                                            .workBackground = "#000004"};
+  painted.snapshot->calendarPalette = distinctPalette();
   struct Case {
     const char* name;
     const CalendarGridEntry* entry;
@@ -54,10 +45,10 @@ TEST_F(GridBadgeAndAddButton, RestAndWorkDayBadges) {
        false},
       {"work", &entry, "班", false, widgetHexColor("#ecf8f8"), widgetHexColor("#11abac"), false,
        false},
-      {"rest in the palette", &painted, "休", false, widgetHexColor("#000002"),
-       widgetHexColor("#000001"), false, false},
-      {"work in the palette", &painted, "班", false, widgetHexColor("#000004"),
-       widgetHexColor("#000003"), false, false},
+      {"rest in the palette", &painted, "休", false, widgetHexColor("#000008"),
+       widgetHexColor("#000007"), false, false},
+      {"work in the palette", &painted, "班", false, widgetHexColor("#00000a"),
+       widgetHexColor("#000009"), false, false},
       // Monochrome: the rest day's character is cut out of a primary disc,
       // the work day's is primary inside a thin ring.
       {"rest in monochrome", &painted, "休", true, primary, primary, true, false},

@@ -17,24 +17,11 @@ Color hex(const char* text) {
   return widgetHexColor(text);
 }
 
-WidgetCalendarPalette palette() {
-  return {.surface = "#000001",
-          .todaySurface = "#000002",
-          .foreground = "#000003",
-          .secondaryForeground = "#000004",
-          .grid = "#00000580",
-          .accent = "#000006",
-          .holidayForeground = "#000007",
-          .holidayBackground = "#000008",
-          .workForeground = "#000009",
-          .workBackground = "#00000a"};
-}
-
 TEST(CalendarGridColors, EveryRuleByRenderingModeSnapshotAndScheme) {
   auto bare = gridViewEntry(CalendarGridMode::month, gridViewSnapshot());
   bare.snapshot->accentColor = "#ff0000";
   auto painted = bare;
-  painted.snapshot->calendarPalette = palette();
+  painted.snapshot->calendarPalette = distinctPalette();
   CalendarGridEntry none = bare;
   none.snapshot.reset();
 
@@ -90,7 +77,7 @@ TEST(CalendarGridColors, EveryRuleByRenderingModeSnapshotAndScheme) {
 
 TEST(CalendarGridColors, APaletteTextThatDoesNotParseGivesTheParsersFallback) {
   auto entry = gridViewEntry(CalendarGridMode::month, gridViewSnapshot());
-  auto broken = palette();
+  auto broken = distinctPalette();
   broken.todaySurface = "#ecf8f";
   broken.holidayBackground = "red";
   entry.snapshot->calendarPalette = broken;

@@ -41,13 +41,21 @@ CalendarConfigurationIntent configured(std::optional<CalendarWidgetMode> mode,
   return configuration;
 }
 
-TEST(CalendarConfiguration, ANewWidgetAndItsEditor) {
-  const CalendarConfigurationIntent first;
-  const CalendarConfigurationIntent second;
+// Each new configuration gets a view identity of its own: a fresh
+// lower-case UUID.
+template <class Intent>
+void expectFreshViewIdentities() {
+  const Intent first;
+  const Intent second;
   ASSERT_TRUE(first.view && second.view);
   EXPECT_TRUE(CalendarViewEntity::isValidID(first.view->id));
   EXPECT_EQ(first.view->id, lowercasedViewID(first.view->id));
   EXPECT_NE(first.view->id, second.view->id);
+}
+
+TEST(CalendarConfiguration, ANewWidgetAndItsEditor) {
+  expectFreshViewIdentities<CalendarConfigurationIntent>();
+  const CalendarConfigurationIntent first;
   EXPECT_EQ(first.mode, CalendarWidgetMode::month);
   EXPECT_EQ(first.showAddButton, true);
 
@@ -80,12 +88,8 @@ TEST(CalendarConfiguration, ANewWidgetAndItsEditor) {
 }
 
 TEST(CalendarConfiguration, TheWeekConfigurationNoWidgetUses) {
+  expectFreshViewIdentities<CalendarWeekConfigurationIntent>();
   const CalendarWeekConfigurationIntent first;
-  const CalendarWeekConfigurationIntent second;
-  ASSERT_TRUE(first.view && second.view);
-  EXPECT_TRUE(CalendarViewEntity::isValidID(first.view->id));
-  EXPECT_EQ(first.view->id, lowercasedViewID(first.view->id));
-  EXPECT_NE(first.view->id, second.view->id);
   EXPECT_EQ(first.span, CalendarWeekSpan::single);
   EXPECT_EQ(first.parameterSummary(), (platform::intents::ParameterSummary{"${span}", {"view"}}));
 

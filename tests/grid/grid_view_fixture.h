@@ -62,6 +62,21 @@ inline WidgetSnapshot gridViewSnapshot(int tasksPerDay = 0) {
   return snapshot;
 }
 
+// A calendar palette whose ten colours all differ: "#000001" (surface) to
+// "#00000a" (work-day badge fill), the grid line at half opacity.
+inline WidgetCalendarPalette distinctPalette() {
+  return {.surface = "#000001",
+          .todaySurface = "#000002",
+          .foreground = "#000003",
+          .secondaryForeground = "#000004",
+          .grid = "#00000580",
+          .accent = "#000006",
+          .holidayForeground = "#000007",
+          .holidayBackground = "#000008",
+          .workForeground = "#000009",
+          .workBackground = "#00000a"};
+}
+
 // The snapshot's day of a date key; throws when it has none.
 inline WidgetDay& gridDay(WidgetSnapshot& snapshot, const std::string& key) {
   for (auto& day : snapshot.days) {

@@ -229,23 +229,14 @@ TEST_F(GridWidgetView, AnEntryThatIsNotReadyShowsTheStateView) {
 
 TEST_F(GridWidgetView, BackgroundAndPrivacyAroundTheContent) {
   auto snapshot = gridViewSnapshot();
-  snapshot.calendarPalette = WidgetCalendarPalette{.surface = "#fffaf3",
-                                                   .todaySurface = "#fdebd3",
-                                                   .foreground = "#3b2f2f",
-                                                   .secondaryForeground = "#8d7b68",
-                                                   .grid = "#e0d5c5",
-                                                   .accent = "#d9480f",
-                                                   .holidayForeground = "#ffffff",
-                                                   .holidayBackground = "#e94f37",
-                                                   .workForeground = "#ffffff",
-                                                   .workBackground = "#616161"};
+  snapshot.calendarPalette = distinctPalette();
   const auto entry = gridViewEntry(Mode::month, snapshot);
   const auto background = [](const ui::WidgetLayout& layout) {
     return nodesOfKind(layout.root.children.at(0), ui::NodeKind::color).at(0)->color;
   };
   const auto full = draw(entry);
   ASSERT_EQ(full.root.children.at(0).kind, ui::NodeKind::containerBackground);
-  EXPECT_EQ(background(full), widgetHexColor("#fffaf3"));
+  EXPECT_EQ(background(full), widgetHexColor("#000001"));
   const auto tinted =
       draw(entry, environment(WidgetFamily::systemLarge, WidgetRenderingMode::accented));
   EXPECT_EQ(background(tinted), ui::Color::tertiaryFill());
