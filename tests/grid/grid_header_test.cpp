@@ -129,7 +129,8 @@ TEST_F(GridHeader, FontsColoursAndALongTitle) {
     EXPECT_EQ(arrow->symbol->font, ui::Font::system(11));
     EXPECT_EQ(arrow->color, widgetHexColor("#11abac"));
   }
-  for (const auto* node : nodesOfKind(draw(entry, 364, true).root, ui::NodeKind::image))
+  const auto monochrome = draw(entry, 364, true);
+  for (const auto* node : nodesOfKind(monochrome.root, ui::NodeKind::image))
     EXPECT_EQ(node->color, ui::Color::primary());
 
   // Too wide for its row, the title shrinks to 0.8 of its size, then is cut.
