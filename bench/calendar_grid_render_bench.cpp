@@ -7,6 +7,7 @@
 #include "bench/view_render_loops.h"
 #include "platform/widgetkit/widget_family.h"
 #include "tests/grid/grid_view_fixture.h"
+#include "tests/support/container_fixture.h"
 #include "tests/support/scoped_environment.h"
 #include "widgets/grid/calendar_month_widget.h"
 

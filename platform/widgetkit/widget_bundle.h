@@ -15,6 +15,7 @@ namespace platform::widgetkit {
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;    // the request ran and failed
 inline constexpr int kExitUsage = 64;     // the request itself is malformed
+inline constexpr int kExitOutputFailed = 74;  // the answer could not be written out
 inline constexpr int kExitCancelled = 130;
 
 // The host side of a widget bundle: answers one request of the widget service
@@ -23,7 +24,8 @@ class WidgetBundle {
  public:
   // Answers the request and ends the process with its exit status, as a
   // bundle's main does. The first SIGINT or SIGTERM cancels the request (its
-  // waits end at once); a second one ends the process.
+  // waits end at once); a second one ends the process. An answer that cannot
+  // be written to standard output ends it with kExitOutputFailed.
   // `configurationIntents` are configuration intents that no widget uses,
   // which the configuration request can still describe.
   [[noreturn]] static void main(

@@ -12,6 +12,7 @@
 #include "platform/widgetkit/widget_family.h"
 #include "tests/gallery/gallery.h"
 #include "tests/grid/grid_view_fixture.h"
+#include "tests/support/container_fixture.h"
 #include "tests/support/scoped_environment.h"
 #include "widgets/grid/calendar_grid_sample.h"
 #include "widgets/grid/calendar_month_widget.h"

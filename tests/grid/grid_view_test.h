@@ -14,6 +14,7 @@
 #include "platform/ui/widget_layout.h"
 #include "platform/widgetkit/widget_family.h"
 #include "tests/grid/grid_view_fixture.h"
+#include "tests/support/container_fixture.h"
 #include "tests/support/layout_queries.h"
 #include "tests/support/scoped_environment.h"
 

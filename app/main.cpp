@@ -1,6 +1,6 @@
+#include "app/plenda_widgets.h"
 #include "platform/foundation/extension_main.h"
 #include "platform/widgetkit/widget_bundle.h"
-#include "widgets/core/plenda_widgets.h"
 
 extern "C" __attribute__((visibility("default"))) int PlendaWidgets_main() {
   platform::widgetkit::WidgetBundle::main(plenda::PlendaWidgets::body(),
@@ -9,4 +9,6 @@ extern "C" __attribute__((visibility("default"))) int PlendaWidgets_main() {
   return 0;
 }
 
-int main(int argc, char** argv) { return platform::foundation::extensionMain(argc, argv); }
+int main(int argc, char** argv) {
+  return platform::foundation::extensionMain(argc, argv);
+}
