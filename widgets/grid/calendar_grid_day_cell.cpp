@@ -1,6 +1,8 @@
 #include "widgets/grid/calendar_grid_day_cell.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
@@ -49,10 +51,11 @@ struct DayCanvas {
 };
 
 // The day of the month of a "yyyy-MM-dd" key (made in the snapshot's
-// calendar, so it is that calendar's day component).
-std::string dayOfMonth(const std::string& key) {
-  if (key.size() < 10) return "0";
-  return std::to_string(std::stoi(key.substr(8, 2)));
+// calendar, so it is that calendar's day component), as a decimal number.
+std::string dayOfMonth(std::string_view key) {
+  int day = 0;
+  if (key.size() == 10) std::from_chars(key.data() + 8, key.data() + 10, day);
+  return std::to_string(day);
 }
 
 }  // namespace
