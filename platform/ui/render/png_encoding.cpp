@@ -1,50 +1,78 @@
 #include "platform/ui/render/png_encoding.h"
 
-#include <png.h>
-#include <zlib.h>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 
-#include <csetjmp>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string_view>
 #include <vector>
 
 namespace platform::ui::png_encoding {
 namespace {
 
-// libpng's callbacks must not throw through its C code: a failed append is
-// turned into a libpng error once the exception is caught.
-void writeBytes(png_structp png, png_bytep bytes, png_size_t length) {
-  bool failed = false;
-  try {
-    static_cast<std::string*>(png_get_io_ptr(png))
-        ->append(reinterpret_cast<const char*>(bytes), length);
-  } catch (...) {
-    failed = true;
-  }
-  if (failed) png_error(png, "out of memory");
+// The pixel reordering below reads Cairo's native 32-bit words as bytes.
+static_assert(std::endian::native == std::endian::little, "pixels are reordered as little-endian");
+
+// Four pixels (or sixteen bytes) at a time, with the compiler's portable
+// vector types: plain loops are not vectorised at -O2.
+using Words = std::uint32_t __attribute__((vector_size(16)));
+using Lanes = std::int32_t __attribute__((vector_size(16)));  // what comparing Words gives
+using Bytes = std::uint8_t __attribute__((vector_size(16)));
+
+constexpr std::size_t kBytesPerPixel = 4;
+constexpr unsigned char kFilterUp = 2;
+// A chunk's length is a 31-bit number.
+constexpr std::size_t kMaxChunkLength = 0x7fffffff;
+
+template <typename Vector>
+Vector load(const unsigned char* bytes) {
+  Vector vector;
+  std::memcpy(&vector, bytes, sizeof vector);
+  return vector;
 }
 
-void flushBytes(png_structp) {}
+template <typename Vector>
+void store(unsigned char* bytes, const Vector& vector) {
+  std::memcpy(bytes, &vector, sizeof vector);
+}
+
+// RGBA bytes (as a little-endian word) of a native ARGB word.
+std::uint32_t reorder(std::uint32_t pixel) {
+  return (pixel & 0xff00ff00u) | ((pixel >> 16) & 0xffu) | ((pixel & 0xffu) << 16);
+}
 
 // Straight RGBA bytes of one row of premultiplied native-endian ARGB words.
-// A first pass (which the compiler vectorises) reorders every pixel; only
-// rows with translucent pixels (rare: the tile's corners) take the second.
-void convertRow(const unsigned char* source, unsigned char* row, int width) {
-  bool translucent = false;
-  for (int x = 0; x < width; ++x) {
+// Every pixel is reordered; only rows with translucent pixels (rare: the
+// tile's corners, antialiased edges over a cut-out) take a second pass that
+// undoes the premultiplication.
+void convertRow(const unsigned char* source, unsigned char* row, std::size_t width) {
+  Lanes translucentLanes{};
+  std::size_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    const Words pixels = load<Words>(source + kBytesPerPixel * x);
+    const Words alpha = pixels >> 24;
+    // Lanes become all ones where 0 < alpha < 255.
+    translucentLanes |= alpha - 1 < 254;
+    store(row + kBytesPerPixel * x,
+          (pixels & 0xff00ff00u) | ((pixels >> 16) & 0xffu) | ((pixels & 0xffu) << 16));
+  }
+  bool translucent =
+      (translucentLanes[0] | translucentLanes[1] | translucentLanes[2] | translucentLanes[3]) != 0;
+  for (; x < width; ++x) {
     std::uint32_t pixel;
-    std::memcpy(&pixel, source + 4 * static_cast<std::size_t>(x), sizeof pixel);
-    const std::uint32_t alpha = pixel >> 24;
-    translucent |= alpha - 1 < 254;
-    unsigned char* out = row + 4 * static_cast<std::size_t>(x);
-    out[0] = static_cast<unsigned char>(pixel >> 16);
-    out[1] = static_cast<unsigned char>(pixel >> 8);
-    out[2] = static_cast<unsigned char>(pixel);
-    out[3] = static_cast<unsigned char>(alpha);
+    std::memcpy(&pixel, source + kBytesPerPixel * x, sizeof pixel);
+    translucent |= (pixel >> 24) - 1 < 254;
+    pixel = reorder(pixel);
+    std::memcpy(row + kBytesPerPixel * x, &pixel, sizeof pixel);
   }
   if (!translucent) return;
-  for (int x = 0; x < width; ++x) {
-    unsigned char* out = row + 4 * static_cast<std::size_t>(x);
+  for (x = 0; x < width; ++x) {
+    unsigned char* out = row + kBytesPerPixel * x;
     const unsigned alpha = out[3];
     if (alpha == 0 || alpha == 255) continue;
     for (int channel = 0; channel < 3; ++channel) {
@@ -53,46 +81,106 @@ void convertRow(const unsigned char* source, unsigned char* row, int width) {
   }
 }
 
-// libpng reports errors by longjmp to here; only plain data lives in this
-// frame, so nothing is skipped that needs destroying.
-bool write(std::string* output, const unsigned char* pixels, int width, int height, int stride,
-           unsigned char* row) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
+// The row as differences to the row above (the "up" filter), after its
+// filter byte. Flat areas become runs of zeros, which deflate packs well.
+void filterUp(const unsigned char* row, const unsigned char* above, unsigned char* out,
+              std::size_t length) {
+  out[0] = kFilterUp;
+  ++out;
+  std::size_t i = 0;
+  for (; i + sizeof(Bytes) <= length; i += sizeof(Bytes)) {
+    store(out + i, load<Bytes>(row + i) - load<Bytes>(above + i));
   }
-  png_set_write_fn(png, output, writeBytes, flushBytes);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  // Differences to the row above turn flat areas into runs of zeros, which
-  // the fastest run-length deflate packs well (a tenth of the unfiltered
-  // size on dark backgrounds, for a millisecond at the large size).
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-  png_set_compression_level(png, 1);
-  png_set_compression_strategy(png, Z_RLE);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    convertRow(pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride), row, width);
-    png_write_row(png, row);
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  for (; i < length; ++i) out[i] = static_cast<unsigned char>(row[i] - above[i]);
+}
+
+// Memory that is written before it is read: not cleared first, so that the
+// pages of a large output buffer that deflate never reaches are never touched.
+std::unique_ptr<unsigned char[]> uninitialized(std::size_t size) {
+  return std::unique_ptr<unsigned char[]>(new unsigned char[size]);
+}
+
+// The filtered rows as one zlib stream, at ISA-L's fastest level that still
+// searches for matches (level 0 only repeats what the previous byte said).
+std::optional<std::string> compress(unsigned char* filtered, std::size_t size) {
+  // Room for the whole input as stored blocks (5 bytes per 64 KiB), which is
+  // what the compressor falls back to when it cannot shrink the data, plus
+  // the zlib header and trailer.
+  const std::size_t bound = size + 5 * (size / 0xffff + 1) + 64;
+  if (bound > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  const auto output = uninitialized(bound);
+  std::vector<std::uint8_t> levelBuffer(ISAL_DEF_LVL1_DEFAULT);
+  const auto stream = std::make_unique<isal_zstream>();
+  isal_deflate_stateless_init(stream.get());
+  stream->level = 1;
+  stream->level_buf = levelBuffer.data();
+  stream->level_buf_size = static_cast<std::uint32_t>(levelBuffer.size());
+  stream->gzip_flag = IGZIP_ZLIB;
+  stream->end_of_stream = 1;
+  stream->next_in = filtered;
+  stream->avail_in = static_cast<std::uint32_t>(size);
+  stream->next_out = output.get();
+  stream->avail_out = static_cast<std::uint32_t>(bound);
+  if (isal_deflate_stateless(stream.get()) != COMP_OK || stream->avail_in != 0) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(output.get()), stream->total_out);
+}
+
+void appendWord(std::string& out, std::uint32_t word) {
+  const char bytes[] = {static_cast<char>(word >> 24), static_cast<char>(word >> 16),
+                        static_cast<char>(word >> 8), static_cast<char>(word)};
+  out.append(bytes, sizeof bytes);
+}
+
+// A chunk: its length, type and data, and the CRC of type and data.
+void appendChunk(std::string& out, std::string_view type, std::string_view data) {
+  appendWord(out, static_cast<std::uint32_t>(data.size()));
+  const std::size_t start = out.size();
+  out.append(type);
+  out.append(data);
+  appendWord(out, crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(out.data() + start),
+                                  out.size() - start));
+}
+
+std::string header(int width, int height) {
+  std::string data;
+  appendWord(data, static_cast<std::uint32_t>(width));
+  appendWord(data, static_cast<std::uint32_t>(height));
+  // 8 bits per sample, RGBA, deflate, adaptive filtering, no interlacing.
+  data.append({8, 6, 0, 0, 0});
+  return data;
 }
 
 }  // namespace
 
 std::optional<std::string> encode(const unsigned char* pixels, int width, int height, int stride) {
   if (pixels == nullptr || width <= 0 || height <= 0 || stride < 4 * width) return std::nullopt;
-  std::vector<unsigned char> row(static_cast<std::size_t>(width) * 4);
-  std::string output;
-  output.reserve(64 * 1024);
-  if (!write(&output, pixels, width, height, stride, row.data())) return std::nullopt;
-  return output;
+  try {
+    const auto columns = static_cast<std::size_t>(width);
+    const auto rows = static_cast<std::size_t>(height);
+    const std::size_t rowLength = kBytesPerPixel * columns;
+    const std::size_t filteredLength = (rowLength + 1) * rows;
+    const auto filtered = uninitialized(filteredLength);
+    std::vector<unsigned char> row(rowLength), above(rowLength, 0);
+    for (std::size_t y = 0; y < rows; ++y) {
+      convertRow(pixels + y * static_cast<std::size_t>(stride), row.data(), columns);
+      filterUp(row.data(), above.data(), filtered.get() + y * (rowLength + 1), rowLength);
+      row.swap(above);
+    }
+    const auto zlib = compress(filtered.get(), filteredLength);
+    if (!zlib) return std::nullopt;
+
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    png.reserve(png.size() + 25 + zlib->size() + 12 * (zlib->size() / kMaxChunkLength + 1) + 12);
+    appendChunk(png, "IHDR", header(width, height));
+    const std::string_view data(*zlib);
+    for (std::size_t at = 0; at < data.size(); at += kMaxChunkLength) {
+      appendChunk(png, "IDAT", data.substr(at, kMaxChunkLength));
+    }
+    appendChunk(png, "IEND", {});
+    return png;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace platform::ui::png_encoding
