@@ -7,6 +7,7 @@
 #include <cmath>
 #include <span>
 
+#include "platform/ui/render/device_pixels.h"
 #include "platform/ui/render/handles.h"
 #include "platform/ui/render/text_drawing.h"
 #include "platform/ui/resolved_color.h"
@@ -107,6 +108,41 @@ void drawSymbol(const Painter& p, const LayoutNode& node, double alpha) {
 
 void drawCommands(const Painter& p, const std::vector<DrawingCommand>& commands, double alpha);
 
+// How far a stroke can reach past its path: half its width, or five widths
+// at a sharp mitred corner (Cairo's default miter limit is 10).
+constexpr double kMiterReach = 5;
+
+double strokeWidth(const DrawingCommand& command) {
+  return command.lineWidth * std::sqrt(std::abs(command.transform.a * command.transform.d));
+}
+
+// What drawing a canvas command can touch, in the canvas's own space.
+device_pixels::Bounds commandBounds(const DrawingCommand& command) {
+  device_pixels::Bounds bounds;
+  switch (command.kind) {
+    case DrawingCommand::Kind::fillPath:
+      bounds.add(command.path.applying(command.transform).boundingRect());
+      break;
+    case DrawingCommand::Kind::strokePath:
+      bounds.add(command.path.applying(command.transform).boundingRect());
+      return bounds.outset(kMiterReach * strokeWidth(command));
+    case DrawingCommand::Kind::drawText: {
+      // Text is cut at its rectangle, wherever the transform takes it.
+      const Rect& r = command.rect;
+      for (const Point corner : {Point{r.minX(), r.minY()}, Point{r.maxX(), r.minY()},
+                                 Point{r.minX(), r.maxY()}, Point{r.maxX(), r.maxY()}}) {
+        const Point mapped = command.transform.apply(corner);
+        bounds.add(Rect{mapped.x, mapped.y, 0, 0});
+      }
+      break;
+    }
+    case DrawingCommand::Kind::layer:
+      for (const auto& inner : command.commands) bounds.add(commandBounds(inner));
+      break;
+  }
+  return bounds;
+}
+
 void drawCommand(const Painter& p, const DrawingCommand& command, double alpha) {
   const double opacity = alpha * command.opacity;
   if (opacity <= 0) return;
@@ -120,9 +156,7 @@ void drawCommand(const Painter& p, const DrawingCommand& command, double alpha) 
       break;
     case DrawingCommand::Kind::strokePath:
       p.source(p.resolve(command.color, opacity));
-      strokePath(
-          cr, command.path.applying(command.transform),
-          command.lineWidth * std::sqrt(std::abs(command.transform.a * command.transform.d)));
+      strokePath(cr, command.path.applying(command.transform), strokeWidth(command));
       break;
     case DrawingCommand::Kind::drawText: {
       const auto& t = command.transform;
@@ -192,11 +226,24 @@ void drawContent(const Painter& p, const LayoutNode& node, double alpha) {
     cairo_fill(cr);
   } else if (node.kind == NodeKind::canvas) {
     if (node.redacted) return placeholderBlock(p, node, alpha);
-    const handles::SavedState saved(cr);
-    cairo_rectangle(cr, node.frame.x, node.frame.y, node.frame.width, node.frame.height);
-    cairo_clip(cr);
-    cairo_translate(cr, node.frame.x, node.frame.y);
-    drawCommands(p, node.canvas, alpha);
+    // The canvas cuts its commands at its frame. A command that stays on
+    // the pixels the frame covers whole is drawn without that clip, which
+    // would change none of its pixels but, not being pixel-aligned, makes
+    // Cairo build a mask for it.
+    for (const auto& command : node.canvas) {
+      const handles::SavedState saved(cr);
+      const auto bounds = commandBounds(command).rect();
+      if (!bounds ||
+          !device_pixels::insideWholePixels(
+              cr,
+              {bounds->x + node.frame.x, bounds->y + node.frame.y, bounds->width, bounds->height},
+              node.frame)) {
+        cairo_rectangle(cr, node.frame.x, node.frame.y, node.frame.width, node.frame.height);
+        cairo_clip(cr);
+      }
+      cairo_translate(cr, node.frame.x, node.frame.y);
+      drawCommand(p, command, alpha);
+    }
   }
 }
 
@@ -205,6 +252,31 @@ void drawNode(const Painter& p, const LayoutNode& node, double alpha);
 void drawBody(const Painter& p, const LayoutNode& node, double alpha) {
   drawContent(p, node, alpha);
   for (const auto& child : node.children) drawNode(p, child, alpha);
+}
+
+// What drawing the node and its children can touch: texts, colours,
+// canvases and placeholders stay in their frames, shapes and symbols on
+// their paths (strokes a little past them), shadows beside their content.
+device_pixels::Bounds nodeBounds(const LayoutNode& node) {
+  device_pixels::Bounds bounds;
+  bounds.add(node.frame);
+  if (node.shape) {
+    device_pixels::Bounds shape;
+    shape.add(node.shape->path.boundingRect());
+    bounds.add(node.shape->mode == ShapeContent::Mode::stroke
+                   ? shape.outset(kMiterReach * node.shape->lineWidth)
+                   : shape);
+  } else if (node.symbol && !node.redacted) {
+    for (const auto& part : symbolParts(node.symbol->name, node.symbol->font, node.frame)) {
+      device_pixels::Bounds stroke;
+      stroke.add(part.path.boundingRect());
+      // Symbols are stroked with round joins and caps.
+      bounds.add(part.stroke ? stroke.outset(part.lineWidth / 2) : stroke);
+    }
+  }
+  for (const auto& child : node.children) bounds.add(nodeBounds(child));
+  if (!node.shadow) return bounds;
+  return bounds.withCopiesMoved(node.shadow->x, node.shadow->y, node.shadow->radius / 2);
 }
 
 // A soft shadow from a few offset copies of the content's coverage.
@@ -243,6 +315,9 @@ void drawNode(const Painter& p, const LayoutNode& node, double alpha) {
   }
   const bool grouped = node.compositingGroup || node.blendMode != BlendMode::normal || node.shadow;
   if (!grouped) return drawBody(p, node, opacity);
+  // A group is as large as the clip around it: held to what the node draws,
+  // not the whole picture.
+  if (const auto bounds = nodeBounds(node).rect()) device_pixels::clipAround(cr, *bounds);
   cairo_push_group(cr);
   drawBody(p, node, 1);
   const handles::Owned<cairo_pattern_t> content(cairo_pop_group(cr));

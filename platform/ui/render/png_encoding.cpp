@@ -3,6 +3,7 @@
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -94,35 +95,56 @@ void filterUp(const unsigned char* row, const unsigned char* above, unsigned cha
   for (; i < length; ++i) out[i] = static_cast<unsigned char>(row[i] - above[i]);
 }
 
-// Memory that is written before it is read: not cleared first, so that the
-// pages of a large output buffer that deflate never reaches are never touched.
-std::unique_ptr<unsigned char[]> uninitialized(std::size_t size) {
-  return std::unique_ptr<unsigned char[]>(new unsigned char[size]);
-}
+// Filtered rows are handed to deflate a batch at a time, so that they are
+// still in the cache when it reads them and no picture-sized buffer is made.
+constexpr std::size_t kBatchBytes = 64 * 1024;
+// Where the compressed bytes start: what most pictures take.
+constexpr std::size_t kFirstOutput = 64 * 1024;
 
-// The filtered rows as one zlib stream, at ISA-L's fastest level that still
-// searches for matches (level 0 only repeats what the previous byte said).
-std::optional<std::string> compress(unsigned char* filtered, std::size_t size) {
-  // Room for the whole input as stored blocks (5 bytes per 64 KiB), which is
-  // what the compressor falls back to when it cannot shrink the data, plus
-  // the zlib header and trailer.
-  const std::size_t bound = size + 5 * (size / 0xffff + 1) + 64;
-  if (bound > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  const auto output = uninitialized(bound);
+// Appends the rows, filtered, as one zlib stream, at ISA-L's fastest level
+// that still searches for matches (level 0 only repeats what the previous
+// byte said). False when deflate fails.
+bool deflateRows(const unsigned char* pixels, std::size_t columns, std::size_t rows,
+                 std::size_t stride, std::string& out) {
+  const std::size_t rowLength = kBytesPerPixel * columns;
+  const std::size_t filteredLength = rowLength + 1;
+  const std::size_t rowsPerBatch = std::max<std::size_t>(1, kBatchBytes / filteredLength);
+  if (rowsPerBatch * filteredLength > std::numeric_limits<std::uint32_t>::max()) return false;
+  std::vector<unsigned char> batch(rowsPerBatch * filteredLength);
+  std::vector<unsigned char> row(rowLength), above(rowLength, 0);
   std::vector<std::uint8_t> levelBuffer(ISAL_DEF_LVL1_DEFAULT);
   const auto stream = std::make_unique<isal_zstream>();
-  isal_deflate_stateless_init(stream.get());
+  isal_deflate_init(stream.get());
   stream->level = 1;
   stream->level_buf = levelBuffer.data();
   stream->level_buf_size = static_cast<std::uint32_t>(levelBuffer.size());
   stream->gzip_flag = IGZIP_ZLIB;
-  stream->end_of_stream = 1;
-  stream->next_in = filtered;
-  stream->avail_in = static_cast<std::uint32_t>(size);
-  stream->next_out = output.get();
-  stream->avail_out = static_cast<std::uint32_t>(bound);
-  if (isal_deflate_stateless(stream.get()) != COMP_OK || stream->avail_in != 0) return std::nullopt;
-  return std::string(reinterpret_cast<const char*>(output.get()), stream->total_out);
+
+  std::size_t used = out.size();
+  out.resize(used + kFirstOutput);
+  for (std::size_t y = 0; y < rows;) {
+    std::size_t count = 0;
+    for (; count < rowsPerBatch && y < rows; ++count, ++y) {
+      convertRow(pixels + y * stride, row.data(), columns);
+      filterUp(row.data(), above.data(), batch.data() + count * filteredLength, rowLength);
+      row.swap(above);
+    }
+    stream->next_in = batch.data();
+    stream->avail_in = static_cast<std::uint32_t>(count * filteredLength);
+    stream->end_of_stream = y == rows ? 1 : 0;
+    do {
+      if (used == out.size()) out.resize(2 * out.size());
+      const std::size_t room =
+          std::min<std::size_t>(out.size() - used, std::numeric_limits<std::uint32_t>::max());
+      stream->next_out = reinterpret_cast<std::uint8_t*>(out.data() + used);
+      stream->avail_out = static_cast<std::uint32_t>(room);
+      if (isal_deflate(stream.get()) != COMP_OK) return false;
+      used += room - stream->avail_out;
+    } while (stream->avail_in > 0 ||
+             (stream->end_of_stream != 0 && stream->internal_state.state != ZSTATE_END));
+  }
+  out.resize(used);
+  return true;
 }
 
 void appendWord(std::string& out, std::uint32_t word) {
@@ -131,14 +153,18 @@ void appendWord(std::string& out, std::uint32_t word) {
   out.append(bytes, sizeof bytes);
 }
 
+std::uint32_t crc(const std::string& bytes, std::size_t from) {
+  return crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(bytes.data() + from),
+                         bytes.size() - from);
+}
+
 // A chunk: its length, type and data, and the CRC of type and data.
 void appendChunk(std::string& out, std::string_view type, std::string_view data) {
   appendWord(out, static_cast<std::uint32_t>(data.size()));
   const std::size_t start = out.size();
   out.append(type);
   out.append(data);
-  appendWord(out, crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(out.data() + start),
-                                  out.size() - start));
+  appendWord(out, crc(out, start));
 }
 
 std::string header(int width, int height) {
@@ -155,27 +181,20 @@ std::string header(int width, int height) {
 std::optional<std::string> encode(const unsigned char* pixels, int width, int height, int stride) {
   if (pixels == nullptr || width <= 0 || height <= 0 || stride < 4 * width) return std::nullopt;
   try {
-    const auto columns = static_cast<std::size_t>(width);
-    const auto rows = static_cast<std::size_t>(height);
-    const std::size_t rowLength = kBytesPerPixel * columns;
-    const std::size_t filteredLength = (rowLength + 1) * rows;
-    const auto filtered = uninitialized(filteredLength);
-    std::vector<unsigned char> row(rowLength), above(rowLength, 0);
-    for (std::size_t y = 0; y < rows; ++y) {
-      convertRow(pixels + y * static_cast<std::size_t>(stride), row.data(), columns);
-      filterUp(row.data(), above.data(), filtered.get() + y * (rowLength + 1), rowLength);
-      row.swap(above);
-    }
-    const auto zlib = compress(filtered.get(), filteredLength);
-    if (!zlib) return std::nullopt;
-
     std::string png("\x89PNG\r\n\x1a\n", 8);
-    png.reserve(png.size() + 25 + zlib->size() + 12 * (zlib->size() / kMaxChunkLength + 1) + 12);
     appendChunk(png, "IHDR", header(width, height));
-    const std::string_view data(*zlib);
-    for (std::size_t at = 0; at < data.size(); at += kMaxChunkLength) {
-      appendChunk(png, "IDAT", data.substr(at, kMaxChunkLength));
+    // The image data as one chunk, its length written once deflate is done.
+    const std::size_t data = png.size();
+    appendWord(png, 0);
+    png.append("IDAT");
+    if (!deflateRows(pixels, static_cast<std::size_t>(width), static_cast<std::size_t>(height),
+                     static_cast<std::size_t>(stride), png)) {
+      return std::nullopt;
     }
+    const std::size_t length = png.size() - data - 8;
+    if (length > kMaxChunkLength) return std::nullopt;
+    for (int i = 0; i < 4; ++i) png[data + i] = static_cast<char>(length >> (24 - 8 * i));
+    appendWord(png, crc(png, data + 4));
     appendChunk(png, "IEND", {});
     return png;
   } catch (const std::bad_alloc&) {

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "platform/ui/path.h"
+#include "platform/ui/render/device_pixels.h"
 #include "platform/ui/render/handles.h"
 #include "platform/ui/render/pango_text.h"
 
@@ -23,15 +26,32 @@ void roundedBar(cairo_t* cr, const Rect& rect) {
   cairo_close_path(cr);
 }
 
-// The line through one shown line of text, `where` giving its start, top
-// and length (the height is the line's thickness).
-void drawStrikeLine(cairo_t* cr, const TextRun& run, const pango_text::StrikeLine& strike,
-                    const Rect& where) {
+// A shown line of text: its layout line, the start of its baseline and its
+// width.
+struct PlacedLine {
+  PangoLayoutLine* line;
+  Point origin;
+  double width;
+};
+
+// The line through a shown line of text.
+Rect strikeRect(const pango_text::StrikeLine& strike, const PlacedLine& placed) {
+  return {placed.origin.x, placed.origin.y - strike.position, placed.width, strike.thickness};
+}
+
+void drawStrikeLine(cairo_t* cr, const TextRun& run, const Rect& rect) {
   const RGBA color = run.strikethroughColor.value_or(run.color);
   const handles::SavedState saved(cr);
   cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
-  cairo_rectangle(cr, where.x, where.y, where.width, strike.thickness);
+  cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
   cairo_fill(cr);
+}
+
+Rect fromPango(const PangoRectangle& rect, Point origin) {
+  return {origin.x + static_cast<double>(rect.x) / PANGO_SCALE,
+          origin.y + static_cast<double>(rect.y) / PANGO_SCALE,
+          static_cast<double>(rect.width) / PANGO_SCALE,
+          static_cast<double>(rect.height) / PANGO_SCALE};
 }
 
 }  // namespace
@@ -50,10 +70,6 @@ void drawText(cairo_t* cr, const TextRun& run) {
         std::clamp(std::floor((run.frame.height + 1e-6) / lineHeight), 1.0, 100000.0));
   }
 
-  const handles::SavedState saved(cr);
-  cairo_rectangle(cr, run.frame.x, run.frame.y, run.frame.width, run.frame.height);
-  cairo_clip(cr);
-
   const handles::Owned<PangoLayout> owned(pango_cairo_create_layout(cr));
   PangoLayout* layout = owned.get();
   pango_text::configureContext(pango_layout_get_context(layout));
@@ -63,12 +79,15 @@ void drawText(cairo_t* cr, const TextRun& run) {
   std::optional<pango_text::StrikeLine> strike;
   if (run.strikethrough) strike = pango_text::strikeLine(layout);
 
-  cairo_set_source_rgba(cr, run.color.red, run.color.green, run.color.blue, run.color.alpha);
+  // Where each shown line goes, and the ink of them all.
+  std::vector<PlacedLine> lines;
+  device_pixels::Bounds ink;
   const int count = std::min(pango_layout_get_line_count(layout), maxLines);
   for (int i = 0; i < count; ++i) {
     PangoLayoutLine* line = pango_layout_get_line_readonly(layout, i);
+    PangoRectangle inked;
     PangoRectangle logical;
-    pango_layout_line_get_extents(line, nullptr, &logical);
+    pango_layout_line_get_extents(line, &inked, &logical);
     const double width = static_cast<double>(logical.width) / PANGO_SCALE;
     const double height = static_cast<double>(logical.height) / PANGO_SCALE;
     const double ascent = -static_cast<double>(logical.y) / PANGO_SCALE;
@@ -79,9 +98,23 @@ void drawText(cairo_t* cr, const TextRun& run) {
     // it, nudged up a little so descenders stay inside the line.
     const double top = run.frame.y + i * lineHeight;
     const double baseline = top + (lineHeight - height) / 2 + ascent - 0.04 * run.font.size;
-    cairo_move_to(cr, x, baseline);
-    pango_cairo_show_layout_line(cr, line);
-    if (strike) drawStrikeLine(cr, run, *strike, {x, baseline - strike->position, width, 0});
+    lines.push_back({line, {x, baseline}, width});
+    if (inked.width > 0 && inked.height > 0) ink.add(fromPango(inked, {x, baseline}));
+    if (strike) ink.add(strikeRect(*strike, lines.back()));
+  }
+
+  // Text is cut at its frame; a clip that changes nothing is left out, as
+  // one that is not pixel-aligned makes Cairo build a mask for the text.
+  const handles::SavedState saved(cr);
+  if (ink.rect() && !device_pixels::insideWholePixels(cr, *ink.rect(), run.frame)) {
+    cairo_rectangle(cr, run.frame.x, run.frame.y, run.frame.width, run.frame.height);
+    cairo_clip(cr);
+  }
+  cairo_set_source_rgba(cr, run.color.red, run.color.green, run.color.blue, run.color.alpha);
+  for (const auto& placed : lines) {
+    cairo_move_to(cr, placed.origin.x, placed.origin.y);
+    pango_cairo_show_layout_line(cr, placed.line);
+    if (strike) drawStrikeLine(cr, run, strikeRect(*strike, placed));
   }
 }
 
