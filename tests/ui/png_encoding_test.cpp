@@ -137,8 +137,8 @@ TEST(PngEncoding, ChunksAreHeaderDataAndEnd) {
 }
 
 TEST(PngEncoding, NoiseThatDoesNotShrinkStaysWhole) {
-  // Random pixels of every opacity: deflate falls back to stored blocks,
-  // which need the most room, across several of its blocks.
+  // Random pixels of every opacity: deflate cannot shrink them, so its
+  // output outgrows the room first given to it several times over.
   Premultiplied picture(700, 300, 4);
   std::vector<Straight> expected;
   std::mt19937 random(7);
