@@ -6,14 +6,44 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 namespace platform::foundation {
 namespace {
 
-std::map<std::string, std::string, std::less<>> readStringEntries(const std::filesystem::path& plistPath) {
-  std::map<std::string, std::string, std::less<>> entries;
+// A string node's text, or nothing for a node of another type.
+std::optional<std::string> stringValue(plist_t node) {
+  if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
+  char* text = nullptr;
+  plist_get_string_val(node, &text);
+  if (text == nullptr) return std::nullopt;
+  std::string value(text);
+  free(text);  // NOLINT: allocated by libplist with malloc
+  return value;
+}
+
+// An array of strings, or nothing when the node is no array or holds anything else.
+std::optional<std::vector<std::string>> stringArrayValue(plist_t node) {
+  if (node == nullptr || plist_get_node_type(node) != PLIST_ARRAY) return std::nullopt;
+  std::vector<std::string> values;
+  const auto count = plist_array_get_size(node);
+  for (uint32_t i = 0; i < count; ++i) {
+    auto value = stringValue(plist_array_get_item(node, i));
+    if (!value) return std::nullopt;
+    values.push_back(std::move(*value));
+  }
+  return values;
+}
+
+struct InfoEntries {
+  std::map<std::string, std::string, std::less<>> strings;
+  Bundle::StringArrays arrays;
+};
+
+InfoEntries readInfoEntries(const std::filesystem::path& plistPath) {
+  InfoEntries entries;
   std::ifstream in(plistPath, std::ios::binary);
   if (!in) return entries;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -35,13 +65,10 @@ std::map<std::string, std::string, std::less<>> readStringEntries(const std::fil
     if (key == nullptr) break;
     std::string name(key);
     free(key);  // NOLINT: allocated by libplist with malloc
-    if (value != nullptr && plist_get_node_type(value) == PLIST_STRING) {
-      char* text = nullptr;
-      plist_get_string_val(value, &text);
-      if (text != nullptr) {
-        entries.emplace(std::move(name), std::string(text));
-        free(text);  // NOLINT
-      }
+    if (auto text = stringValue(value)) {
+      entries.strings.emplace(std::move(name), std::move(*text));
+    } else if (auto array = stringArrayValue(value)) {
+      entries.arrays.emplace(std::move(name), std::move(*array));
     }
   }
   free(iter);  // NOLINT
@@ -59,11 +86,13 @@ std::optional<Bundle>& overrideSlot() {
 
 }  // namespace
 
-Bundle::Bundle(std::filesystem::path bundlePath, std::map<std::string, std::string, std::less<>> info)
-    : path_(std::move(bundlePath)), info_(std::move(info)) {}
+Bundle::Bundle(std::filesystem::path bundlePath,
+               std::map<std::string, std::string, std::less<>> info, StringArrays arrays)
+    : path_(std::move(bundlePath)), info_(std::move(info)), arrays_(std::move(arrays)) {}
 
 Bundle Bundle::atPath(const std::filesystem::path& bundlePath) {
-  return Bundle(bundlePath, readStringEntries(bundlePath / "Contents" / "Info.plist"));
+  auto entries = readInfoEntries(bundlePath / "Contents" / "Info.plist");
+  return Bundle(bundlePath, std::move(entries.strings), std::move(entries.arrays));
 }
 
 std::optional<std::filesystem::path> bundlePathForExecutable(const std::filesystem::path& executable) {
@@ -98,6 +127,12 @@ std::optional<Bundle> Bundle::setMainOverride(std::optional<Bundle> bundle) {
 std::optional<std::string> Bundle::string(std::string_view key) const {
   const auto found = info_.find(key);
   if (found == info_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<std::vector<std::string>> Bundle::strings(std::string_view key) const {
+  const auto found = arrays_.find(key);
+  if (found == arrays_.end()) return std::nullopt;
   return found->second;
 }
 

@@ -5,15 +5,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::foundation {
 
-// A bundle folder ("<name>.appex" or "<name>.app") with the string values of
-// its Contents/Info.plist. Values of other property-list types are not kept:
-// a reader that asks for a string gets nothing for them.
+// A bundle folder ("<name>.appex" or "<name>.app") with the string values and
+// the arrays of strings of its Contents/Info.plist. Values of other
+// property-list types (and arrays holding anything but strings) are not kept:
+// a reader gets nothing for them.
 class Bundle {
  public:
-  Bundle(std::filesystem::path bundlePath, std::map<std::string, std::string, std::less<>> info);
+  using StringArrays = std::map<std::string, std::vector<std::string>, std::less<>>;
+
+  Bundle(std::filesystem::path bundlePath, std::map<std::string, std::string, std::less<>> info,
+         StringArrays arrays = {});
 
   // Reads "<bundlePath>/Contents/Info.plist" (XML or binary). A missing or
   // unreadable list gives a bundle with an empty information dictionary.
@@ -31,10 +36,12 @@ class Bundle {
 
   const std::filesystem::path& bundlePath() const { return path_; }
   std::optional<std::string> string(std::string_view key) const;
+  std::optional<std::vector<std::string>> strings(std::string_view key) const;
 
  private:
   std::filesystem::path path_;
   std::map<std::string, std::string, std::less<>> info_;
+  StringArrays arrays_;
 };
 
 // The bundle folder that holds an executable at "<bundle>/Contents/MacOS/<exe>",
