@@ -128,9 +128,10 @@ class WidgetService {
                               std::vector<std::string> arguments, const std::string& fixedNow = {});
   std::optional<WidgetJob> jobFor(const std::string& id);
   std::vector<std::string> selection(const PlacedWidget& widget) const;
-  void recordProblem(const std::string& id, const std::string& problem);
+  void reloadAgain(const std::string& id, const std::string& extension);
 
   // Under mutex_.
+  void planRetryLocked(WidgetState& state, const std::string& problem);
   void saveDesktopLocked();
   void writePageLocked();
   foundation::JSONValue widgetJSONLocked(const PlacedWidget& widget) const;

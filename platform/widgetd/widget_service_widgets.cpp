@@ -74,11 +74,17 @@ std::optional<WidgetService::WidgetJob> WidgetService::jobFor(const std::string&
                    state.askedAtText, state.shownEntry,      state.shownAskedAtText};
 }
 
-void WidgetService::recordProblem(const std::string& id, const std::string& problem) {
-  std::lock_guard lock(mutex_);
-  const auto found = states_.find(id);
-  if (found == states_.end()) return;
-  found->second.problem = problem;
+// After a failure the last good timeline goes on: its entries are still
+// drawn as they come, and a new timeline is asked for a minute later.
+void WidgetService::planRetryLocked(WidgetState& state, const std::string& problem) {
+  const double now = options_.clock();
+  std::optional<WidgetTimeline::Event> next;
+  if (state.timeline) next = state.timeline->nextEvent(now, options_.minimumReloadInterval);
+  const WidgetTimeline::Event retry{WidgetTimeline::Event::Kind::reload, now + kRetrySeconds};
+  if (!next || next->kind == WidgetTimeline::Event::Kind::reload || next->date > retry.date)
+    next = retry;
+  state.next = next;
+  state.problem = problem;
   writePageLocked();
 }
 
@@ -103,22 +109,11 @@ void WidgetService::reloadWidget(const std::string& id) {
     }
   }
   if (!timeline) {
-    // The last good timeline goes on: its entries are still drawn as they
-    // come, and a new one is asked for a minute later.
     {
       std::lock_guard lock(mutex_);
       const auto found = states_.find(id);
       if (found == states_.end()) return;
-      auto& state = found->second;
-      const double now = options_.clock();
-      std::optional<WidgetTimeline::Event> next;
-      if (state.timeline) next = state.timeline->nextEvent(now, options_.minimumReloadInterval);
-      const WidgetTimeline::Event retry{WidgetTimeline::Event::Kind::reload, now + kRetrySeconds};
-      if (!next || next->kind == WidgetTimeline::Event::Kind::reload || next->date > retry.date)
-        next = retry;
-      state.next = next;
-      state.problem = problem;
-      writePageLocked();
+      planRetryLocked(found->second, problem);
     }
     wake();
     log_.line(id + ": " + problem + "; the last picture stays");
@@ -166,6 +161,14 @@ void WidgetService::drawWidget(const std::string& id, bool freshTimeline) {
     arguments.insert(arguments.begin(), {"render", "timeline"});
     arguments.insert(arguments.end(), {"--entry", std::to_string(entry), "--out", out.string()});
     const auto outcome = runRequest(job->extension, arguments, job->askedAtText);
+    if (!outcome.succeeded() && !freshTimeline) {
+      // Most likely the data changed since the timeline was made (it may
+      // have fewer entries now): a new timeline settles it.
+      discard();
+      log_.line(id + ": " + outcome.problem + "; asking for a new timeline");
+      reloadAgain(id, job->widget.extension);
+      return;
+    }
     if (!outcome.succeeded()) {
       problem = outcome.problem;
       break;
@@ -180,11 +183,7 @@ void WidgetService::drawWidget(const std::string& id, bool freshTimeline) {
     if (!freshTimeline && date && expected && date->number() != expected->number()) {
       discard();
       log_.line(id + ": its data changed since the timeline was made; asking for a new one");
-      std::lock_guard lock(mutex_);
-      if (auto* extension = extensionLocked(job->widget.extension);
-          extension && extension->worker) {
-        extension->worker->reload({id});
-      }
+      reloadAgain(id, job->widget.extension);
       return;
     }
   }
@@ -207,7 +206,9 @@ void WidgetService::drawWidget(const std::string& id, bool freshTimeline) {
         problem = error.what();
       }
     }
-    if (problem.empty()) {
+    if (!problem.empty()) {
+      planRetryLocked(state, problem);
+    } else {
       state.shownEntry = entry;
       state.shownAskedAtText = job->askedAtText;
       state.shownEntryJSON = timeline.entries[entry];
@@ -215,11 +216,10 @@ void WidgetService::drawWidget(const std::string& id, bool freshTimeline) {
       state.drawnAt = now;
       ++state.version;
       state.problem.clear();
-    } else {
-      state.problem = problem;
+      state.next = timeline.nextEvent(now, options_.minimumReloadInterval);
+      writePageLocked();
     }
-    state.next = next = timeline.nextEvent(now, options_.minimumReloadInterval);
-    writePageLocked();
+    next = state.next;
   }
   wake();
   discard();
@@ -235,6 +235,11 @@ void WidgetService::drawWidget(const std::string& id, bool freshTimeline) {
     log_.line(what + made + "cannot draw entry " + std::to_string(entry) + ": " + problem +
               "; the last picture stays");
   }
+}
+
+void WidgetService::reloadAgain(const std::string& id, const std::string& extension) {
+  std::lock_guard lock(mutex_);
+  if (auto* found = extensionLocked(extension); found && found->worker) found->worker->reload({id});
 }
 
 void WidgetService::runTap(const std::string& id, double x, double y, const ReplyHandle& reply) {

@@ -15,6 +15,7 @@
 //     "raw": {"timeline": "text"},           an answer written as it stands
 //     "hang": ["timeline"], "crash": [...],  requests that never end or crash
 //     "exit": {"render": 1},                 requests that fail with a status
+//     "delay": {"timeline": ms},             requests that take this long
 //     "log": "/path"                         one JSON line per request
 //   }
 const fs = require('node:fs');
@@ -81,6 +82,8 @@ function answer() {
 }
 
 note('start');
+const delay = (script.delay || {})[request];
+if (delay) Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, delay);
 if ((script.hang || []).includes(request)) setInterval(() => {}, 1000);
 else if ((script.crash || []).includes(request)) process.kill(process.pid, 'SIGSEGV');
 else {
