@@ -16,17 +16,6 @@ namespace {
 // ICU's own limit for calendar millis (Calendar::MAX_MILLIS), in seconds.
 constexpr double kMaxSeconds = 183882168921600.0;
 
-icu::TimeZone* zoneNamed(std::string_view identifier) {
-  auto* zone = icu::TimeZone::createTimeZone(
-      icu::UnicodeString::fromUTF8(icu::StringPiece(identifier.data(), static_cast<int32_t>(identifier.size()))));
-  icu::UnicodeString resolved;
-  if (zone != nullptr && zone->getID(resolved) == UNICODE_STRING_SIMPLE("Etc/Unknown")) {
-    delete zone;
-    return nullptr;
-  }
-  return zone;
-}
-
 UCalendarDateFields fieldFor(CalendarUnit unit) {
   switch (unit) {
     case CalendarUnit::year:
@@ -73,14 +62,10 @@ struct Calendar::Impl {
 
 Calendar::Calendar(Identifier identifier, std::string_view timeZoneIdentifier)
     : identifier_(identifier), impl_(std::make_unique<Impl>()) {
-  icu::TimeZone* zone = zoneNamed(timeZoneIdentifier);
-  if (zone != nullptr) {
-    timeZoneIdentifier_ = std::string(timeZoneIdentifier);
-  } else {
-    timeZoneIdentifier_ = deviceTimeZoneIdentifier();
-    zone = zoneNamed(timeZoneIdentifier_);
-    if (zone == nullptr) zone = icu::TimeZone::getUnknown().clone();
-  }
+  timeZoneIdentifier_ = timeZoneIdentifierOrDevice(timeZoneIdentifier);
+  // A device zone that ICU does not know either gives ICU's unknown zone (UTC).
+  icu::TimeZone* zone =
+      icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(timeZoneIdentifier_));
   UErrorCode status = U_ZERO_ERROR;
   if (identifier == Identifier::chinese) {
     impl_->calendar.reset(icu::Calendar::createInstance(zone, icu::Locale("en_US@calendar=chinese"), status));

@@ -1,8 +1,11 @@
 #include "platform/foundation/time_zone.h"
 
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
 #include <cstdlib>
 #include <filesystem>
-#include <string_view>
+#include <memory>
 #include <system_error>
 
 namespace platform::foundation {
@@ -13,6 +16,14 @@ std::string afterZoneinfo(std::string_view path) {
   const auto at = path.rfind(marker);
   if (at == std::string_view::npos) return std::string(path);
   return std::string(path.substr(at + marker.size()));
+}
+
+bool isKnownZone(std::string_view identifier) {
+  const std::unique_ptr<icu::TimeZone> zone(
+      icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
+          icu::StringPiece(identifier.data(), static_cast<int32_t>(identifier.size())))));
+  icu::UnicodeString resolved;
+  return zone != nullptr && zone->getID(resolved) != UNICODE_STRING_SIMPLE("Etc/Unknown");
 }
 
 }  // namespace
@@ -33,6 +44,11 @@ std::string deviceTimeZoneIdentifier() {
     if (!zone.empty() && zone != target.string()) return zone;
   }
   return "UTC";
+}
+
+std::string timeZoneIdentifierOrDevice(std::string_view identifier) {
+  if (identifier.size() <= 256 && isKnownZone(identifier)) return std::string(identifier);
+  return deviceTimeZoneIdentifier();
 }
 
 }  // namespace platform::foundation

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform::foundation {
 
@@ -9,5 +10,10 @@ namespace platform::foundation {
 // target of the /etc/localtime link, else "UTC". Read on every call, so a
 // test can change TZ.
 std::string deviceTimeZoneIdentifier();
+
+// The zone that calendars and date formatters use for an identifier: the
+// identifier itself when ICU knows a zone by it, else (an empty or unknown
+// identifier) the device's current zone.
+std::string timeZoneIdentifierOrDevice(std::string_view identifier);
 
 }  // namespace platform::foundation

@@ -12,6 +12,18 @@ std::optional<ColorScheme> colorSchemeNamed(std::string_view name) {
   return std::nullopt;
 }
 
+std::string_view textAlignmentName(TextAlignment alignment) {
+  switch (alignment) {
+    case TextAlignment::leading:
+      return "leading";
+    case TextAlignment::center:
+      return "center";
+    case TextAlignment::trailing:
+      return "trailing";
+  }
+  return "leading";
+}
+
 Font EnvironmentValues::resolvedFont() const {
   Font resolved = font.value_or(Font::body());
   if (fontWeight) resolved.weight = *fontWeight;

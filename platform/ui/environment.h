@@ -19,6 +19,8 @@ std::optional<ColorScheme> colorSchemeNamed(std::string_view name);
 
 enum class TextAlignment { leading, center, trailing };
 
+std::string_view textAlignmentName(TextAlignment alignment);
+
 // What a view inherits from its ancestors. The widget host sets the first
 // group; views change the rest for their subtrees through modifiers.
 struct EnvironmentValues {
@@ -29,6 +31,8 @@ struct EnvironmentValues {
   platform::widgetkit::WidgetFamily widgetFamily = platform::widgetkit::WidgetFamily::systemSmall;
   // Zone identifier for dates shown; empty means the device's zone.
   std::string timeZone;
+  // Locale identifier for dates shown; empty means the device's locale.
+  std::string locale;
   // The moment the picture shows (seconds since 1970), for live timer texts.
   double displayDate = 0;
   // The host hides privacy-sensitive content (for example on a locked screen).

@@ -36,10 +36,6 @@ JSONValue fontJSON(const Font& font) {
   return object;
 }
 
-JSONValue intentJSON(const IntentValue& intent) {
-  return JSONValue::Object{{"type", intent.type}, {"parameters", intent.parameters}};
-}
-
 std::string blendModeName(BlendMode mode) {
   return mode == BlendMode::destinationOut ? "destinationOut" : "normal";
 }
@@ -99,6 +95,13 @@ JSONValue nodeJSON(const LayoutNode& node, double inheritedOpacity) {
     object.emplace("lines", node.text->lines);
     if (node.text->truncated) object.emplace("truncated", true);
     if (node.text->strikethrough) object.emplace("strikethrough", true);
+    if (node.text->alignment != TextAlignment::leading) {
+      object.emplace("alignment", std::string(textAlignmentName(node.text->alignment)));
+    }
+    if (node.text->timer && !hideContent) {
+      object.emplace("timer", JSONValue::Object{{"countsDown", node.text->timer->countsDown},
+                                                {"end", rounded(node.text->timer->end * 1000)}});
+    }
   }
   if (node.symbol) {
     object.emplace("symbol", hideContent ? std::string() : node.symbol->name);
@@ -164,6 +167,10 @@ JSONValue nodeJSON(const LayoutNode& node, double inheritedOpacity) {
 
 }  // namespace
 
+JSONValue intentJSON(const IntentValue& intent) {
+  return JSONValue::Object{{"type", intent.type}, {"parameters", intent.parameters}};
+}
+
 JSONValue layoutNodeJSON(const LayoutNode& node) {
   return nodeJSON(node, 1);
 }
@@ -179,6 +186,8 @@ JSONValue layoutJSON(const WidgetLayout& layout) {
       {"family", std::string(platform::widgetkit::familyName(env.widgetFamily))},
       {"root", layoutNodeJSON(layout.root)},
   };
+  if (!env.timeZone.empty()) object.emplace("timeZone", env.timeZone);
+  if (!env.locale.empty()) object.emplace("locale", env.locale);
   if (layout.widgetURL) object.emplace("widgetURL", *layout.widgetURL);
   return object;
 }

@@ -54,6 +54,13 @@ struct Shadow {
   friend bool operator==(const Shadow&, const Shadow&) = default;
 };
 
+// A live timer as the host runs it on screen after the picture: what it
+// counts towards. Its reading at the display date is the text's text.
+struct TimerContent {
+  double end = 0;  // seconds since 1970
+  bool countsDown = true;
+};
+
 // Text as placed: the font it is drawn in (after any shrinking) and the
 // number of lines it shows; the renderer lays it out again in the node's
 // frame with at most that many lines and cuts the last one at the end.
@@ -65,6 +72,7 @@ struct TextContent {
   bool strikethrough = false;
   std::optional<Color> strikethroughColor;  // the text's colour when absent
   TextAlignment alignment = TextAlignment::leading;
+  std::optional<TimerContent> timer;  // a live timer text
 };
 
 struct ShapeContent {

@@ -31,7 +31,10 @@ class TextNode final : public ViewNode {
                             fitted.truncated,
                             content_.strikethrough,
                             content_.strikethroughColor,
-                            env.multilineTextAlignment};
+                            env.multilineTextAlignment,
+                            std::nullopt};
+    if (content_.timer)
+      node.text->timer = TimerContent{content_.timer->end, content_.timer->countsDown};
     node.redacted = env.privacySensitive && env.redactsPrivacySensitive;
     return node;
   }

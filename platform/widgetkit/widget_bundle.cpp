@@ -119,6 +119,10 @@ int answerEntities(const Request& request) {
 int answerRender(const Request& request) {
   return requests::render(request.widgets, argumentsOf(request), request.out, request.err, request.context);
 }
+int answerTap(const Request& request) {
+  return requests::tap(request.widgets, argumentsOf(request), request.out, request.err,
+                       request.context);
+}
 
 // The requests the bundle answers, by name.
 constexpr std::pair<std::string_view, int (*)(const Request&)> kRequests[] = {
@@ -130,6 +134,7 @@ constexpr std::pair<std::string_view, int (*)(const Request&)> kRequests[] = {
     {"configuration", answerConfiguration},
     {"entities", answerEntities},
     {"render", answerRender},
+    {"tap", answerTap},
 };
 
 // Turns the first SIGINT or SIGTERM into the cancellation of the running

@@ -2,6 +2,7 @@
 
 #include <any>
 #include <charconv>
+#include <cmath>
 #include <exception>
 #include <map>
 #include <optional>
@@ -9,6 +10,11 @@
 #include <set>
 #include <string_view>
 
+#include "platform/foundation/locale.h"
+#include "platform/foundation/time_zone.h"
+#include "platform/ui/hit_testing.h"
+#include "platform/ui/layout_json.h"
+#include "platform/ui/render/pango_text_measurer.h"
 #include "platform/ui/render/widget_renderer.h"
 #include "platform/ui/widget_layout.h"
 #include "platform/widgetkit/widget_bundle.h"
@@ -141,6 +147,118 @@ bool isTimelineRequest(std::string_view name) {
   return name == "placeholder" || name == "snapshot" || name == "timeline";
 }
 
+// "X,Y": two finite decimal numbers.
+ui::Point pointArgument(const std::string& option, std::string_view text) {
+  const UsageError malformed{option + " must be X,Y: two finite numbers in points"};
+  const auto number = [&](std::string_view piece) {
+    double value = 0;
+    const auto* end = piece.data() + piece.size();
+    const auto [last, error] = std::from_chars(piece.data(), end, value);
+    if (piece.empty() || error != std::errc() || last != end || !std::isfinite(value))
+      throw malformed;
+    return value;
+  };
+  const auto comma = text.find(',');
+  if (comma == std::string_view::npos) throw malformed;
+  return {number(text.substr(0, comma)), number(text.substr(comma + 1))};
+}
+
+// What a tap runs, as the widget service reads it.
+JSONValue tapJSON(const std::optional<ui::HitTarget>& target) {
+  if (!target) return JSONValue::Object{};
+  switch (target->kind) {
+    case ui::HitTarget::Kind::intent:
+      return JSONValue::Object{{"intent", ui::intentJSON(*target->intent)}};
+    case ui::HitTarget::Kind::link:
+    case ui::HitTarget::Kind::widgetURL:
+      break;
+  }
+  return JSONValue::Object{{"link", target->url}};
+}
+
+// An entry as a widget's content draws it, and the entry as the timeline
+// requests answer it.
+struct DrawnEntry {
+  JSONValue entry;
+  ui::WidgetLayout layout;
+};
+
+// The requests that draw a widget (render and tap):
+//   [placeholder|snapshot|timeline] --kind K --family F [--preview]
+//   [--configuration JSON] [--entry N] [--color-scheme light|dark]
+//   [--rendering-mode fullColor|accented|vibrant] [--locale ID] [--redacted]
+// plus one option of the request's own. Dates are shown in the device's zone
+// and, unless --locale names another, the device's locale.
+class ViewRequest {
+ public:
+  ViewRequest(const std::vector<WidgetDeclaration>& widgets,
+              const std::vector<std::string>& arguments, const std::string& ownOption)
+      : request(hasRequestWord(arguments) ? arguments.front() : "timeline"),
+        options(arguments, hasRequestWord(arguments) ? 1 : 0,
+                {"--kind", "--family", "--configuration", "--entry", "--color-scheme",
+                 "--rendering-mode", "--locale", ownOption},
+                {"--preview", "--redacted"}),
+        widget(widgetOfKind(widgets, options.required("--kind"))) {
+    environment.widgetFamily = supportedFamily(widget, options.required("--family"));
+    configurationFor(widget, options);
+    if (const auto* entry = options.value("--entry")) {
+      const auto* end = entry->data() + entry->size();
+      const auto [last, error] = std::from_chars(entry->data(), end, index);
+      if (entry->empty() || error != std::errc() || last != end) {
+        throw UsageError{"--entry must be a whole number from 0"};
+      }
+    }
+    if (const auto* scheme = options.value("--color-scheme")) {
+      const auto named = ui::colorSchemeNamed(*scheme);
+      if (!named) throw UsageError{"--color-scheme must be light or dark"};
+      environment.colorScheme = *named;
+    }
+    if (const auto* mode = options.value("--rendering-mode")) {
+      const auto named = renderingModeNamed(*mode);
+      if (!named) throw UsageError{"--rendering-mode must be fullColor, accented or vibrant"};
+      environment.widgetRenderingMode = *named;
+    }
+    const auto* locale = options.value("--locale");
+    environment.locale = locale ? *locale : foundation::deviceLocaleIdentifier();
+    environment.timeZone = foundation::deviceTimeZoneIdentifier();
+    environment.redactsPrivacySensitive = options.flag("--redacted");
+  }
+
+  // Runs the provider and lays out the chosen entry at the family's size,
+  // with the text measurements the pictures are drawn with. Failures name
+  // the request.
+  DrawnEntry layOut(const std::string& name, const foundation::TaskContext& task) const {
+    if (!widget.content)
+      throw std::runtime_error(name + ": the widget " + widget.kind + " has no view yet");
+    const auto result = entriesFor(request, widget, options, task);
+    if (index >= result.entries.size()) {
+      throw std::runtime_error(name + ": there is no entry " + std::to_string(index) +
+                               " (the answer has " + std::to_string(result.entries.size()) + ")");
+    }
+    const auto& entry = result.entries[index];
+    ui::EnvironmentValues shown = environment;
+    shown.displayDate = entry.date;
+    const auto size = familySize(environment.widgetFamily);
+    const ui::PangoTextMeasurer measurer;
+    return {entry.json,
+            ui::layoutWidget(
+                widget.content(entry.value), {size.width, size.height}, shown, measurer,
+                widget.contentMarginsDisabled ? ui::EdgeInsets{} : ui::kDefaultContentMargins)};
+  }
+
+  std::string request;
+  Options options;
+  const WidgetDeclaration& widget;
+  ui::EnvironmentValues environment;
+  std::size_t index = 0;
+
+ private:
+  // The arguments may start with the request word (timeline when they do not).
+  static bool hasRequestWord(const std::vector<std::string>& arguments) {
+    return !arguments.empty() && isTimelineRequest(arguments.front());
+  }
+};
+
 }  // namespace
 
 int writeAnswer(std::ostream& out, std::ostream& err, const JSONValue& value) {
@@ -240,59 +358,28 @@ int entities(const std::vector<WidgetDeclaration>& widgets, const std::vector<st
 int render(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments, std::ostream& out,
            std::ostream& err, const foundation::TaskContext& task) {
   return guarded(err, [&] {
-    std::string request = "timeline";
-    std::size_t first = 0;
-    if (!arguments.empty() && isTimelineRequest(arguments.front())) {
-      request = arguments.front();
-      first = 1;
-    }
-    const Options options(
-        arguments, first,
-        {"--kind", "--family", "--configuration", "--entry", "--color-scheme", "--rendering-mode", "--out"},
-        {"--preview"});
-    const auto& widget = widgetOfKind(widgets, options.required("--kind"));
-    ui::EnvironmentValues environment;
-    environment.widgetFamily = supportedFamily(widget, options.required("--family"));
-    configurationFor(widget, options);
-    std::size_t index = 0;
-    if (const auto* entry = options.value("--entry")) {
-      const auto* end = entry->data() + entry->size();
-      const auto [last, error] = std::from_chars(entry->data(), end, index);
-      if (entry->empty() || error != std::errc() || last != end) {
-        throw UsageError{"--entry must be a whole number from 0"};
-      }
-    }
-    if (const auto* scheme = options.value("--color-scheme")) {
-      const auto named = ui::colorSchemeNamed(*scheme);
-      if (!named) throw UsageError{"--color-scheme must be light or dark"};
-      environment.colorScheme = *named;
-    }
-    if (const auto* mode = options.value("--rendering-mode")) {
-      const auto named = renderingModeNamed(*mode);
-      if (!named) throw UsageError{"--rendering-mode must be fullColor, accented or vibrant"};
-      environment.widgetRenderingMode = *named;
-    }
-    const auto& file = options.required("--out");
+    const ViewRequest view(widgets, arguments, "--out");
+    const auto& file = view.options.required("--out");
     if (!file.ends_with(".png") && !file.ends_with(".svg") && !file.ends_with(".json")) {
       throw UsageError{"--out must name a .png, .svg or .json file"};
     }
-    if (!widget.content) throw std::runtime_error("render: the widget " + widget.kind + " has no view yet");
-
-    auto result = entriesFor(request, widget, options, task);
-    if (index >= result.entries.size()) {
-      throw std::runtime_error("render: there is no entry " + std::to_string(index) + " (the answer has " +
-                               std::to_string(result.entries.size()) + ")");
-    }
-    const auto& entry = result.entries[index];
-    environment.displayDate = entry.date;
-    const auto size = familySize(environment.widgetFamily);
-    const ui::EdgeInsets margins = widget.contentMarginsDisabled ? ui::EdgeInsets{} : ui::kDefaultContentMargins;
+    const auto drawn = view.layOut("render", task);
     try {
-      ui::renderWidget(widget.content(entry.value), {size.width, size.height}, environment, file, margins);
+      ui::writeWidgetFile(drawn.layout, file);
     } catch (const ui::RenderError& error) {
       throw std::runtime_error("render: " + error.description());
     }
-    return writeAnswer(out, err, JSONValue::Object{{"entry", entry.json}, {"out", file}});
+    return writeAnswer(out, err, JSONValue::Object{{"entry", drawn.entry}, {"out", file}});
+  });
+}
+
+int tap(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments,
+        std::ostream& out, std::ostream& err, const foundation::TaskContext& task) {
+  return guarded(err, [&] {
+    const ViewRequest view(widgets, arguments, "--at");
+    const auto point = pointArgument("--at", view.options.required("--at"));
+    const auto drawn = view.layOut("tap", task);
+    return writeAnswer(out, err, tapJSON(ui::hitTest(drawn.layout, point)));
   });
 }
 

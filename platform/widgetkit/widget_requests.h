@@ -26,13 +26,22 @@ int configuration(const std::vector<WidgetDeclaration>& widgets, const std::vect
 int entities(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments,
              std::ostream& out, std::ostream& err);
 // render [placeholder|snapshot|timeline] --kind K --family F [--preview] [--configuration JSON]
-//        [--entry N] [--color-scheme light|dark] [--rendering-mode fullColor|accented|vibrant] --out FILE
+//        [--entry N] [--color-scheme light|dark] [--rendering-mode fullColor|accented|vibrant]
+//        [--locale ID] [--redacted] --out FILE
 // Draws entry N (default 0) of that answer (default timeline) with the
 // widget's content into FILE (.png, .svg, or .json for the laid-out tree)
-// and answers {"entry":{...},"out":FILE}. A widget without content is
-// refused (exit 1).
+// and answers {"entry":{...},"out":FILE}. Dates are shown in the device's
+// time zone and locale (--locale names another; one ICU does not know is
+// its root locale); --redacted hides privacy-sensitive content as a locked
+// screen does. A widget without content is refused (exit 1).
 int render(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments, std::ostream& out,
            std::ostream& err, const foundation::TaskContext& task);
+// tap with the options of render but --out, and --at X,Y (points, finite):
+// what a tap there on that entry runs, {"link":URL} (a link, or the
+// widget's URL), {"intent":{"type":...,"parameters":{...}}} (a button's or
+// a toggle's intent), or {} (nothing, or outside the widget).
+int tap(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments,
+        std::ostream& out, std::ostream& err, const foundation::TaskContext& task);
 
 // Writes one JSON answer line; fails when the value cannot be written as JSON.
 int writeAnswer(std::ostream& out, std::ostream& err, const foundation::JSONValue& value);

@@ -27,13 +27,37 @@ TEST(ExtensionRequests, MalformedRequestsExitWithUsageErrors) {
   TemporaryDirectory dir;
   const auto widgets = installExtension(dir.path());
   for (const auto& arguments : std::vector<std::vector<std::string>>{
-           {}, {"bogus"}, {"kinds", "extra"}, {"perform"}, {"perform", "NoSuchIntent", "--parameters", "{}"},
-           {"perform", "SetPlendaCompleteIntent", "--parameters", R"({"accountKey":"a","actionToken":"t"})"}}) {
+           {},
+           {"bogus"},
+           {"kinds", "extra"},
+           {"perform"},
+           {"perform", "NoSuchIntent", "--parameters", "{}"},
+           {"perform", "SetPlendaCompleteIntent", "--parameters",
+            R"({"accountKey":"a","actionToken":"t"})"},
+           {"tap", "--kind", "DayPlenda", "--family", "small"},
+           {"tap", "--kind", "DayPlenda", "--family", "small", "--at", "12"},
+           {"tap", "--kind", "DayPlenda", "--family", "small", "--at", "nan,12"},
+           {"tap", "--kind", "DayPlenda", "--family", "small", "--at", "1e400,12"},
+           {"tap", "--kind", "DayPlenda", "--family", "small", "--at", "1,2", "--out", "x.png"},
+           {"tap", "--kind", "DayPlenda", "--family", "extraLarge", "--at", "1,2"},
+           {"render", "--kind", "DayPlenda", "--family", "small", "--at", "1,2", "--out",
+            "x.png"}}) {
     const auto result = runProcess(widgets, arguments);
     EXPECT_EQ(result.exitCode, 64);
     EXPECT_TRUE(result.out.empty());
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   }
+}
+
+TEST(ExtensionRequests, TapIsRefusedWhileTheWidgetHasNoView) {
+  TemporaryDirectory dir;
+  const auto widgets = installExtension(dir.path());
+  const auto result =
+      runProcess(widgets, {"tap", "snapshot", "--kind", "TomatoFocus", "--family", "small",
+                           "--locale", "de_DE", "--redacted", "--at", "85,85"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(result.out.empty());
+  EXPECT_EQ(result.err, "tap: the widget TomatoFocus has no view yet\n");
 }
 
 TEST(ExtensionRequests, ABundleThatNamesNoEntryDoesNotStart) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
@@ -109,6 +110,56 @@ TEST(Tree, TimerTextsReadTheDisplayDate) {
   for (const auto* node : nodesOfKind(layout.root, NodeKind::text))
     shown.push_back(node->text->text);
   EXPECT_EQ(shown, (std::vector<std::string>{"25:00", "1:43:20", "0:10", "0:00", "0:00"}));
+}
+
+// The text nodes of a dumped tree, in drawing order.
+std::vector<JSONValue> dumpedTexts(const ui::WidgetLayout& layout) {
+  std::vector<JSONValue> texts;
+  const std::function<void(const JSONValue&)> collect = [&](const JSONValue& node) {
+    if (*node.find("kind")->string() == "text") texts.push_back(node);
+    if (const auto* children = node.find("children")) {
+      for (const auto& child : *children->array()) collect(child);
+    }
+  };
+  collect(*layoutJSON(layout).find("root"));
+  return texts;
+}
+
+std::string dumpedKey(const JSONValue& node, const std::string& key) {
+  const auto* value = node.find(key);
+  return value ? *value->dump() : "-";
+}
+
+TEST(Tree, TheDumpMarksLiveTimersAndTextAlignment) {
+  ui::EnvironmentValues environment;
+  environment.displayDate = 1000;
+  const auto view = ui::VStack(
+      {ui::Text::timer(900, 2500, true, false).multilineTextAlignment(ui::TextAlignment::center),
+       ui::Text::timer(990, 1100, false, false), ui::Text("two\nlines"),
+       ui::Text("right").multilineTextAlignment(ui::TextAlignment::trailing),
+       ui::Text::timer(0, 600).privacySensitive()});
+  struct Expected {
+    std::string text, timer, alignment;
+  };
+  const std::vector<Expected> expected{
+      {R"("25:00")", R"({"countsDown":true,"end":2500000})", R"("center")"},
+      {R"("0:10")", R"({"countsDown":false,"end":1100000})", "-"},
+      {R"("two\nlines")", "-", "-"},
+      {R"("right")", "-", R"("trailing")"},
+      {R"("0:00")", R"({"countsDown":true,"end":600000})", "-"},
+  };
+  const auto texts = dumpedTexts(layOut(view, {200, 200}, environment));
+  ASSERT_EQ(texts.size(), expected.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(dumpedKey(texts[i], "text"), expected[i].text);
+    EXPECT_EQ(dumpedKey(texts[i], "timer"), expected[i].timer) << expected[i].text;
+    EXPECT_EQ(dumpedKey(texts[i], "alignment"), expected[i].alignment) << expected[i].text;
+  }
+  // A redacted timer tells neither its reading nor its end.
+  environment.redactsPrivacySensitive = true;
+  const auto redacted = dumpedTexts(layOut(view, {200, 200}, environment)).back();
+  EXPECT_EQ(dumpedKey(redacted, "text"), "-");
+  EXPECT_EQ(dumpedKey(redacted, "timer"), "-");
 }
 
 TEST(Tree, LineHeightsComeFromTheFixedTable) {

@@ -5,12 +5,17 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/foundation/date_formatter.h"
 #include "platform/foundation/json_value.h"
 #include "platform/intents/app_enum.h"
 #include "platform/intents/configuration_intent.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/geometry_reader.h"
+#include "platform/ui/stack.h"
 #include "platform/ui/text.h"
 #include "platform/widgetkit/widget_bundle.h"
 #include "platform/widgetkit/widget_configuration.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_directory.h"
 
 // Stand-ins of the three kinds of widget the bundle holds: an intent-driven
@@ -141,6 +146,35 @@ struct StaticProvider {
   }
 };
 
+// What a tap finds, in a small widget without margins (each block 100 by
+// 20 points, top-leading): a link, a button, a toggle in the default style
+// (its switch at the trailing edge), a button under a block that takes no
+// taps, and the entry's date in the environment's locale and zone, private.
+// The widget's URL is there only on entries that carry an extra.
+platform::ui::View controls(const SampleEntry& entry) {
+  namespace ui = platform::ui;
+  const auto block = [] {
+    return ui::View(ui::Color::black()).frame(ui::FixedFrame{.width = 100, .height = 20});
+  };
+  const double date = entry.date;
+  return ui::VStack(
+             ui::HorizontalAlignment::leading, 0,
+             {ui::Link("plenda://link", block()),
+              ui::Button({"OpenIntent", JSONValue::Object{{"id", "a"}}}, block()),
+              ui::Toggle(false, {"SetPlendaCompleteIntent", JSONValue::Object{{"complete", true}}},
+                         block()),
+              ui::ZStack({ui::Button({"BehindIntent", JSONValue::Object{}}, block()),
+                          block().allowsHitTesting(false)}),
+              ui::EnvironmentReader([date](const ui::EnvironmentValues& environment) {
+                return ui::View(ui::Text(platform::foundation::DateFormatter(
+                                             "MMdd", environment.locale, environment.timeZone)
+                                             .string(date)))
+                    .privacySensitive();
+              })})
+      .frame(ui::FixedFrame{.width = 170, .height = 170, .alignment = ui::Alignment::topLeading()})
+      .widgetURL(entry.extra ? std::optional<std::string>("plenda://widget") : std::nullopt);
+}
+
 }  // namespace sample
 
 namespace {
@@ -161,12 +195,18 @@ std::vector<WidgetDeclaration> widgets() {
           .configurationDisplayName("示例")
           .supportedFamilies({WidgetFamily::systemMedium, WidgetFamily::systemLarge})
           .contentMarginsDisabled(),
-      StaticConfiguration("Static", sample::StaticProvider{}).supportedFamilies({WidgetFamily::systemSmall}),
-      StaticConfiguration("Silent", sample::StaticProvider{false}).supportedFamilies({WidgetFamily::systemSmall}),
-      AppIntentConfiguration(
-          "Drawn", sample::SampleProvider{},
-          [](const sample::SampleEntry& entry) { return platform::ui::View(platform::ui::Text(entry.note)); })
+      StaticConfiguration("Static", sample::StaticProvider{})
+          .supportedFamilies({WidgetFamily::systemSmall}),
+      StaticConfiguration("Silent", sample::StaticProvider{false})
+          .supportedFamilies({WidgetFamily::systemSmall}),
+      AppIntentConfiguration("Drawn", sample::SampleProvider{},
+                             [](const sample::SampleEntry& entry) {
+                               return platform::ui::View(platform::ui::Text(entry.note));
+                             })
           .supportedFamilies({WidgetFamily::systemSmall, WidgetFamily::systemLarge}),
+      AppIntentConfiguration("Controls", sample::SampleProvider{}, sample::controls)
+          .supportedFamilies({WidgetFamily::systemSmall})
+          .contentMarginsDisabled(),
       pending,
   };
 }
@@ -358,6 +398,103 @@ TEST(RenderRequests, DrawTheChosenEntryWithTheWidgetsContent) {
   const auto missing = request({"render", "--kind", "Drawn", "--family", "small", "--entry", "2", "--out", picture});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "render: there is no entry 2 (the answer has 2)\n");
+}
+
+TEST(RenderRequests, ShowDatesInTheDevicesZoneAndTheLocaleAskedFor) {
+  plenda::testing::ScopedEnvironment env;
+  env.set("TZ", "Asia/Shanghai");
+  env.set("LC_ALL", "zh_CN.UTF-8");
+  plenda::testing::TemporaryDirectory dir;
+  const auto tree = (dir / "tree.json").string();
+  // The first timeline entry is 2026-01-15 12:00 in Shanghai.
+  const auto dateIn = [&](std::vector<std::string> options) {
+    std::vector<std::string> arguments{"render", "--kind", "Controls", "--family",
+                                       "small",  "--out",  tree};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const auto answer = request(arguments);
+    EXPECT_EQ(answer.status, 0) << answer.err;
+    const auto layout = *JSONValue::parse(plenda::testing::readFile(tree));
+    EXPECT_EQ(dump(*layout.find("timeZone")), "\"Asia/Shanghai\"");
+    return dump(*layout.find("locale")) + " " + dump(*layout.find("root"));
+  };
+  const auto device = dateIn({});
+  EXPECT_EQ(device.substr(0, device.find(' ')), "\"zh_CN\"");
+  EXPECT_NE(device.find("\"text\":\"01/15\""), std::string::npos);
+  EXPECT_NE(dateIn({"--locale", "de"}).find("\"text\":\"15.01.\""), std::string::npos);
+  // A locale nobody knows is no error: the root locale's dates.
+  EXPECT_NE(dateIn({"--locale", "xx-nowhere"}).find("\"text\":\"01-15\""), std::string::npos);
+  // Redacted, the private date is left out of the tree.
+  const auto redacted = dateIn({"--redacted"});
+  EXPECT_EQ(redacted.find("01/15"), std::string::npos);
+  EXPECT_NE(redacted.find("\"redacted\":true"), std::string::npos);
+}
+
+TEST(TapRequests, AnswerWhatATapAtAPointRuns) {
+  const auto tap = [](const std::string& at, const std::string& entry = "0") {
+    const auto answer = request({"tap", "--kind", "Controls", "--family", "small", "--entry", entry,
+                                 "--locale", "en_US", "--at", at});
+    EXPECT_EQ(answer.status, 0) << at << ": " << answer.err;
+    EXPECT_EQ(answer.err, "");
+    return answer.out;
+  };
+  const std::string nothing = "{}\n";
+  EXPECT_EQ(tap("50,10"), "{\"link\":\"plenda://link\"}\n");
+  EXPECT_EQ(tap("50,30"), "{\"intent\":{\"parameters\":{\"id\":\"a\"},\"type\":\"OpenIntent\"}}\n");
+  // The toggle's switch runs its intent, which carries the state it flips to;
+  // its label is no button.
+  EXPECT_EQ(
+      tap("160,50"),
+      "{\"intent\":{\"parameters\":{\"complete\":true},\"type\":\"SetPlendaCompleteIntent\"}}\n");
+  EXPECT_EQ(tap("50,50"), nothing);
+  // A block that takes no taps lets them through to the button behind.
+  EXPECT_EQ(tap("50,70"), "{\"intent\":{\"parameters\":{},\"type\":\"BehindIntent\"}}\n");
+  // Edges: a frame holds its top and leading edges, not its bottom and trailing ones.
+  EXPECT_EQ(tap("0,0"), "{\"link\":\"plenda://link\"}\n");
+  EXPECT_EQ(tap("99.99,19.99"), "{\"link\":\"plenda://link\"}\n");
+  EXPECT_EQ(tap("50,20"), tap("50,30"));
+  EXPECT_EQ(tap("100,10"), nothing);
+  // Where nothing takes the tap the widget's URL opens, if it has one; never
+  // outside the widget.
+  EXPECT_EQ(tap("150,150"), nothing);
+  EXPECT_EQ(tap("150,150", "1"), "{\"link\":\"plenda://widget\"}\n");
+  for (const auto* outside : {"-0.5,10", "170,10", "10,170", "-1e300,1e300"}) {
+    EXPECT_EQ(tap(outside, "1"), nothing) << outside;
+  }
+}
+
+TEST(TapRequests, MalformedPointsAndOptionsAreUsageErrors) {
+  const std::vector<std::string> tap{"tap", "--kind", "Controls", "--family", "small"};
+  std::vector<std::vector<std::string>> malformed{tap};
+  for (const auto* at : {"", "1", "1,", ",1", "1,2,3", "a,b", "nan,1", "1,inf", "1e999,0", " 1,2",
+                         "1 ,2", "0x10,2", "1;2"}) {
+    auto arguments = tap;
+    arguments.insert(arguments.end(), {"--at", at});
+    malformed.push_back(arguments);
+  }
+  auto withOut = tap;
+  withOut.insert(withOut.end(), {"--at", "1,2", "--out", "x.png"});
+  malformed.push_back(withOut);
+  malformed.push_back(
+      {"render", "--kind", "Controls", "--family", "small", "--at", "1,2", "--out", "x.json"});
+  malformed.push_back({"tap", "--kind", "Controls", "--family", "large", "--at", "1,2"});
+  malformed.push_back({"tap", "--kind", "Controls", "--family", "small", "--at", "1,2",
+                       "--redacted", "--redacted"});
+  malformed.push_back({"tap", "kinds", "--kind", "Controls", "--family", "small", "--at", "1,2"});
+  // Points are checked before the widget's view is asked for.
+  malformed.push_back({"tap", "--kind", "Sample", "--family", "large", "--at", "1"});
+  for (const auto& arguments : malformed) {
+    const auto answer = request(arguments);
+    EXPECT_EQ(answer.status, 64) << dump(JSONValue(arguments.back())) << ": " << answer.out;
+    EXPECT_TRUE(answer.out.empty());
+    EXPECT_EQ(std::count(answer.err.begin(), answer.err.end(), '\n'), 1) << answer.err;
+  }
+  const auto refused = request({"tap", "--kind", "Sample", "--family", "large", "--at", "1,2"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "tap: the widget Sample has no view yet\n");
+  const auto missing =
+      request({"tap", "--kind", "Controls", "--family", "small", "--entry", "5", "--at", "1,2"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "tap: there is no entry 5 (the answer has 2)\n");
 }
 
 TEST(ReloadPolicies, AreWrittenAsTheWidgetServiceReadsThem) {
