@@ -120,15 +120,22 @@ void WidgetService::place(const JSONValue& request, const ReplyHandle& reply) {
 
   PlacedWidget widget{{}, installed.bundle.identifier, kind, family, configuration};
   worker->run([this, widget, installed, worker, reply]() mutable {
+    // The extension judges a given configuration, as its editor would; a
+    // widget placed without one keeps the initial configuration it is given
+    // now (a new calendar view, say) for good.
+    std::vector<std::string> arguments{"configuration", widget.kind, "--family", widget.family};
     if (!widget.configuration.isNull()) {
-      // The extension judges the configuration, as its editor would.
-      const auto outcome =
-          runRequest(installed, {"configuration", widget.kind, "--family", widget.family,
-                                 "--configuration", widget.configuration.encoded()});
-      if (!outcome.succeeded()) {
-        reply->fail(outcome.exitedWith(kExitUsage) ? kExitUsage : kExitFailure, outcome.problem);
-        return;
-      }
+      arguments.insert(arguments.end(), {"--configuration", widget.configuration.encoded()});
+    }
+    const auto outcome = runRequest(installed, arguments);
+    if (!outcome.succeeded()) {
+      reply->fail(outcome.exitedWith(kExitUsage) ? kExitUsage : kExitFailure, outcome.problem);
+      return;
+    }
+    if (widget.configuration.isNull()) {
+      const auto answer = JSONValue::parse(outcome.out);
+      const auto* initial = answer ? answer->find("initial") : nullptr;
+      if (initial && initial->object()) widget.configuration = *initial;
     }
     {
       std::lock_guard lock(mutex_);

@@ -16,6 +16,7 @@
 //     "hang": ["timeline"], "crash": [...],  requests that never end or crash
 //     "exit": {"render": 1},                 requests that fail with a status
 //     "delay": {"timeline": ms},             requests that take this long
+//     "initial": {...},                      the configuration of a new widget
 //     "log": "/path"                         one JSON line per request
 //   }
 const fs = require('node:fs');
@@ -54,7 +55,7 @@ function answer() {
         process.stderr.write(`${script.configurationError}\n`);
         process.exit(64);
       }
-      return { kind: process.argv[3] };
+      return script.initial ? { kind: process.argv[3], initial: script.initial } : { kind: process.argv[3] };
     case 'render': {
       const index = Number(option('--entry') || 0);
       const entry = timeline().entries[index];

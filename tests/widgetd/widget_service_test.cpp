@@ -88,13 +88,34 @@ TEST_F(WidgetService, DrawsAPlacedWidgetAndRedrawsItWhenTheNextEntryComes) {
   // Both pictures of the later entry were drawn with the now the timeline was asked at.
   std::vector<std::string> nows;
   for (const auto& request : requests()) {
-    if (text(request, "event") == "start" && text(request, "request") != "kinds")
+    const auto name = text(request, "request");
+    if (text(request, "event") == "start" && (name == "timeline" || name == "render")) {
       nows.push_back(text(request, "now"));
+    }
   }
-  ASSERT_EQ(nows.size(), 5u);  // timeline, two renders, two renders
+  ASSERT_EQ(nows.size(), 5u) << readFile(dir / "requests.log");  // timeline, two renders, two renders
   EXPECT_TRUE(
       std::all_of(nows.begin(), nows.end(), [&](const auto& now) { return now == nows.front(); }));
   EXPECT_EQ(widgetd({"status"}).exitCode, 0);
+}
+
+TEST_F(WidgetService, ANewWidgetKeepsTheInitialConfigurationItIsGiven) {
+  setScript(JSONValue::Object{{"timeline", timelineOf({{0, "a"}})},
+                              {"initial", JSONValue::Object{{"view", "v-1"}}}});
+  startService({appex.string()});
+  const auto placed = answer({"place", "--kind", "Clock", "--family", "small"});
+  EXPECT_EQ(*placed.find("widget")->find("configuration"), (JSONValue::Object{{"view", "v-1"}}));
+  setScript(JSONValue::Object{{"timeline", timelineOf({{0, "b"}})},
+                              {"initial", JSONValue::Object{{"view", "v-2"}}}});
+  answer({"reload"});
+  for (const auto& request : requests()) {
+    if (text(request, "request") != "timeline" && text(request, "request") != "render") continue;
+    const auto* arguments = request.find("arguments")->array();
+    const auto given =
+        std::find(arguments->begin(), arguments->end(), JSONValue("--configuration"));
+    ASSERT_NE(given, arguments->end());
+    EXPECT_EQ(*(given + 1), JSONValue(R"({"view":"v-1"})"));
+  }
 }
 
 TEST_F(WidgetService, AReloadRequestRedrawsTheWidgetsOfItsKind) {
