@@ -97,15 +97,17 @@ TEST_F(WholeLoop, ATapOnACheckboxCompletesTheToDoThroughTheHostAndTheRowShowsIt)
   const auto& widget = *placed.find("widget");
   ASSERT_EQ(widget.find("problem"), nullptr) << widget.find("problem")->string();
   const auto before = tree(widget);
-  // The row of "回复客户邮件": a toggle, off, whose checkbox leads the row.
+  // The row of "回复客户邮件": a toggle, off, whose checkbox is the button that runs its intent.
   const auto rows = nodes(before, [](const JSONValue& node) {
     const auto* toggle = node.find("toggle");
     return toggle && toggle->find("isOn")->boolean() == false && shows(node, "回复客户邮件");
   });
   ASSERT_FALSE(rows.empty()) << readFile(*widget.find("tree")->string());
-  const auto& row = *rows.front();
-  const double x = number(row, "x") + 9;
-  const double y = number(row, "y") + number(row, "height") / 2;
+  const auto checkboxes = nodesUnder(*rows.front(), [](const JSONValue& node) { return node.find("intent"); });
+  ASSERT_FALSE(checkboxes.empty());
+  const auto& checkbox = *checkboxes.front();
+  const double x = number(checkbox, "x") + number(checkbox, "width") / 2;
+  const double y = number(checkbox, "y") + number(checkbox, "height") / 2;
 
   const auto tapped = answer({"tap", "w1", std::to_string(x), std::to_string(y)});
   EXPECT_EQ(*tapped.find("action")->string(), "intent");
