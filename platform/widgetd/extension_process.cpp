@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -15,6 +14,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/foundation/process_spawn.h"
 #include "platform/foundation/uptime.h"
 
 extern char** environ;
@@ -47,48 +47,15 @@ std::vector<std::string> environmentWith(const std::map<std::string, std::string
   return entries;
 }
 
-// Starts the process with its output on the two pipes; its id, or the errno.
+// Starts the process in a group of its own with its output on the two
+// pipes; its id, or the errno.
 std::pair<pid_t, int> spawn(const ExtensionCommand& command, int out, int err) {
   std::vector<std::string> arguments{command.executable.string()};
   arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  auto environment = environmentWith(command.environment);
-  std::vector<char*> envp;
-  for (auto& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  if (int error = posix_spawn_file_actions_init(&actions); error != 0) return {0, error};
-  if (int error = posix_spawnattr_init(&attributes); error != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return {0, error};
-  }
-  int error = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (error == 0) error = posix_spawn_file_actions_adddup2(&actions, out, 1);
-  if (error == 0) error = posix_spawn_file_actions_adddup2(&actions, err, 2);
-  if (error == 0) error = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  sigset_t none;
-  sigset_t all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  if (error == 0) error = posix_spawnattr_setpgroup(&attributes, 0);
-  if (error == 0) error = posix_spawnattr_setsigmask(&attributes, &none);
-  if (error == 0) error = posix_spawnattr_setsigdefault(&attributes, &all);
-  if (error == 0) {
-    error = posix_spawnattr_setflags(
-        &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  }
-  pid_t pid = 0;
-  if (error == 0) {
-    error = ::posix_spawn(&pid, command.executable.c_str(), &actions, &attributes, argv.data(),
-                          envp.data());
-  }
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return {error == 0 ? pid : 0, error};
+  const foundation::SpawnOptions options{foundation::SpawnOptions::Detachment::processGroup, out,
+                                         err};
+  return foundation::spawnProcess(command.executable, std::move(arguments),
+                                  environmentWith(command.environment), options);
 }
 
 // Whether the process has ended, without reaping it: while it is not reaped
