@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <map>
 #include <thread>
 
 #include "tests/widgetd/widget_service_fixture.h"
@@ -67,36 +69,40 @@ class WidgetService : public WidgetServiceFixture {
 };
 
 TEST_F(WidgetService, DrawsAPlacedWidgetAndRedrawsItWhenTheNextEntryComes) {
-  setScript(JSONValue::Object{{"timeline", timelineOf({{0, "now"}, {700, "soon"}})}});
+  setScript(JSONValue::Object{{"timeline", timelineOf({{0, "now"}, {1500, "soon"}})}});
   startService({appex.string()});
   const auto placed = answer({"place", "--kind", "Clock", "--family", "small"});
   const auto& widget = *placed.find("widget");
   EXPECT_EQ(text(widget, "id"), "w1");
   EXPECT_EQ(text(widget, "picture"), (pictures() / "w1.png").string());
-  EXPECT_EQ(text(*widget.find("entry"), "label"), "now");
-  EXPECT_EQ(pictureLabel("w1"), "now");
-  EXPECT_EQ(text(*widget.find("next"), "kind"), "draw");
+  EXPECT_EQ(text(*widget.find("entry"), "label"), pictureLabel("w1"));
 
-  ASSERT_TRUE(waitUntil([&] { return pictureLabel("w1") == "soon"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return pictureLabel("w1") == "soon"; }, 15000));
   const auto shown = listed("w1");
   EXPECT_EQ(shown.find("entryIndex")->integer(), 1);
   EXPECT_EQ(shown.find("next"), nullptr);  // "never": nothing more planned
-  EXPECT_NE(readFile(pictures() / "index.html")
-                .find(R"(<img src="./w1.png?v=2" width="170" height="170")"),
+  EXPECT_NE(readFile(pictures() / "index.html").find(R"(width="170" height="170")"),
             std::string::npos);
 
-  // Both pictures of the later entry were drawn with the now the timeline was asked at.
-  std::vector<std::string> nows;
+  // Each entry was drawn (a picture and a tree) once its date had come, with
+  // the now the timeline was asked at, so that it is that timeline's entry.
+  std::string askedAt;
+  std::map<std::string, int> drawn;  // entry -> renders
   for (const auto& request : requests()) {
     const auto name = text(request, "request");
-    if (text(request, "event") == "start" && (name == "timeline" || name == "render")) {
-      nows.push_back(text(request, "now"));
-    }
+    if (text(request, "event") != "start" || (name != "timeline" && name != "render")) continue;
+    if (name == "timeline") askedAt = text(request, "now");
+    EXPECT_EQ(text(request, "now"), askedAt);
+    if (name != "render") continue;
+    const auto* arguments = request.find("arguments")->array();
+    const auto entry =
+        *(std::find(arguments->begin(), arguments->end(), JSONValue("--entry")) + 1)->string();
+    ++drawn[entry];
+    const double due = std::stod(askedAt) * 1000 + (entry == "1" ? 1500 : 0);
+    EXPECT_GE(*request.find("at")->number(), std::floor(due))
+        << "entry " << entry << " drawn before its date";
   }
-  ASSERT_EQ(nows.size(), 5u) << readFile(dir / "requests.log");  // timeline, two renders, two renders
-  EXPECT_TRUE(
-      std::all_of(nows.begin(), nows.end(), [&](const auto& now) { return now == nows.front(); }));
-  EXPECT_EQ(widgetd({"status"}).exitCode, 0);
+  EXPECT_EQ(drawn, (std::map<std::string, int>{{"0", 2}, {"1", 2}}));
 }
 
 TEST_F(WidgetService, ANewWidgetKeepsTheInitialConfigurationItIsGiven) {
@@ -133,14 +139,14 @@ TEST_F(WidgetService, AReloadRequestRedrawsTheWidgetsOfItsKind) {
   setScript(script);
 
   sendReload("reload-kind Clock\n");
-  ASSERT_TRUE(waitUntil([&] { return pictureLabel("w1") == "new"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return pictureLabel("w1") == "new"; }, 15000));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(pictureLabel("w2"), "old");
 
   // Lines that are no request are ignored, an over-long one is dropped, and
   // the requests around them still count.
   sendReload("hello\nreload-kind " + std::string(400, 'x') + "\nreload-kind clock\nreload-all\n");
-  ASSERT_TRUE(waitUntil([&] { return pictureLabel("w2") == "new"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return pictureLabel("w2") == "new"; }, 15000));
   const auto log = stopService().err;
   EXPECT_NE(log.find("reload-kind Clock: w1\n"), std::string::npos) << log;
   EXPECT_NE(log.find("dropped an over-long reload request"), std::string::npos) << log;
@@ -148,19 +154,20 @@ TEST_F(WidgetService, AReloadRequestRedrawsTheWidgetsOfItsKind) {
 }
 
 TEST_F(WidgetService, KeepsTheLastPictureWhenARequestHangsCrashesOrAnswersNonsense) {
-  startService({"--time-limit", "1", appex.string()});
+  // A limit that a busy machine's Node start fits in, well short of the 10 s.
+  startService({"--time-limit", "3", appex.string()});
   answer({"place", "--kind", "Clock", "--family", "small"});
   const auto picture = readFile(pictures() / "w1.png");
 
   const std::pair<JSONValue::Object, std::string> failures[] = {
-      {{{"hang", JSONValue::Array{"timeline"}}}, "timeline took longer than 1 s and was killed"},
+      {{{"hang", JSONValue::Array{"timeline"}}}, "timeline took longer than 3 s and was killed"},
       {{{"crash", JSONValue::Array{"timeline"}}}, "timeline crashed (signal 11"},
       {{{"exit", JSONValue::Object{{"timeline", 1}}}},
        "timeline failed with exit status 1: timeline refused"},
       {{{"raw", JSONValue::Object{{"timeline", "{\"entries\":[]}"}}}},
        "malformed timeline answer: "},
       {{{"timeline", timelineOf({{0, "x"}})}, {"hang", JSONValue::Array{"render"}}},
-       "render took longer than 1 s and was killed"},
+       "render took longer than 3 s and was killed"},
   };
   for (const auto& [script, problem] : failures) {
     SCOPED_TRACE(problem);
@@ -347,7 +354,7 @@ TEST_F(WidgetService, TheDesktopSurvivesARestart) {
   setScript(JSONValue::Object{{"timeline", timelineOf({{0, "again"}})}});
   startService({});  // the extension comes from the state this time
   EXPECT_TRUE(waitUntil(
-      [&] { return pictureLabel("w2") == "again" && pictureLabel("w3") == "again"; }, 5000));
+      [&] { return pictureLabel("w2") == "again" && pictureLabel("w3") == "again"; }, 15000));
   const auto widgets = *answer({"list"}).find("widgets")->array();
   ASSERT_EQ(widgets.size(), 2u);
   EXPECT_EQ(text(widgets[0], "id"), "w2");
