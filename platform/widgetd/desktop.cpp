@@ -35,10 +35,22 @@ const JSONValue::Array& requiredArray(const JSONValue& object, std::string_view 
   return *value->array();
 }
 
+// Ids name the widget's picture files: a plain name, never a path.
+bool isWidgetId(std::string_view id) {
+  if (id.empty() || id.size() > 64 || id.front() == '-') return false;
+  for (const char c : id) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '_';
+    if (!plain) return false;
+  }
+  return true;
+}
+
 PlacedWidget widgetFromJSON(const JSONValue& json) {
   if (!json.object()) throw std::invalid_argument("a widget is not an object");
   PlacedWidget widget;
   widget.id = requiredString(json, "id", "a widget");
+  if (!isWidgetId(widget.id)) throw std::invalid_argument("a widget's id is not a plain name");
   const auto what = "widget " + widget.id;
   widget.extension = requiredString(json, "extension", what);
   widget.kind = requiredString(json, "kind", what);

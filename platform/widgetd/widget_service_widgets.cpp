@@ -109,6 +109,7 @@ void WidgetService::reloadWidget(const std::string& id) {
     }
   }
   if (!timeline) {
+    if (stopSignal_.raised()) return;  // cut short by the service stopping: nothing to record
     {
       std::lock_guard lock(mutex_);
       const auto found = states_.find(id);
@@ -161,6 +162,10 @@ void WidgetService::drawWidget(const std::string& id, bool freshTimeline) {
     arguments.insert(arguments.begin(), {"render", "timeline"});
     arguments.insert(arguments.end(), {"--entry", std::to_string(entry), "--out", out.string()});
     const auto outcome = runRequest(job->extension, arguments, job->askedAtText);
+    if (!outcome.succeeded() && stopSignal_.raised()) {
+      discard();
+      return;
+    }
     if (!outcome.succeeded() && !freshTimeline) {
       // Most likely the data changed since the timeline was made (it may
       // have fewer entries now): a new timeline settles it.

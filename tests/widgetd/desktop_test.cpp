@@ -63,6 +63,7 @@ TEST(DesktopFile, KeepsADamagedFileAsideAndNeverOverwritesAnEarlierOne) {
       R"({"id":"w1","extension":"e","kind":"K","family":"small"}],"nextWidgetNumber":2})",
       R"({"version":1,"extensions":[],"widgets":[{"id":"w1","extension":"e","kind":"K","family":"small","configuration":3}],"nextWidgetNumber":2})",
       R"({"version":1,"extensions":[],"widgets":[]})",
+      R"({"version":1,"extensions":[],"widgets":[{"id":"../w1","extension":"e","kind":"K","family":"small"}],"nextWidgetNumber":2})",
   };
   int number = 0;
   for (const auto& text : damaged) {
