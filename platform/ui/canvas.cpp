@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/redaction.h"
 #include "platform/ui/text_layout.h"
 
 namespace platform::ui {
@@ -29,12 +30,12 @@ class CanvasNode final : public ViewNode {
     LayoutNode node;
     node.kind = NodeKind::canvas;
     node.frame = bounds;
-    node.redacted = env.privacySensitive && env.redactsPrivacySensitive;
     if (renderer_) {
       GraphicsContext graphics(*context.measurer, env);
       renderer_(graphics, bounds.size());
       node.canvas = graphics.commands();
     }
+    redactContent(node, env);
     return node;
   }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/image.h"
 
+#include "platform/ui/redaction.h"
 #include "platform/ui/stack.h"
 #include "platform/ui/symbols.h"
 #include "platform/ui/text.h"
@@ -22,7 +23,7 @@ class SymbolNode final : public ViewNode {
     node.frame = bounds;
     node.symbol = SymbolContent{name_, env.resolvedFont()};
     node.color = env.resolvedForeground();
-    node.redacted = env.privacySensitive && env.redactsPrivacySensitive;
+    redactContent(node, env);
     return node;
   }
 

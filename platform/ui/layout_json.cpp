@@ -146,14 +146,15 @@ JSONValue nodeJSON(const LayoutNode& node, double inheritedOpacity) {
   }
   if (!node.accessibility.isEmpty()) {
     JSONValue::Object accessibility;
-    if (node.accessibility.label) accessibility.emplace("label", *node.accessibility.label);
+    if (node.accessibility.label && !hideContent)
+      accessibility.emplace("label", *node.accessibility.label);
     if (node.accessibility.hidden) accessibility.emplace("hidden", true);
     if (node.accessibility.children) {
       accessibility.emplace(
           "children", std::string(accessibilityChildBehaviorName(*node.accessibility.children)));
     }
     if (node.accessibility.selected) accessibility.emplace("selected", true);
-    object.emplace("accessibility", std::move(accessibility));
+    if (!accessibility.empty()) object.emplace("accessibility", std::move(accessibility));
   }
   if (node.privacySensitive) object.emplace("privacySensitive", true);
   if (node.redacted) object.emplace("redacted", true);

@@ -19,7 +19,8 @@ namespace platform::ui {
 // "contentShape", "link", "intent" ({type, parameters}), "toggle" ({isOn,
 // intent}), "accessibility" ({label, hidden, children, selected}),
 // "privacySensitive", "redacted", "children".
-// Redacted nodes leave out their text, timer and drawing commands.
+// Redacted nodes leave out their words: text, timer, symbol name, drawing
+// commands and accessibility label.
 platform::foundation::JSONValue layoutJSON(const WidgetLayout& layout);
 platform::foundation::JSONValue layoutNodeJSON(const LayoutNode& node);
 

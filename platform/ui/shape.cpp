@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/redaction.h"
+
 namespace platform::ui {
 namespace {
 
@@ -30,6 +32,7 @@ class ShapeNode final : public ViewNode {
     const Rect outline = inside_ ? bounds.insetBy(lineWidth_ / 2, lineWidth_ / 2) : bounds;
     node.shape = ShapeContent{name_, path_ ? path_(outline) : Path(), mode_, rule_, lineWidth_};
     node.color = color_.value_or(context.env().resolvedForeground());
+    redactContent(node, context.env());
     return node;
   }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/ui/redaction.h"
 #include "platform/ui/text_layout.h"
 
 namespace platform::ui {
@@ -35,7 +36,7 @@ class TextNode final : public ViewNode {
                             std::nullopt};
     if (content_.timer)
       node.text->timer = TimerContent{content_.timer->end, content_.timer->countsDown};
-    node.redacted = env.privacySensitive && env.redactsPrivacySensitive;
+    redactContent(node, env);
     return node;
   }
 

@@ -1,6 +1,7 @@
 // Renders the state view for every content state in light, dark and
-// monochrome at each list widget size, and a sheet of the named symbols, as
-// PNG files a person can open:
+// monochrome at each list widget size (and redacted, as the host hides
+// private content), and a sheet of the named symbols, as PNG files a person
+// can open:
 //   privacy_gallery <folder>
 #include <cstdio>
 #include <filesystem>
@@ -144,6 +145,18 @@ int main(int argc, char** argv) {
                            (folder / name).string());
           ++written;
         }
+        if (state != plenda::ContentState::ready) continue;
+        ui::EnvironmentValues redacted;
+        redacted.colorScheme = look.scheme;
+        redacted.widgetRenderingMode = look.mode;
+        redacted.widgetFamily = WidgetFamily::systemMedium;
+        redacted.redactsPrivacySensitive = true;
+        const auto size = platform::widgetkit::familySize(redacted.widgetFamily);
+        ui::renderWidget(
+            framed(view), {size.width, size.height}, redacted,
+            (folder / (std::string("privacy-ready-") + look.name + "-medium-redacted.png"))
+                .string());
+        ++written;
       }
     }
     for (const auto& look : looks) {

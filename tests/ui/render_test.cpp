@@ -1,17 +1,23 @@
 // Pango measuring and Cairo drawing: plain text only, sizes made safe, files
 // complete or absent. Assertions are on measurements, files and the tree; a
-// single pixel check makes sure text stays inside its frame.
+// few pixel checks make sure text stays inside its frame, redacted parts
+// show only placeholders and cut-outs show the widget's background.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 
+#include "platform/ui/canvas.h"
 #include "platform/ui/layout_json.h"
 #include "platform/ui/render/pango_text_measurer.h"
 #include "platform/ui/render/widget_renderer.h"
+#include "platform/ui/shape.h"
 #include "platform/ui/spacer.h"
 #include "platform/ui/stack.h"
 #include "platform/ui/text.h"
@@ -146,6 +152,163 @@ TEST_F(Rendering, TextThatDoesNotFitIsCutInsideItsFrame) {
   cairo_surface_destroy(surface);
   EXPECT_GT(inkedInside, 0);
   EXPECT_EQ(inked, 0);
+}
+
+// A PNG read back: straight RGBA at a pixel.
+class Picture {
+ public:
+  explicit Picture(const std::string& png)
+      : reader_{&png},
+        surface_(cairo_image_surface_create_from_png_stream(&Picture::read, &reader_),
+                 &cairo_surface_destroy) {}
+
+  bool ok() const { return cairo_surface_status(surface_.get()) == CAIRO_STATUS_SUCCESS; }
+
+  std::array<int, 4> at(int x, int y) const {
+    const unsigned char* row =
+        cairo_image_surface_get_data(surface_.get()) +
+        static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface_.get());
+    std::uint32_t pixel;
+    std::memcpy(&pixel, row + 4 * static_cast<std::ptrdiff_t>(x), sizeof pixel);
+    const int alpha = static_cast<int>(pixel >> 24);
+    const auto straight = [alpha](std::uint32_t channel) {
+      return alpha == 0 ? 0 : static_cast<int>((channel & 0xff) * 255 / alpha);
+    };
+    return {straight(pixel >> 16), straight(pixel >> 8), straight(pixel), alpha};
+  }
+
+ private:
+  struct Reader {
+    const std::string* bytes;
+    std::size_t offset = 0;
+  };
+  static cairo_status_t read(void* closure, unsigned char* data, unsigned int length) {
+    auto* reader = static_cast<Reader*>(closure);
+    if (reader->bytes->size() - reader->offset < length) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, reader->bytes->data() + reader->offset, length);
+    reader->offset += length;
+    return CAIRO_STATUS_SUCCESS;
+  }
+
+  // Read while the surface is made.
+  Reader reader_;
+  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface_;
+};
+
+// Pixels of a rectangle in points, at the picture's scale.
+template <typename Check>
+void forEachPixel(const Picture& picture, const ui::Rect& rect, Check check) {
+  const double scale = ui::kPictureScale;
+  for (int y = static_cast<int>(std::ceil(rect.minY() * scale));
+       y < static_cast<int>(std::floor(rect.maxY() * scale)); ++y) {
+    for (int x = static_cast<int>(std::ceil(rect.minX() * scale));
+         x < static_cast<int>(std::floor(rect.maxX() * scale)); ++x)
+      check(picture.at(x, y));
+  }
+}
+
+std::array<int, 4> pixelAt(const Picture& picture, ui::Point point) {
+  return picture.at(static_cast<int>(point.x * ui::kPictureScale),
+                    static_cast<int>(point.y * ui::kPictureScale));
+}
+
+bool isGrey(const std::array<int, 4>& pixel) {
+  return std::abs(pixel[0] - pixel[1]) <= 1 && std::abs(pixel[1] - pixel[2]) <= 1;
+}
+
+TEST_F(Rendering, RedactedPartsShowOnlyPlaceholdersAndTheRestIsUntouched) {
+  const ui::Font twenty = ui::Font::system(20);
+  const auto view =
+      ui::VStack(ui::HorizontalAlignment::leading, 4,
+                 {ui::VStack(ui::HorizontalAlignment::leading, 4,
+                             {ui::Text("WWWW").font(twenty).foregroundStyle(ui::Color::black()),
+                              ui::HStack(ui::VerticalAlignment::center, 4,
+                                         {ui::Circle()
+                                              .fill(ui::Color::sRGB(1, 0, 0))
+                                              .frame(ui::FixedFrame{.width = 20, .height = 20}),
+                                          ui::View(ui::Color::sRGB(0, 1, 0))
+                                              .frame(ui::FixedFrame{.width = 20, .height = 20})})})
+                      .privacySensitive(),
+                  ui::Text("MMMM").font(twenty).foregroundStyle(ui::Color::black())})
+          .containerBackground(ui::Color::white());
+  ui::EnvironmentValues locked;
+  locked.redactsPrivacySensitive = true;
+  const auto layout = layOut(view, {160, 160}, locked);
+  const Picture picture(ui::renderPNG(layout));
+  ASSERT_TRUE(picture.ok());
+
+  // The private text: one bar in its colour at the placeholder's strength
+  // (black at 0.3 on white), and no ink of a glyph anywhere in its frame.
+  const auto& secret = plenda::testing::textNode(layout.root, "WWWW");
+  ASSERT_TRUE(secret.redacted);
+  const auto bar = pixelAt(picture, {secret.frame.midX(), secret.frame.midY()});
+  EXPECT_TRUE(isGrey(bar));
+  EXPECT_NEAR(bar[0], 179, 3);
+  EXPECT_EQ(bar[3], 255);
+  int darker = 0;
+  forEachPixel(picture, secret.frame, [&](const std::array<int, 4>& pixel) {
+    if (!isGrey(pixel) || pixel[0] < 170) ++darker;
+  });
+  EXPECT_EQ(darker, 0);
+
+  // The red circle keeps its outline in the grey placeholder tint; the green
+  // fill is a surface and stays green.
+  const auto* circle = plenda::testing::nodesOfKind(layout.root, ui::NodeKind::shape).at(0);
+  const auto tint = pixelAt(picture, {circle->frame.midX(), circle->frame.midY()});
+  EXPECT_TRUE(isGrey(tint));
+  EXPECT_LT(tint[0], 230);
+  EXPECT_EQ(pixelAt(picture, {circle->frame.minX() + 1, circle->frame.minY() + 1}),
+            (std::array<int, 4>{255, 255, 255, 255}));
+  // (The first colour fill is the background.)
+  const auto* green = plenda::testing::nodesOfKind(layout.root, ui::NodeKind::color).at(1);
+  EXPECT_EQ(pixelAt(picture, {green->frame.midX(), green->frame.midY()}),
+            (std::array<int, 4>{0, 255, 0, 255}));
+
+  // The text outside the marking is drawn as text.
+  int inked = 0;
+  forEachPixel(picture, plenda::testing::textNode(layout.root, "MMMM").frame,
+               [&](const std::array<int, 4>& pixel) { inked += pixel[0] < 0x80 ? 1 : 0; });
+  EXPECT_GT(inked, 0);
+}
+
+TEST_F(Rendering, ACutOutShowsTheWidgetsOwnBackgroundNeverAHole) {
+  // A blue square with a hole cut by a part that no compositing group holds.
+  const auto cutOut = ui::ZStack(
+      {ui::View(ui::Color::sRGB(0, 0, 1)).frame(ui::FixedFrame{.width = 40, .height = 40}),
+       ui::View(ui::Color::white())
+           .frame(ui::FixedFrame{.width = 10, .height = 10})
+           .blendMode(ui::BlendMode::destinationOut)});
+  // The same drawn by a canvas, the hole by a command of its own.
+  const auto drawnCutOut =
+      ui::Canvas([](ui::GraphicsContext& context, ui::Size) {
+        context.fill(ui::Path::rectangle({0, 0, 40, 40}), ui::Color::sRGB(0, 0, 1));
+        context.blendMode = ui::BlendMode::destinationOut;
+        context.fill(ui::Path::rectangle({15, 15, 10, 10}), ui::Color::white());
+      }).frame(ui::FixedFrame{.width = 40, .height = 40});
+  ui::EnvironmentValues accented;
+  accented.widgetRenderingMode = platform::widgetkit::WidgetRenderingMode::accented;
+  struct Case {
+    const char* name;
+    ui::View view;
+    ui::EnvironmentValues environment;
+    int alpha;
+  };
+  const Case cases[] = {
+      {"its container background", cutOut.containerBackground(ui::Color::sRGB(1, 0, 0)), {}, 255},
+      {"the default background", cutOut, {}, 255},
+      {"a canvas's background", drawnCutOut.containerBackground(ui::Color::sRGB(1, 0, 0)), {}, 255},
+      // The host's translucent tile is what the widget stands on there.
+      {"the tile of the monochrome modes", cutOut.containerBackground(ui::Color::clear()), accented,
+       235},
+  };
+  for (const auto& c : cases) {
+    const Picture picture(ui::renderPNG(layOut(c.view, {100, 100}, c.environment)));
+    ASSERT_TRUE(picture.ok()) << c.name;
+    const auto hole = pixelAt(picture, {50, 50});
+    EXPECT_EQ(hole, pixelAt(picture, {50, 20})) << c.name;  // the background beside the square
+    EXPECT_NEAR(hole[3], c.alpha, 1) << c.name;
+    EXPECT_NE(pixelAt(picture, {40, 40}), hole) << c.name;  // the square around the hole
+  }
 }
 
 TEST_F(Rendering, FilesAreWrittenWholeByTheirExtension) {

@@ -263,6 +263,66 @@ TEST(Tree, PrivacySensitiveContentIsRedactedOnlyWhenTheHostAsks) {
   EXPECT_FALSE(textNode(layOut(ui::Text("open"), {100, 100}, locked).root, "open").redacted);
 }
 
+// What redaction leaves of a private part: places, outlines and surfaces,
+// but no words (texts, symbol names, canvas texts, accessibility labels) and
+// no colours of its own; the widget's background is not part of it.
+TEST(Tree, RedactionKeepsPlacesButNoWordsOrOwnColours) {
+  const auto row =
+      ui::HStack(
+          {ui::Circle().fill(Color::sRGB(1, 0, 0)).frame(ui::FixedFrame{.width = 10, .height = 10}),
+           ui::Text("task title"), View(Color::sRGB(0, 1, 0)),
+           ui::Text("unseen").foregroundStyle(Color::clear()),
+           ui::Rectangle().fill(Color::clear()).accessibilityLabel("area"),
+           ui::Canvas([](ui::GraphicsContext& context, ui::Size size) {
+             context.draw("pill title", ui::Font::system(10), Color::black(),
+                          {0, 0, size.width, size.height});
+           })})
+          .accessibilityElement(ui::AccessibilityChildBehavior::combine)
+          .accessibilityLabel("完成：task title")
+          .foregroundStyle(Color::sRGB(0, 0, 1));
+  // Marked around the background, as a widget's root view marks everything.
+  const auto view = row.containerBackground(ui::Text("backdrop")).privacySensitive();
+  const auto shown = layOut(view, {300, 100});
+  ui::EnvironmentValues locked;
+  locked.redactsPrivacySensitive = true;
+  const auto hidden = layOut(view, {300, 100}, locked);
+
+  // The same places either way.
+  const auto frames = [](const ui::WidgetLayout& layout) {
+    std::vector<ui::Rect> result;
+    for (const auto* node : plenda::testing::findAll(layout.root, [](const auto&) { return true; }))
+      result.push_back(node->frame);
+    return result;
+  };
+  EXPECT_EQ(frames(shown), frames(hidden));
+
+  const auto* circle = nodesOfKind(hidden.root, NodeKind::shape).at(0);
+  EXPECT_TRUE(circle->redacted);
+  EXPECT_EQ(circle->color->description(), "#0000ff");  // the foreground of its place, not red
+  EXPECT_EQ(nodesOfKind(shown.root, NodeKind::shape).at(0)->color->description(), "#ff0000");
+  // A clear hit area stays clear, and a clear text hides its words all the
+  // same; a colour fill is a surface and stays.
+  EXPECT_EQ(nodesOfKind(hidden.root, NodeKind::shape).at(1)->color->description(), "clear");
+  EXPECT_EQ(textNode(hidden.root, "unseen").color->description(), "clear");
+  const auto* fill = nodesOfKind(hidden.root, NodeKind::color).at(0);
+  EXPECT_FALSE(fill->redacted);
+  EXPECT_EQ(fill->color->description(), "#00ff00");
+  EXPECT_TRUE(nodesOfKind(hidden.root, NodeKind::canvas).at(0)->redacted);
+  // Everything outside the content is left alone, the widget's background too.
+  EXPECT_FALSE(textNode(hidden.root, "backdrop").redacted);
+
+  const auto dump = *layoutJSON(hidden).dump();
+  for (const char* word : {"task title", "pill title", "area", "unseen"})
+    EXPECT_EQ(dump.find(word), std::string::npos) << word << " in " << dump;
+  EXPECT_NE(dump.find(R"("redacted":true)"), std::string::npos);
+  EXPECT_NE(dump.find(R"("text":"backdrop")"), std::string::npos);
+  // Shown, every word is there.
+  const auto open = *layoutJSON(shown).dump();
+  for (const char* word : {"task title", "pill title", "area", "unseen"})
+    EXPECT_NE(open.find(word), std::string::npos) << word;
+  EXPECT_EQ(open.find(R"("redacted")"), std::string::npos);
+}
+
 TEST(HitTesting, FrontmostDrawnElementTakesTheTapAndItsLinkOrButtonAnswers) {
   const auto select = intent("SetCalendarGridPositionIntent", {{"operation", "select"}});
   // A cell: a button over its whole rectangle behind; in front a link, a

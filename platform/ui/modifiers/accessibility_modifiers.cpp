@@ -1,11 +1,31 @@
 #include "platform/ui/modifiers/modifier_node.h"
+#include "platform/ui/redaction.h"
 
 namespace platform::ui {
+namespace {
+
+// A label is words: where the content is redacted, so is its label (left
+// out of dumps).
+class AccessibilityLabelNode final : public ModifierNode {
+ public:
+  AccessibilityLabelNode(std::shared_ptr<const ViewNode> child, std::string label)
+      : ModifierNode(std::move(child)), label_(std::move(label)) {}
+
+  LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
+    LayoutNode node = ModifierNode::place(bounds, context);
+    node.accessibility.label = label_;
+    if (redactsContent(context.env())) node.redacted = true;
+    return node;
+  }
+
+ private:
+  std::string label_;
+};
+
+}  // namespace
 
 View View::accessibilityLabel(std::string label) const {
-  return attributeModifier(*this, nullptr, [label = std::move(label)](LayoutNode& node) {
-    node.accessibility.label = label;
-  });
+  return View(std::make_shared<AccessibilityLabelNode>(node_, std::move(label)));
 }
 
 View View::accessibilityHidden(bool hidden) const {

@@ -13,8 +13,12 @@ class ContainerBackgroundNode final : public ModifierNode {
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
     if (context.preferences && !context.preferences->containerBackground) {
+      // The host paints the background as it is: a privacy marking around
+      // the content covers the content only.
+      EnvironmentValues environment = context.env();
+      environment.privacySensitive = false;
       context.preferences->containerBackground =
-          WidgetPreferences::Background{background_, alignment_, context.env()};
+          WidgetPreferences::Background{background_, alignment_, std::move(environment)};
     }
     return ModifierNode::place(bounds, context);
   }
@@ -39,8 +43,8 @@ class WidgetURLNode final : public ModifierNode {
   std::optional<std::string> url_;
 };
 
-// Marks the subtree; where the host hides private data its leaves are drawn
-// as placeholders.
+// Marks the subtree; where the host hides private data its content is
+// redacted (see redaction.h).
 class PrivacySensitiveNode final : public ModifierNode {
  public:
   using ModifierNode::ModifierNode;

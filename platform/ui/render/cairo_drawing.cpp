@@ -5,13 +5,25 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 
+#include "platform/ui/render/handles.h"
 #include "platform/ui/render/text_drawing.h"
 #include "platform/ui/resolved_color.h"
 #include "platform/ui/symbols.h"
 
 namespace platform::ui::cairo_drawing {
 namespace {
+
+// The redacted look, for private content where the host hides it (a locked
+// screen): each redacted part keeps its place and outline but shows none of
+// its words, pictures or own colours. A text becomes a rounded bar per line
+// (the last of several lines shorter), a symbol or a canvas a rounded block
+// over its frame, a shape its own outline, filled or stroked flat. All of it
+// is one faint tint, the foreground of the part's place at this strength, so
+// it reads on whatever surface the view set its text on. Colour fills are
+// surfaces, like the widget's background, and stay as they are.
+constexpr double kPlaceholderStrength = 0.3;
 
 struct Painter {
   cairo_t* cr;
@@ -22,6 +34,10 @@ struct Painter {
     RGBA rgba = resolveColor(color, scheme, mode);
     rgba.alpha *= alpha;
     return rgba;
+  }
+  // The tint of a redacted node (its colour is the foreground of its place).
+  RGBA placeholder(const LayoutNode& node, double alpha) const {
+    return resolve(node.color.value_or(Color::primary()), alpha * kPlaceholderStrength);
   }
   void source(const RGBA& rgba) const {
     cairo_set_source_rgba(cr, rgba.red, rgba.green, rgba.blue, rgba.alpha);
@@ -67,17 +83,17 @@ void strokePath(cairo_t* cr, const Path& path, double width) {
   cairo_stroke(cr);
 }
 
-void placeholder(const Painter& p, const Rect& frame, const RGBA& color) {
+void placeholderBlock(const Painter& p, const LayoutNode& node, double alpha) {
+  const Rect& frame = node.frame;
   const double radius = std::min({frame.width, frame.height, 8.0}) / 2;
   tracePath(p.cr, Path::roundedRectangle(frame, radius));
-  cairo_set_source_rgba(p.cr, color.red, color.green, color.blue, color.alpha * 0.3);
+  p.source(p.placeholder(node, alpha));
   cairo_fill(p.cr);
 }
 
 void drawSymbol(const Painter& p, const LayoutNode& node, double alpha) {
-  const RGBA color = p.resolve(node.color.value_or(Color::primary()), alpha);
-  if (node.redacted) return placeholder(p, node.frame, color);
-  p.source(color);
+  if (node.redacted) return placeholderBlock(p, node, alpha);
+  p.source(p.resolve(node.color.value_or(Color::primary()), alpha));
   cairo_set_line_cap(p.cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(p.cr, CAIRO_LINE_JOIN_ROUND);
   for (const auto& part : symbolParts(node.symbol->name, node.symbol->font, node.frame)) {
@@ -95,7 +111,7 @@ void drawCommand(const Painter& p, const DrawingCommand& command, double alpha) 
   const double opacity = alpha * command.opacity;
   if (opacity <= 0) return;
   cairo_t* cr = p.cr;
-  cairo_save(cr);
+  const handles::SavedState saved(cr);
   cairo_set_operator(cr, cairoOperator(command.blendMode));
   switch (command.kind) {
     case DrawingCommand::Kind::fillPath:
@@ -135,7 +151,6 @@ void drawCommand(const Painter& p, const DrawingCommand& command, double alpha) 
       cairo_paint_with_alpha(cr, opacity);
       break;
   }
-  cairo_restore(cr);
 }
 
 void drawCommands(const Painter& p, const std::vector<DrawingCommand>& commands, double alpha) {
@@ -145,10 +160,9 @@ void drawCommands(const Painter& p, const std::vector<DrawingCommand>& commands,
 void drawContent(const Painter& p, const LayoutNode& node, double alpha) {
   cairo_t* cr = p.cr;
   if (node.text) {
-    const RGBA color = p.resolve(node.color.value_or(Color::primary()), alpha);
     if (node.redacted) {
       text_drawing::drawTextPlaceholder(cr, node.frame, node.text->lines,
-                                        node.text->font.lineHeight(), color);
+                                        node.text->font.lineHeight(), p.placeholder(node, alpha));
       return;
     }
     text_drawing::TextRun run;
@@ -157,7 +171,7 @@ void drawContent(const Painter& p, const LayoutNode& node, double alpha) {
     run.frame = node.frame;
     run.maxLines = node.text->lines;
     run.alignment = node.text->alignment;
-    run.color = color;
+    run.color = p.resolve(node.color.value_or(Color::primary()), alpha);
     run.strikethrough = node.text->strikethrough;
     if (node.text->strikethroughColor)
       run.strikethroughColor = p.resolve(*node.text->strikethroughColor, alpha);
@@ -165,7 +179,8 @@ void drawContent(const Painter& p, const LayoutNode& node, double alpha) {
   } else if (node.symbol) {
     drawSymbol(p, node, alpha);
   } else if (node.shape) {
-    p.source(p.resolve(node.color.value_or(Color::primary()), alpha));
+    p.source(node.redacted ? p.placeholder(node, alpha)
+                           : p.resolve(node.color.value_or(Color::primary()), alpha));
     if (node.shape->mode == ShapeContent::Mode::fill) {
       fillPath(cr, node.shape->path, node.shape->fillRule);
     } else {
@@ -176,13 +191,12 @@ void drawContent(const Painter& p, const LayoutNode& node, double alpha) {
     cairo_rectangle(cr, node.frame.x, node.frame.y, node.frame.width, node.frame.height);
     cairo_fill(cr);
   } else if (node.kind == NodeKind::canvas) {
-    if (node.redacted) return placeholder(p, node.frame, p.resolve(Color::secondary(), alpha));
-    cairo_save(cr);
+    if (node.redacted) return placeholderBlock(p, node, alpha);
+    const handles::SavedState saved(cr);
     cairo_rectangle(cr, node.frame.x, node.frame.y, node.frame.width, node.frame.height);
     cairo_clip(cr);
     cairo_translate(cr, node.frame.x, node.frame.y);
     drawCommands(p, node.canvas, alpha);
-    cairo_restore(cr);
   }
 }
 
@@ -208,12 +222,11 @@ void drawShadow(const Painter& p, cairo_pattern_t* content, const Shadow& shadow
   const double spread = shadow.radius / 2;
   const std::size_t samples = shadow.radius > 0 ? kSamples.size() : 1;
   for (std::size_t i = 0; i < samples; ++i) {
-    cairo_save(p.cr);
+    const handles::SavedState saved(p.cr);
     cairo_translate(p.cr, shadow.x + kSamples[i][0] * spread, shadow.y + kSamples[i][1] * spread);
     cairo_set_source_rgba(p.cr, color.red, color.green, color.blue,
                           color.alpha / static_cast<double>(samples));
     cairo_mask(p.cr, content);
-    cairo_restore(p.cr);
   }
 }
 
@@ -221,7 +234,7 @@ void drawNode(const Painter& p, const LayoutNode& node, double alpha) {
   const double opacity = alpha * node.opacity;
   if (opacity <= 0) return;
   cairo_t* cr = p.cr;
-  cairo_save(cr);
+  const handles::SavedState saved(cr);
   if (node.clip) {
     if (!*node.clip) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_rectangle(cr, node.frame.x, node.frame.y, node.frame.width, node.frame.height);
@@ -229,20 +242,27 @@ void drawNode(const Painter& p, const LayoutNode& node, double alpha) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
   }
   const bool grouped = node.compositingGroup || node.blendMode != BlendMode::normal || node.shadow;
-  if (!grouped) {
-    drawBody(p, node, opacity);
-    cairo_restore(cr);
-    return;
-  }
+  if (!grouped) return drawBody(p, node, opacity);
   cairo_push_group(cr);
   drawBody(p, node, 1);
-  cairo_pattern_t* content = cairo_pop_group(cr);
-  if (node.shadow) drawShadow(p, content, *node.shadow, opacity);
-  cairo_set_source(cr, content);
+  const handles::Owned<cairo_pattern_t> content(cairo_pop_group(cr));
+  if (node.shadow) drawShadow(p, content.get(), *node.shadow, opacity);
+  cairo_set_source(cr, content.get());
   cairo_set_operator(cr, cairoOperator(node.blendMode));
   cairo_paint_with_alpha(cr, opacity);
-  cairo_pattern_destroy(content);
-  cairo_restore(cr);
+}
+
+// Whether drawing the node can erase what lies beneath it: a destination-out
+// node or canvas command that no group of its own holds (drawNode draws
+// compositing groups and shadows as groups, drawCommand canvas layers).
+bool erasesBeneath(const LayoutNode& node) {
+  if (node.blendMode == BlendMode::destinationOut) return true;
+  if (node.compositingGroup || node.shadow) return false;
+  const auto cuts = [](const DrawingCommand& command) {
+    return command.blendMode == BlendMode::destinationOut;
+  };
+  return std::any_of(node.canvas.begin(), node.canvas.end(), cuts) ||
+         std::any_of(node.children.begin(), node.children.end(), erasesBeneath);
 }
 
 }  // namespace
@@ -250,13 +270,13 @@ void drawNode(const Painter& p, const LayoutNode& node, double alpha) {
 void drawWidget(cairo_t* cr, const WidgetLayout& layout) {
   const Painter painter{cr, layout.environment.colorScheme, layout.environment.widgetRenderingMode};
   const Rect tile{0, 0, layout.size.width, layout.size.height};
-  cairo_save(cr);
+  const handles::SavedState saved(cr);
   tracePath(cr, Path::roundedRectangle(tile, kWidgetCornerRadius, CornerStyle::continuous));
   cairo_clip(cr);
 
   const RGBA backdrop = widgetBackdrop(painter.scheme, painter.mode);
-  const bool hasBackground = !layout.root.children.empty() &&
-                             layout.root.children.front().kind == NodeKind::containerBackground;
+  const auto& parts = layout.root.children;
+  const bool hasBackground = !parts.empty() && parts.front().kind == NodeKind::containerBackground;
   const RGBA base =
       painter.mode == platform::widgetkit::WidgetRenderingMode::fullColor && !hasBackground
           ? defaultWidgetBackground(painter.scheme)
@@ -265,8 +285,20 @@ void drawWidget(cairo_t* cr, const WidgetLayout& layout) {
     painter.source(base);
     cairo_paint(cr);
   }
-  drawNode(painter, layout.root, 1);
-  cairo_restore(cr);
+  if (hasBackground) drawNode(painter, parts.front(), 1);
+  // The content is one group laid over the background, so that a part it
+  // cuts out (destination-out) shows the widget's own background, never a
+  // hole through the tile. Content that cuts nothing out looks the same
+  // drawn straight onto the background, which spares a picture-sized group.
+  // The root only holds the parts: it has no content or effects of its own.
+  const auto content = std::span(parts).subspan(hasBackground ? 1 : 0);
+  const bool cutsOut = std::any_of(content.begin(), content.end(), erasesBeneath);
+  if (cutsOut) cairo_push_group(cr);
+  for (const auto& part : content) drawNode(painter, part, 1);
+  if (cutsOut) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
+  }
 }
 
 }  // namespace platform::ui::cairo_drawing

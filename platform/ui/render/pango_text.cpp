@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/ui/geometry.h"
+#include "platform/ui/render/handles.h"
 
 namespace platform::ui::pango_text {
 namespace {
@@ -41,11 +42,10 @@ PangoWeight pangoWeight(FontWeight weight) {
 
 void configureContext(PangoContext* context) {
   pango_cairo_context_set_resolution(context, 72);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  pango_cairo_context_set_font_options(context, options);
-  cairo_font_options_destroy(options);
+  const handles::Owned<cairo_font_options_t> options(cairo_font_options_create());
+  cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+  pango_cairo_context_set_font_options(context, options.get());
   pango_context_set_round_glyph_positions(context, FALSE);
 }
 
@@ -53,10 +53,8 @@ std::string sanitizedText(std::string_view text) {
   const auto length = static_cast<gssize>(std::min<std::size_t>(text.size(), G_MAXSSIZE));
   if (g_utf8_validate_len(text.data(), static_cast<gsize>(length), nullptr))
     return std::string(text);
-  gchar* valid = g_utf8_make_valid(text.data(), length);
-  std::string result(valid);
-  g_free(valid);
-  return result;
+  const handles::Owned<char> valid(g_utf8_make_valid(text.data(), length));
+  return std::string(valid.get());
 }
 
 int pangoUnits(double points) {
@@ -66,19 +64,18 @@ int pangoUnits(double points) {
 
 void setUpLayout(PangoLayout* layout, const std::string& text, const Font& font,
                  std::optional<double> wrapWidth, int maxLines, bool strikethrough) {
-  PangoFontDescription* description = pango_font_description_new();
-  pango_font_description_set_family_static(description, kFontFamily);
-  pango_font_description_set_weight(description, pangoWeight(font.weight));
-  pango_font_description_set_absolute_size(description, std::max(1, pangoUnits(font.size)));
-  pango_layout_set_font_description(layout, description);
-  pango_font_description_free(description);
+  const handles::Owned<PangoFontDescription> description(pango_font_description_new());
+  pango_font_description_set_family_static(description.get(), kFontFamily);
+  pango_font_description_set_weight(description.get(), pangoWeight(font.weight));
+  pango_font_description_set_absolute_size(description.get(), std::max(1, pangoUnits(font.size)));
+  pango_layout_set_font_description(layout, description.get());
 
-  PangoAttrList* attributes = pango_attr_list_new();
+  // The list takes ownership of each attribute inserted into it.
+  const handles::Owned<PangoAttrList> attributes(pango_attr_list_new());
   if (font.monospacedDigit)
-    pango_attr_list_insert(attributes, pango_attr_font_features_new("tnum 1"));
-  if (strikethrough) pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
-  pango_layout_set_attributes(layout, attributes);
-  pango_attr_list_unref(attributes);
+    pango_attr_list_insert(attributes.get(), pango_attr_font_features_new("tnum 1"));
+  if (strikethrough) pango_attr_list_insert(attributes.get(), pango_attr_strikethrough_new(TRUE));
+  pango_layout_set_attributes(layout, attributes.get());
 
   // Plain text only: never pango_layout_set_markup.
   pango_layout_set_text(layout, text.data(),

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/ui/geometry.h"
+#include "platform/ui/render/handles.h"
 #include "platform/ui/render/pango_text.h"
 
 namespace platform::ui {
@@ -44,19 +45,17 @@ constexpr std::size_t kCacheLimit = 4096;
 }  // namespace
 
 struct PangoTextMeasurer::State {
-  PangoContext* context = nullptr;
+  // The font map is the process's shared default; only the context is ours.
+  handles::Owned<PangoContext> context{
+      pango_font_map_create_context(pango_cairo_font_map_get_default())};
   std::unordered_map<Key, TextMeasurement, KeyHash> cache;
 };
 
 PangoTextMeasurer::PangoTextMeasurer() : state_(std::make_unique<State>()) {
-  PangoFontMap* fontMap = pango_cairo_font_map_get_default();
-  state_->context = pango_font_map_create_context(fontMap);
-  pango_text::configureContext(state_->context);
+  pango_text::configureContext(state_->context.get());
 }
 
-PangoTextMeasurer::~PangoTextMeasurer() {
-  g_object_unref(state_->context);
-}
+PangoTextMeasurer::~PangoTextMeasurer() = default;
 
 TextMeasurement PangoTextMeasurer::measure(std::string_view text, const Font& font,
                                            std::optional<double> wrapWidth, int maxLines) const {
@@ -72,7 +71,8 @@ TextMeasurement PangoTextMeasurer::measure(std::string_view text, const Font& fo
     return found->second;
 
   // A fresh layout per text: a reused one keeps state (ellipsizing) between texts.
-  PangoLayout* layout = pango_layout_new(state_->context);
+  const handles::Owned<PangoLayout> owned(pango_layout_new(state_->context.get()));
+  PangoLayout* layout = owned.get();
   const std::string plain = pango_text::sanitizedText(text);
   pango_text::setUpLayout(layout, plain, font,
                           wrapWidth ? std::optional<double>(key.wrap) : std::nullopt, maxLines,
@@ -91,7 +91,6 @@ TextMeasurement PangoTextMeasurer::measure(std::string_view text, const Font& fo
   if (wrapWidth) result.width = std::min(result.width, key.wrap);
   result.lines = shown;
   result.truncated = pango_layout_is_ellipsized(layout) || count > shown;
-  g_object_unref(layout);
 
   if (state_->cache.size() >= kCacheLimit) state_->cache.clear();
   state_->cache.emplace(std::move(key), result);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/ui/path.h"
+#include "platform/ui/render/handles.h"
 #include "platform/ui/render/pango_text.h"
 
 namespace platform::ui::text_drawing {
@@ -38,26 +39,27 @@ void drawText(cairo_t* cr, const TextRun& run) {
         std::clamp(std::floor((run.frame.height + 1e-6) / lineHeight), 1.0, 100000.0));
   }
 
-  cairo_save(cr);
+  const handles::SavedState saved(cr);
   cairo_rectangle(cr, run.frame.x, run.frame.y, run.frame.width, run.frame.height);
   cairo_clip(cr);
 
-  PangoLayout* layout = pango_cairo_create_layout(cr);
+  const handles::Owned<PangoLayout> owned(pango_cairo_create_layout(cr));
+  PangoLayout* layout = owned.get();
   pango_text::configureContext(pango_layout_get_context(layout));
   pango_layout_context_changed(layout);
   pango_text::setUpLayout(layout, pango_text::sanitizedText(run.text), run.font, run.frame.width,
                           maxLines, run.strikethrough);
   if (run.strikethrough && run.strikethroughColor) {
-    PangoAttrList* attributes = pango_attr_list_copy(pango_layout_get_attributes(layout));
+    const handles::Owned<PangoAttrList> attributes(
+        pango_attr_list_copy(pango_layout_get_attributes(layout)));
     const auto channel = [](double value) {
       return static_cast<guint16>(std::lround(std::clamp(value, 0.0, 1.0) * 65535));
     };
-    pango_attr_list_insert(
-        attributes, pango_attr_strikethrough_color_new(channel(run.strikethroughColor->red),
-                                                       channel(run.strikethroughColor->green),
-                                                       channel(run.strikethroughColor->blue)));
-    pango_layout_set_attributes(layout, attributes);
-    pango_attr_list_unref(attributes);
+    pango_attr_list_insert(attributes.get(), pango_attr_strikethrough_color_new(
+                                                 channel(run.strikethroughColor->red),
+                                                 channel(run.strikethroughColor->green),
+                                                 channel(run.strikethroughColor->blue)));
+    pango_layout_set_attributes(layout, attributes.get());
   }
 
   cairo_set_source_rgba(cr, run.color.red, run.color.green, run.color.blue, run.color.alpha);
@@ -79,16 +81,14 @@ void drawText(cairo_t* cr, const TextRun& run) {
     cairo_move_to(cr, x, baseline);
     pango_cairo_show_layout_line(cr, line);
   }
-  g_object_unref(layout);
-  cairo_restore(cr);
 }
 
 void drawTextPlaceholder(cairo_t* cr, const Rect& frame, int lines, double lineHeight,
                          const RGBA& color) {
-  cairo_save(cr);
+  const handles::SavedState saved(cr);
   cairo_rectangle(cr, frame.x, frame.y, frame.width, frame.height);
   cairo_clip(cr);
-  cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha * 0.3);
+  cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
   const int count = std::max(lines, 1);
   for (int i = 0; i < count; ++i) {
     const double width = i + 1 == count && count > 1 ? frame.width * 0.6 : frame.width;
@@ -97,7 +97,6 @@ void drawTextPlaceholder(cairo_t* cr, const Rect& frame, int lines, double lineH
         cr, {frame.x, frame.y + i * lineHeight + (lineHeight - barHeight) / 2, width, barHeight});
   }
   cairo_fill(cr);
-  cairo_restore(cr);
 }
 
 }  // namespace platform::ui::text_drawing

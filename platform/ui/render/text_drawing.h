@@ -29,7 +29,7 @@ struct TextRun {
 // the top, the last shown line cut at its end, clipped to the frame.
 void drawText(cairo_t* cr, const TextRun& run);
 
-// The look of redacted text: a rounded bar per line in a faint text colour.
+// The look of redacted text: a rounded bar per line, in `color` as given.
 void drawTextPlaceholder(cairo_t* cr, const Rect& frame, int lines, double lineHeight,
                          const RGBA& color);
 

@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "platform/ui/layout_json.h"
 #include "platform/ui/render/cairo_drawing.h"
+#include "platform/ui/render/handles.h"
 #include "platform/ui/render/pango_text_measurer.h"
 #include "platform/ui/render/png_encoding.h"
 #include "platform/ui/widget_layout.h"
@@ -21,9 +23,18 @@
 namespace platform::ui {
 namespace {
 
+// Cairo's stream callback must not throw through its C code: a failed append
+// is reported as Cairo's own error, which ends the drawing and reaches the
+// surface's status.
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
+  try {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  } catch (const std::bad_alloc&) {
+    return CAIRO_STATUS_NO_MEMORY;
+  } catch (...) {
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
 }
 
 int pixels(double points, double scale) {
@@ -78,55 +89,43 @@ void replaceFile(const std::string& path, const std::string& bytes) {
   }
 }
 
+// Draws the widget onto the surface, `scale` surface units per point.
+void draw(cairo_surface_t* surface, const WidgetLayout& layout, double scale, const char* what) {
+  const handles::Owned<cairo_t> cr(cairo_create(surface));
+  cairo_scale(cr.get(), scale, scale);
+  cairo_drawing::drawWidget(cr.get(), layout);
+  check(cairo_status(cr.get()), what);
+}
+
 }  // namespace
 
 std::string renderPNG(const WidgetLayout& layout, double scale) {
   scale = std::isfinite(scale) ? std::clamp(scale, 1.0, 4.0) : kPictureScale;
-  cairo_surface_t* surface = cairo_image_surface_create(
-      CAIRO_FORMAT_ARGB32, pixels(layout.size.width, scale), pixels(layout.size.height, scale));
-  std::string bytes;
-  try {
-    check(cairo_surface_status(surface), "cannot make the picture");
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, scale, scale);
-    cairo_drawing::drawWidget(cr, layout);
-    const cairo_status_t drawn = cairo_status(cr);
-    cairo_destroy(cr);
-    check(drawn, "cannot draw the picture");
-    cairo_surface_flush(surface);
-    auto encoded = png_encoding::encode(
-        cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
-        cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface));
-    if (!encoded) throw RenderError("cannot encode the picture");
-    bytes = std::move(*encoded);
-  } catch (...) {
-    cairo_surface_destroy(surface);
-    throw;
-  }
-  cairo_surface_destroy(surface);
-  return bytes;
+  const handles::Owned<cairo_surface_t> surface(cairo_image_surface_create(
+      CAIRO_FORMAT_ARGB32, pixels(layout.size.width, scale), pixels(layout.size.height, scale)));
+  check(cairo_surface_status(surface.get()), "cannot make the picture");
+  draw(surface.get(), layout, scale, "cannot draw the picture");
+  cairo_surface_flush(surface.get());
+  auto encoded = png_encoding::encode(
+      cairo_image_surface_get_data(surface.get()), cairo_image_surface_get_width(surface.get()),
+      cairo_image_surface_get_height(surface.get()), cairo_image_surface_get_stride(surface.get()));
+  if (!encoded) throw RenderError("cannot encode the picture");
+  return std::move(*encoded);
 }
 
 std::string renderSVG(const WidgetLayout& layout) {
   std::string bytes;
   const double width = std::clamp(layout.size.width, 1.0, kMaxWidgetLength);
   const double height = std::clamp(layout.size.height, 1.0, kMaxWidgetLength);
-  cairo_surface_t* surface =
-      cairo_svg_surface_create_for_stream(appendBytes, &bytes, width, height);
-  try {
-    check(cairo_surface_status(surface), "cannot make the drawing");
-    cairo_t* cr = cairo_create(surface);
-    cairo_drawing::drawWidget(cr, layout);
-    const cairo_status_t drawn = cairo_status(cr);
-    cairo_destroy(cr);
-    check(drawn, "cannot draw the drawing");
-    cairo_surface_finish(surface);
-    check(cairo_surface_status(surface), "cannot write the drawing");
-  } catch (...) {
-    cairo_surface_destroy(surface);
-    throw;
+  {
+    // Finished (and so written out) before the bytes are handed back.
+    const handles::Owned<cairo_surface_t> surface(
+        cairo_svg_surface_create_for_stream(appendBytes, &bytes, width, height));
+    check(cairo_surface_status(surface.get()), "cannot make the drawing");
+    draw(surface.get(), layout, 1, "cannot draw the drawing");
+    cairo_surface_finish(surface.get());
+    check(cairo_surface_status(surface.get()), "cannot write the drawing");
   }
-  cairo_surface_destroy(surface);
   return bytes;
 }
 
