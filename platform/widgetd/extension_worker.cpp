@@ -79,7 +79,10 @@ void ExtensionWorker::loop() {
       for (const auto& widget : widgets) draws_.erase(widget);  // a new timeline draws them anyway
       lock.unlock();
       for (const auto& widget : widgets) handlers_.reload(widget);
-      for (auto& done : waiters) done(true);
+      lock.lock();
+      const bool finished = !stopping_;  // a stop cut the batch short
+      lock.unlock();
+      for (auto& done : waiters) done(finished);
       lock.lock();
     } else {
       const auto widget = *draws_.begin();

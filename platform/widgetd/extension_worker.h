@@ -19,7 +19,7 @@ namespace platform::widgetd {
 class ExtensionWorker {
  public:
   // Called with true once the work it waited for is done, or with false when
-  // the worker stops first.
+  // the worker stops before or during it.
   using Done = std::function<void(bool done)>;
   struct Handlers {
     std::function<void(const std::string& widget)> reload;

@@ -364,7 +364,8 @@ void WidgetService::wake() {
   [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
 }
 
-void WidgetService::reloadWidgets(const std::vector<std::string>& ids, std::function<void()> done) {
+void WidgetService::reloadWidgets(const std::vector<std::string>& ids,
+                                  std::function<void(bool drawn)> done) {
   std::map<ExtensionWorker*, std::vector<std::string>> byWorker;
   {
     std::lock_guard lock(mutex_);
@@ -376,14 +377,22 @@ void WidgetService::reloadWidgets(const std::vector<std::string>& ids, std::func
     }
   }
   if (byWorker.empty()) {
-    if (done) done();
+    if (done) done(true);
     return;
   }
-  auto remaining = std::make_shared<std::atomic<std::size_t>>(byWorker.size());
-  auto finish = std::make_shared<std::function<void()>>(std::move(done));
+  // Told once every worker is done; drawn unless one stopped first.
+  struct Waiting {
+    std::atomic<std::size_t> remaining;
+    std::atomic<bool> drawn{true};
+    std::function<void(bool)> done;
+  };
+  auto waiting = std::make_shared<Waiting>();
+  waiting->remaining = byWorker.size();
+  waiting->done = std::move(done);
   for (auto& [worker, widgets] : byWorker) {
-    worker->reload(widgets, [remaining, finish](bool) {
-      if (remaining->fetch_sub(1) == 1 && *finish) (*finish)();
+    worker->reload(widgets, [this, waiting](bool drawn) {
+      if (!drawn || stopSignal_.raised()) waiting->drawn = false;
+      if (waiting->remaining.fetch_sub(1) == 1 && waiting->done) waiting->done(waiting->drawn);
     });
   }
 }

@@ -122,8 +122,9 @@ class WidgetService {
   void runTap(const std::string& id, double x, double y, const ReplyHandle& reply);
   void reloadKind(const PlacedWidget& widget, const ReplyHandle& reply,
                   foundation::JSONValue answer, int status, const std::string& error);
-  // Asks the widgets to reload, by extension; `done` runs once all are done.
-  void reloadWidgets(const std::vector<std::string>& ids, std::function<void()> done);
+  // Asks the widgets to reload, by extension; `done` runs once all are done,
+  // with false when the service stopped first.
+  void reloadWidgets(const std::vector<std::string>& ids, std::function<void(bool drawn)> done);
   ExtensionOutcome runRequest(const InstalledExtension& extension,
                               std::vector<std::string> arguments, const std::string& fixedNow = {});
   std::optional<WidgetJob> jobFor(const std::string& id);

@@ -410,6 +410,26 @@ TEST_F(WidgetService, InstallsWhatItCanAndProvisionsTheAppGroups) {
       "test.stub");
 }
 
+TEST_F(WidgetService, AClientWaitingForARedrawHearsWhenTheServiceStops) {
+  startService({appex.string()});
+  answer({"place", "--kind", "Clock", "--family", "small"});
+  setScript(JSONValue::Object{{"timeline", timelineOf({{0, "a"}})},
+                              {"hang", JSONValue::Array{"timeline"}}});
+  RunningProcess waiting(WIDGETD_EXECUTABLE, {"reload"}, environment());
+  const auto timelinesStarted = [&] {
+    const auto all = requests();
+    return std::count_if(all.begin(), all.end(), [](const JSONValue& request) {
+      return text(request, "request") == "timeline" && text(request, "event") == "start";
+    });
+  };
+  ASSERT_TRUE(waitUntil([&] { return timelinesStarted() == 2; }));  // the reload's hangs
+  EXPECT_EQ(stopService().exitCode, 0);
+  const auto told = waiting.wait();
+  EXPECT_EQ(told.exitCode, 1);
+  EXPECT_EQ(told.err, "widgetd: the widget service stopped before answering\n");
+  EXPECT_EQ(told.out, "");
+}
+
 TEST_F(WidgetService, OneServicePerStateFolder) {
   startService({appex.string()});
   const auto second = runProcess(WIDGETD_EXECUTABLE, {"run"}, environment());
