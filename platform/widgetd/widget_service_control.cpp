@@ -119,7 +119,7 @@ void WidgetService::place(const JSONValue& request, const ReplyHandle& reply) {
   guard.unlock();
 
   PlacedWidget widget{{}, installed.bundle.identifier, kind, family, configuration};
-  worker->run([this, widget, installed, worker, reply]() mutable {
+  worker->run([this, widget, installed, reply]() mutable {
     // The extension judges a given configuration, as its editor would; a
     // widget placed without one keeps the initial configuration it is given
     // now (a new calendar view, say) for good.
@@ -154,7 +154,7 @@ void WidgetService::place(const JSONValue& request, const ReplyHandle& reply) {
     }
     log_.line("placed " + widget.id + ": " + widget.kind + " " + widget.family +
               (widget.configuration.isNull() ? "" : " " + widget.configuration.encoded()));
-    worker->reload({widget.id}, [this, id = widget.id, reply](bool drawn) {
+    reloadWidgets({widget.id}, [this, id = widget.id, reply](bool drawn) {
       if (!drawn) return;  // the reply, dropped unanswered, says the service stopped
       std::unique_lock lock(mutex_);
       const auto* placed = desktop_.widget(id);
