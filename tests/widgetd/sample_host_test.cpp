@@ -152,7 +152,8 @@ TEST_F(WholeLoop, TheFocusButtonStartsTheTimerAndATapElsewhereOpensTheHostWithTh
   const auto url = *linked.find("url")->string();
   EXPECT_EQ(url, "plenda://widget/tomato?account=" + *model().find("accountKey")->string());
   ASSERT_TRUE(waitUntil([&] {
-    const auto* opened = model().find("opened");
+    const auto current = model();
+    const auto* opened = current.find("opened");
     return opened && opened->array() && !opened->array()->empty() &&
            *opened->array()->front().find("url")->string() == url;
   }));
