@@ -2,10 +2,8 @@
 // extension's render request does once per process (fonts already loaded).
 #include <benchmark/benchmark.h>
 
+#include "bench/view_render_loops.h"
 #include "platform/ui/geometry_reader.h"
-#include "platform/ui/render/pango_text_measurer.h"
-#include "platform/ui/render/widget_renderer.h"
-#include "platform/ui/widget_layout.h"
 #include "platform/widgetkit/widget_family.h"
 #include "widgets/core/privacy_view.h"
 
@@ -38,13 +36,7 @@ const ui::Size kLarge{platform::widgetkit::familySize(WidgetFamily::systemLarge)
                       platform::widgetkit::familySize(WidgetFamily::systemLarge).height};
 
 void LayOutAndRenderPNG(benchmark::State& state) {
-  const ui::View view = stateView();
-  const ui::EnvironmentValues environment = largeWidget();
-  for (auto _ : state) {
-    const ui::PangoTextMeasurer measurer;
-    const auto layout = ui::layoutWidget(view, kLarge, environment, measurer);
-    benchmark::DoNotOptimize(ui::renderPNG(layout, ui::kPictureScale));
-  }
+  plenda::bench::layOutAndRenderPNG(state, stateView(), kLarge, largeWidget());
 }
 BENCHMARK(LayOutAndRenderPNG)
     ->Unit(benchmark::kMillisecond)
@@ -52,12 +44,7 @@ BENCHMARK(LayOutAndRenderPNG)
     ->ReportAggregatesOnly(true);
 
 void LayOutOnly(benchmark::State& state) {
-  const ui::View view = stateView();
-  const ui::EnvironmentValues environment = largeWidget();
-  for (auto _ : state) {
-    const ui::PangoTextMeasurer measurer;
-    benchmark::DoNotOptimize(ui::layoutWidget(view, kLarge, environment, measurer));
-  }
+  plenda::bench::layOutOnly(state, stateView(), kLarge, largeWidget());
 }
 BENCHMARK(LayOutOnly)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 

@@ -21,8 +21,10 @@ class CanvasNode final : public ViewNode {
   explicit CanvasNode(std::function<void(GraphicsContext&, Size)> renderer)
       : renderer_(std::move(renderer)) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext&) const override {
-    return proposal.clamped().replacingUnspecified({kIdealCanvasLength, kIdealCanvasLength});
+  Answer measure(const ProposedSize& proposal, const LayoutContext&) const override {
+    return Answer::only(
+        proposal.clamped().replacingUnspecified({kIdealCanvasLength, kIdealCanvasLength}),
+        proposal);
   }
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {

@@ -14,8 +14,8 @@ class ControlNode final : public ViewNode {
               std::function<void(LayoutNode&)> mark)
       : kind_(kind), content_(std::move(content)), mark_(std::move(mark)) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
-    return content_->sizeThatFits(proposal, context.nested());
+  Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
+    return content_->answer(proposal, context.nested());
   }
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
@@ -27,7 +27,9 @@ class ControlNode final : public ViewNode {
     return node;
   }
 
-  double layoutPriority() const override { return content_->layoutPriority(); }
+  double layoutPriority(const LayoutContext& context) const override {
+    return content_->layoutPriority(context.nested());
+  }
 
  private:
   NodeKind kind_;

@@ -1,16 +1,24 @@
 #include "platform/ui/geometry_reader.h"
 
+#include "platform/ui/layout_cache.h"
+
 namespace platform::ui {
 namespace {
 
 constexpr double kIdealReaderLength = 10;
 
+// Readers build their content during layout, with new nodes each time. A
+// pass with a cache builds it once per reader and environment or size and
+// keeps it, so its nodes are measured once too.
+
 class GeometryReaderNode final : public ViewNode {
  public:
   explicit GeometryReaderNode(std::function<View(Size)> content) : content_(std::move(content)) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext&) const override {
-    return proposal.clamped().replacingUnspecified({kIdealReaderLength, kIdealReaderLength});
+  Answer measure(const ProposedSize& proposal, const LayoutContext&) const override {
+    return Answer::only(
+        proposal.clamped().replacingUnspecified({kIdealReaderLength, kIdealReaderLength}),
+        proposal);
   }
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
@@ -18,7 +26,9 @@ class GeometryReaderNode final : public ViewNode {
     node.kind = NodeKind::geometryReader;
     node.frame = bounds;
     if (!content_) return node;
-    const View content = content_(bounds.size());
+    const auto build = [&] { return content_(bounds.size()); };
+    const View content =
+        context.remembers() ? context.cache->content(*this, bounds.size(), build) : build();
     const LayoutContext nested = context.nested();
     const Size size = content.node()->sizeThatFits(ProposedSize::of(bounds.size()), nested);
     node.append(placeChild(*content.node(), {bounds.x, bounds.y, size.width, size.height}, nested));
@@ -29,22 +39,37 @@ class GeometryReaderNode final : public ViewNode {
   std::function<View(Size)> content_;
 };
 
+// Stands where it is exactly as its content would, in a stack too.
 class EnvironmentReaderNode final : public ViewNode {
  public:
   explicit EnvironmentReaderNode(std::function<View(const EnvironmentValues&)> content)
       : content_(std::move(content)) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
-    return build(context).node()->sizeThatFits(proposal, context);
+  Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
+    return content(context).node()->answer(proposal, context);
   }
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
-    return build(context).node()->place(bounds, context);
+    return content(context).node()->place(bounds, context);
   }
-  // Spacers and priorities cannot depend on the environment here.
+  double layoutPriority(const LayoutContext& context) const override {
+    return content(context).node()->layoutPriority(context);
+  }
+  std::optional<double> spacerMinLength(const LayoutContext& context) const override {
+    return content(context).node()->spacerMinLength(context);
+  }
+  bool isEmpty(const LayoutContext& context) const override {
+    return content(context).node()->isEmpty(context);
+  }
+
+ protected:
+  // Finding the content costs a look-up of its own.
+  bool remembersAnswers() const override { return true; }
 
  private:
-  View build(const LayoutContext& context) const {
-    return content_ ? content_(context.env()) : View();
+  View content(const LayoutContext& context) const {
+    const auto build = [&] { return content_ ? content_(context.env()) : View(); };
+    return context.remembers() ? context.cache->content(*this, *context.environmentId, build)
+                               : build();
   }
 
   std::function<View(const EnvironmentValues&)> content_;

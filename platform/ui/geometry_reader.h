@@ -14,7 +14,9 @@ class GeometryReader : public View {
 };
 
 // Builds its content from the environment where it stands, as a view reads
-// the colour scheme, rendering mode or family from its environment.
+// the colour scheme, rendering mode or family from its environment. It lays
+// out as its content does: in a stack an empty content takes no spacing, a
+// spacer is a spacer and a layout priority counts.
 class EnvironmentReader : public View {
  public:
   explicit EnvironmentReader(std::function<View(const EnvironmentValues&)> content);

@@ -12,8 +12,9 @@ class SymbolNode final : public ViewNode {
  public:
   explicit SymbolNode(std::string name) : name_(std::move(name)) {}
 
-  Size sizeThatFits(const ProposedSize&, const LayoutContext& context) const override {
-    return symbolSize(name_, context.env().resolvedFont());
+  // As large as its font, whatever it is offered.
+  Answer measure(const ProposedSize&, const LayoutContext& context) const override {
+    return Answer::always(symbolSize(name_, context.env().resolvedFont()));
   }
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
@@ -36,8 +37,8 @@ class LabelNode final : public ViewNode {
  public:
   explicit LabelNode(std::shared_ptr<const ViewNode> stack) : stack_(std::move(stack)) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
-    return stack_->sizeThatFits(proposal, context.nested());
+  Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
+    return stack_->answer(proposal, context.nested());
   }
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 namespace platform::ui {
 
+class LayoutCache;
 class ViewNode;
 
 // What the views of a widget hand up to the host while they are placed: the
@@ -35,16 +37,18 @@ struct LayoutContext {
   std::optional<Axis> stackAxis;
   // Collects preferences while placing; null while only measuring.
   WidgetPreferences* preferences = nullptr;
+  // Remembers answers for the pass; null when nothing is remembered.
+  LayoutCache* cache = nullptr;
+  // The cache's name for `environment`. Answers are remembered only under an
+  // environment that the cache keeps and names (LayoutCache::enter, derive).
+  std::optional<std::size_t> environmentId;
+
+  bool remembers() const { return cache != nullptr && environmentId.has_value(); }
 
   // The same context for a child that is not a stack's direct child.
   LayoutContext nested() const {
     LayoutContext context = *this;
     context.stackAxis.reset();
-    return context;
-  }
-  LayoutContext with(const EnvironmentValues& values) const {
-    LayoutContext context = *this;
-    context.environment = &values;
     return context;
   }
   const EnvironmentValues& env() const { return *environment; }

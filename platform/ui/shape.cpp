@@ -21,8 +21,9 @@ class ShapeNode final : public ViewNode {
         lineWidth_(clampLength(lineWidth)),
         inside_(inside) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext&) const override {
-    return proposal.clamped().replacingUnspecified({kIdealShapeLength, kIdealShapeLength});
+  Answer measure(const ProposedSize& proposal, const LayoutContext&) const override {
+    return Answer::only(
+        proposal.clamped().replacingUnspecified({kIdealShapeLength, kIdealShapeLength}), proposal);
   }
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {

@@ -9,12 +9,24 @@ class SpacerNode final : public ViewNode {
  public:
   explicit SpacerNode(double minLength) : minLength_(minLength) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
+  Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     const auto length = [this](std::optional<double> offer) {
       return std::max(minLength_, offer ? clampProposal(*offer) : minLength_);
     };
-    if (!context.stackAxis) return {length(proposal.width), length(proposal.height)};
-    return makeSize(*context.stackAxis, length(proposal.along(*context.stackAxis)), 0);
+    // The minimum answers nothing offered and every offer up to it.
+    const auto range = [this](std::optional<double> offer) {
+      if (offer && !(clampProposal(*offer) <= minLength_)) return OfferRange::only(offer);
+      return OfferRange{-kInfinity, minLength_, true};
+    };
+    if (!context.stackAxis) {
+      return {{length(proposal.width), length(proposal.height)},
+              range(proposal.width),
+              range(proposal.height)};
+    }
+    const Axis axis = *context.stackAxis;
+    Answer answer = Answer::always(makeSize(axis, length(proposal.along(axis)), 0));
+    answer.along(axis) = range(proposal.along(axis));
+    return answer;
   }
 
   LayoutNode place(const Rect& bounds, const LayoutContext&) const override {
@@ -24,7 +36,7 @@ class SpacerNode final : public ViewNode {
     return node;
   }
 
-  std::optional<double> spacerMinLength() const override { return minLength_; }
+  std::optional<double> spacerMinLength(const LayoutContext&) const override { return minLength_; }
 
  private:
   double minLength_;

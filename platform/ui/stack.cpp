@@ -8,13 +8,26 @@ namespace platform::ui {
 namespace {
 
 using Children = std::vector<std::shared_ptr<const ViewNode>>;
+// The children that take part in one layout.
+using Present = std::vector<const ViewNode*>;
 
-Children nonEmpty(const std::vector<View>& views) {
+Children nodes(const std::vector<View>& views) {
   Children children;
-  for (const auto& view : views) {
-    if (!view.node()->isEmpty()) children.push_back(view.node());
-  }
+  children.reserve(views.size());
+  for (const auto& view : views) children.push_back(view.node());
   return children;
+}
+
+// Empty children take neither place nor spacing. Whether a child is empty
+// can depend on its environment (a reader's content), so it is asked during
+// layout rather than when the stack is made.
+Present present(const Children& children, const LayoutContext& context) {
+  Present result;
+  result.reserve(children.size());
+  for (const auto& child : children) {
+    if (!child->isEmpty(context)) result.push_back(child.get());
+  }
+  return result;
 }
 
 // a - b where an unlimited budget stays unlimited.
@@ -33,25 +46,31 @@ class AxisStackNode final : public ViewNode {
         spacing_(spacing ? clampLength(*spacing) : kDefaultSpacing),
         children_(std::move(children)) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
-    const auto sizes = distribute(proposal.clamped(), context);
-    double along = totalSpacing();
+  Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
+    const LayoutContext childContext = stackContext(context);
+    const Present children = present(children_, childContext);
+    const Distribution distribution = distribute(children, proposal.clamped(), childContext);
+    double along = totalSpacing(children.size());
     double across = 0;
-    for (const auto& size : sizes) {
+    for (const auto& size : distribution.sizes) {
       along += size.along(axis_);
       across = std::max(across, size.across(axis_));
     }
-    return makeSize(axis_, along, across);
+    Answer answer{makeSize(axis_, along, across), {}, {}};
+    answer.along(axis_) = distribution.along;
+    answer.across(axis_) = distribution.across;
+    return answer;
   }
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
     LayoutNode node;
     node.kind = axis_ == Axis::vertical ? NodeKind::vstack : NodeKind::hstack;
     node.frame = bounds;
-    const auto sizes = distribute(ProposedSize::of(bounds.size()), context);
     const LayoutContext childContext = stackContext(context);
+    const Present children = present(children_, childContext);
+    const auto sizes = distribute(children, ProposedSize::of(bounds.size()), childContext).sizes;
     double position = axis_ == Axis::vertical ? bounds.y : bounds.x;
-    for (std::size_t i = 0; i < children_.size(); ++i) {
+    for (std::size_t i = 0; i < children.size(); ++i) {
       const Size size = sizes[i];
       Rect rect;
       if (axis_ == Axis::vertical) {
@@ -61,11 +80,14 @@ class AxisStackNode final : public ViewNode {
         rect = {position, bounds.y + alignedOffset(vertical_, bounds.height, size.height),
                 size.width, size.height};
       }
-      node.append(placeChild(*children_[i], rect, childContext));
+      node.append(placeChild(*children[i], rect, childContext));
       position += size.along(axis_) + spacing_;
     }
     return node;
   }
+
+ protected:
+  bool remembersAnswers() const override { return true; }
 
  private:
   LayoutContext stackContext(const LayoutContext& context) const {
@@ -74,77 +96,130 @@ class AxisStackNode final : public ViewNode {
     return child;
   }
 
-  double totalSpacing() const {
-    return children_.empty() ? 0 : spacing_ * static_cast<double>(children_.size() - 1);
+  double totalSpacing(std::size_t count) const {
+    return count == 0 ? 0 : spacing_ * static_cast<double>(count - 1);
   }
 
   ProposedSize offer(std::optional<double> along, std::optional<double> across) const {
     return makeProposal(axis_, along, across);
   }
 
-  std::vector<Size> distribute(const ProposedSize& proposal, const LayoutContext& context) const {
-    const LayoutContext childContext = stackContext(context);
+  // The sizes of `children` for a proposal, and the offers for which they
+  // stay the same.
+  struct Distribution {
+    std::vector<Size> sizes;
+    OfferRange along;
+    OfferRange across;
+  };
+
+  Distribution distribute(const Present& children, const ProposedSize& proposal,
+                          const LayoutContext& childContext) const {
+    Distribution result{std::vector<Size>(children.size()), {}, OfferRange::any()};
     const std::optional<double> across = proposal.across(axis_);
-    std::vector<Size> sizes(children_.size());
+    // Every child is offered the stack's offer across, so the sizes stay the
+    // same across for the offers that every child answers alike.
+    const auto ask = [&](const ViewNode& child, std::optional<double> along) {
+      const Answer answer = child.answer(offer(along, across), childContext);
+      result.across = result.across.intersected(answer.across(axis_));
+      return answer;
+    };
     const auto along = proposal.along(axis_);
     if (!along) {
-      for (std::size_t i = 0; i < children_.size(); ++i) {
-        sizes[i] = children_[i]->sizeThatFits(offer(std::nullopt, across), childContext);
+      for (std::size_t i = 0; i < children.size(); ++i) {
+        result.sizes[i] = ask(*children[i], std::nullopt).size;
       }
-      return sizes;
+      result.along = OfferRange::only(std::nullopt);
+      return result;
     }
 
-    double remaining = spend(*along, totalSpacing());
-    std::vector<std::size_t> spacers;
-    std::vector<std::size_t> others;
-    std::vector<double> minimum(children_.size(), 0);
-    std::vector<double> flexibility(children_.size(), 0);
-    for (std::size_t i = 0; i < children_.size(); ++i) {
-      if (const auto spacer = children_[i]->spacerMinLength()) {
-        minimum[i] = clampLength(*spacer);
-        remaining = spend(remaining, minimum[i]);
-        spacers.push_back(i);
+    // Along, each share is what is left of the offer, after what comes before
+    // the child (spacing, spacers' minimums, the smallest lengths of lower
+    // priorities, earlier children), divided among the children to come. The
+    // offers from `low` to `high` keep every share in what its child answers
+    // alike, and with them every size.
+    double low = -kInfinity;
+    double high = kInfinity;
+    double used = totalSpacing(children.size());
+    const auto keep = [&](double before, double count, const OfferRange& range) {
+      if (range.low > 0) low = std::max(low, count * range.low + before);
+      high = std::min(high, count * range.high + before);
+    };
+
+    struct Claim {
+      std::size_t index = 0;
+      double minimum = 0;
+      double flexibility = 0;
+      double priority = 0;
+    };
+    double remaining = spend(*along, totalSpacing(children.size()));
+    std::vector<Claim> spacers;
+    std::vector<Claim> others;
+    others.reserve(children.size());
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      if (const auto spacer = children[i]->spacerMinLength(childContext)) {
+        spacers.push_back({i, clampLength(*spacer)});
+        remaining = spend(remaining, spacers.back().minimum);
+        used += spacers.back().minimum;
         continue;
       }
-      minimum[i] = children_[i]->sizeThatFits(offer(0.0, across), childContext).along(axis_);
-      const double maximum =
-          children_[i]->sizeThatFits(offer(kInfinity, across), childContext).along(axis_);
-      flexibility[i] = maximum - minimum[i];
-      others.push_back(i);
+      const double minimum = ask(*children[i], 0.0).size.along(axis_);
+      const double maximum = ask(*children[i], kInfinity).size.along(axis_);
+      others.push_back({i, minimum, maximum - minimum, children[i]->layoutPriority(childContext)});
     }
-    std::stable_sort(others.begin(), others.end(), [&](std::size_t a, std::size_t b) {
-      const double pa = children_[a]->layoutPriority(), pb = children_[b]->layoutPriority();
-      if (pa != pb) return pa > pb;
-      return flexibility[a] < flexibility[b];
-    });
+    // Higher priorities first, then the least flexible; an insertion sort
+    // keeps equal claims in order without the buffer a stable sort takes.
+    const auto before = [](const Claim& a, const Claim& b) {
+      if (a.priority != b.priority) return a.priority > b.priority;
+      return a.flexibility < b.flexibility;
+    };
+    for (std::size_t k = 1; k < others.size(); ++k) {
+      for (std::size_t j = k; j > 0 && before(others[j], others[j - 1]); --j) {
+        std::swap(others[j], others[j - 1]);
+      }
+    }
 
     // Each priority group may use what is left after the smallest lengths of
     // the lower groups; within a group the least flexible child goes first.
     for (std::size_t start = 0; start < others.size();) {
-      const double priority = children_[others[start]]->layoutPriority();
       std::size_t end = start;
-      while (end < others.size() && children_[others[end]]->layoutPriority() == priority) ++end;
+      while (end < others.size() && others[end].priority == others[start].priority) ++end;
       double lower = 0;
-      for (std::size_t k = end; k < others.size(); ++k) lower += minimum[others[k]];
+      for (std::size_t k = end; k < others.size(); ++k) lower += others[k].minimum;
       double budget = spend(remaining, lower);
       for (std::size_t k = start; k < end; ++k) {
-        const std::size_t i = others[k];
-        const double share = std::max(0.0, budget / static_cast<double>(end - k));
-        sizes[i] = children_[i]->sizeThatFits(offer(share, across), childContext);
-        budget = spend(budget, sizes[i].along(axis_));
-        remaining = spend(remaining, sizes[i].along(axis_));
+        const std::size_t i = others[k].index;
+        const auto count = static_cast<double>(end - k);
+        const Answer answer = ask(*children[i], std::max(0.0, budget / count));
+        keep(used + lower, count, answer.along(axis_));
+        result.sizes[i] = answer.size;
+        used += answer.size.along(axis_);
+        budget = spend(budget, answer.size.along(axis_));
+        remaining = spend(remaining, answer.size.along(axis_));
       }
       start = end;
     }
 
+    // Spacers at their minimum stay there while nothing is left over; given
+    // more, they take all of it, so only this offer gives them as much.
+    if (!spacers.empty()) {
+      if (remaining > 0) low = high = *along;
+      high = std::min(high, used);
+    }
+    // Kept a little inside where rounding in the budgets could carry a share
+    // out of its range; budgets only grow with the offer, so the offer
+    // itself is always safe.
+    const double slack = 1e-9 * static_cast<double>(children.size() + 1) *
+                         (1 + used + (std::isinf(*along) ? 0 : *along));
+    result.along = {std::min(*along, low + slack), std::max(*along, high - slack), false};
     double extra = std::max(0.0, remaining);
     for (std::size_t k = 0; k < spacers.size(); ++k) {
-      const std::size_t i = spacers[k];
+      const Claim& spacer = spacers[k];
       const double share = extra / static_cast<double>(spacers.size() - k);
-      sizes[i] = children_[i]->sizeThatFits(offer(minimum[i] + share, across), childContext);
-      extra = std::max(0.0, spend(extra, sizes[i].along(axis_) - minimum[i]));
+      Size& size = result.sizes[spacer.index];
+      size = ask(*children[spacer.index], spacer.minimum + share).size;
+      extra = std::max(0.0, spend(extra, size.along(axis_) - spacer.minimum));
     }
-    return sizes;
+    return result;
   }
 
   Axis axis_;
@@ -159,13 +234,16 @@ class ZStackNode final : public ViewNode {
   ZStackNode(Alignment alignment, Children children)
       : alignment_(alignment), children_(std::move(children)) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
+  // The largest child's size, for the offers that every child answers alike.
+  Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     const LayoutContext nested = context.nested();
-    Size result;
-    for (const auto& child : children_) {
-      const Size size = child->sizeThatFits(proposal.clamped(), nested);
-      result.width = std::max(result.width, size.width);
-      result.height = std::max(result.height, size.height);
+    Answer result = Answer::always({});
+    for (const ViewNode* child : present(children_, nested)) {
+      const Answer answer = child->answer(proposal.clamped(), nested);
+      result.size.width = std::max(result.size.width, answer.size.width);
+      result.size.height = std::max(result.size.height, answer.size.height);
+      result.width = result.width.intersected(answer.width);
+      result.height = result.height.intersected(answer.height);
     }
     return result;
   }
@@ -175,12 +253,15 @@ class ZStackNode final : public ViewNode {
     LayoutNode node;
     node.kind = NodeKind::zstack;
     node.frame = bounds;
-    for (const auto& child : children_) {
+    for (const ViewNode* child : present(children_, nested)) {
       const Size size = child->sizeThatFits(ProposedSize::of(bounds.size()), nested);
       node.append(placeChild(*child, alignedRect(size, bounds, alignment_), nested));
     }
     return node;
   }
+
+ protected:
+  bool remembersAnswers() const override { return true; }
 
  private:
   Alignment alignment_;
@@ -192,14 +273,14 @@ class ZStackNode final : public ViewNode {
 VStack::VStack(HorizontalAlignment alignment, std::optional<double> spacing,
                std::vector<View> children)
     : View(std::make_shared<AxisStackNode>(Axis::vertical, alignment, VerticalAlignment::center,
-                                           spacing, nonEmpty(children))) {}
+                                           spacing, nodes(children))) {}
 
 HStack::HStack(VerticalAlignment alignment, std::optional<double> spacing,
                std::vector<View> children)
     : View(std::make_shared<AxisStackNode>(Axis::horizontal, HorizontalAlignment::center, alignment,
-                                           spacing, nonEmpty(children))) {}
+                                           spacing, nodes(children))) {}
 
 ZStack::ZStack(Alignment alignment, std::vector<View> children)
-    : View(std::make_shared<ZStackNode>(alignment, nonEmpty(children))) {}
+    : View(std::make_shared<ZStackNode>(alignment, nodes(children))) {}
 
 }  // namespace platform::ui

@@ -15,8 +15,49 @@ class TextNode final : public ViewNode {
  public:
   explicit TextNode(Text::Content content) : content_(std::move(content)) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
-    return fit(proposal.clamped(), context).size;
+  // Proposals that leave a text the same lines fit it alike, as measurers
+  // break a line only where it is wider than the wrap width and cut a text
+  // only where it needs more lines than it may show: any height with room
+  // for the lines of a text that is not cut, or for as many lines as the
+  // height offered; any width no narrower than the text when it shows its
+  // lines unwrapped. (The lines a height holds grow with the height, so a
+  // range between two heights that hold as many is safe.) A text that may
+  // shrink holds for its proposal only: a smaller font has other widths and
+  // line heights.
+  Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
+    const ProposedSize offer = proposal.clamped();
+    const EnvironmentValues& env = context.env();
+    const bool shrinks = env.minimumScaleFactor < 1;
+    const bool wraps = offer.width && std::isfinite(*offer.width);
+    if (wraps && !shrinks) {
+      // Most offers leave a text as it is unwrapped: measured once.
+      const Answer unwrapped = answer(ProposedSize::unspecified(), context);
+      if (unwrapped.holdsFor(proposal)) return unwrapped;
+    }
+    const FittedText fitted = fit(offer, context);
+    Answer result = Answer::only(fitted.size, proposal);
+    if (shrinks) return result;
+    const double lineHeight = env.resolvedFont().lineHeight();
+    const int limit = env.lineLimit.value_or(0);
+    const std::optional<double> height =
+        offer.height && std::isfinite(*offer.height) ? offer.height : std::nullopt;
+    if (fitted.truncated) {
+      const int lines = linesForHeight(height, lineHeight, limit);
+      if (lines == limit) {
+        // As many as it may show at all: no height, or room for all of them.
+        const double low = limit == 0 ? kInfinity : limit == 1 ? -kInfinity : limit * lineHeight;
+        result.height = {height ? std::min(low, *height) : low, kInfinity, true};
+      } else {
+        // Short of the next line by more than the slack linesForHeight allows.
+        result.height = {lines == 1 ? -kInfinity : std::min(lines * lineHeight, *height),
+                         std::max((lines + 1) * lineHeight - 1e-5, *height), false};
+      }
+      return result;
+    }
+    const double low = fitted.lines <= 1 ? -kInfinity : fitted.lines * lineHeight;
+    result.height = {height ? std::min(low, *height) : low, kInfinity, true};
+    if (!wraps) result.width = {fitted.size.width, kInfinity, true};
+    return result;
   }
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
@@ -39,6 +80,9 @@ class TextNode final : public ViewNode {
     redactContent(node, env);
     return node;
   }
+
+ protected:
+  bool remembersAnswers() const override { return true; }
 
  private:
   FittedText fit(const ProposedSize& proposal, const LayoutContext& context) const {

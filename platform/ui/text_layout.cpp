@@ -12,6 +12,8 @@ struct Attempt {
   Font font;
 };
 
+}  // namespace
+
 int linesForHeight(std::optional<double> height, double lineHeight, int maxLines) {
   if (!height || std::isinf(*height) || lineHeight <= 0) return maxLines;
   // A text always shows at least one line, whatever height it is offered.
@@ -19,8 +21,6 @@ int linesForHeight(std::optional<double> height, double lineHeight, int maxLines
   const int byHeight = static_cast<int>(std::clamp(fit, 1.0, 100000.0));
   return maxLines > 0 ? std::min(maxLines, byHeight) : byHeight;
 }
-
-}  // namespace
 
 FittedText fitText(std::string_view text, const Font& font, const ProposedSize& proposal,
                    int maxLines, double minimumScaleFactor, const TextMeasurer& measurer) {

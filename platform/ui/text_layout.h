@@ -18,6 +18,11 @@ struct FittedText {
   bool truncated = false;
 };
 
+// How many lines of a font's line height an offered height holds: always at
+// least one, at most maxLines (0: no limit), and maxLines when the height is
+// absent or infinite.
+int linesForHeight(std::optional<double> height, double lineHeight, int maxLines);
+
 // maxLines 0 means no limit besides the offered height.
 FittedText fitText(std::string_view text, const Font& font, const ProposedSize& proposal,
                    int maxLines, double minimumScaleFactor, const TextMeasurer& measurer);

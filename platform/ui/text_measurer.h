@@ -24,7 +24,10 @@ class TextMeasurer {
   // `text` laid out in `font` with lines broken at `wrapWidth` (no wrapping
   // when absent or infinite) and at most `maxLines` lines (0: no limit); a
   // text that needs more lines, or is wider than wrapWidth on its last line,
-  // is cut at the end of its last line.
+  // is cut at the end of its last line. A line is broken only where it would
+  // be wider than wrapWidth, and a text is cut only where it needs more
+  // lines: layout relies on both to answer many proposals from one
+  // measurement.
   virtual TextMeasurement measure(std::string_view text, const Font& font,
                                   std::optional<double> wrapWidth, int maxLines) const = 0;
 };

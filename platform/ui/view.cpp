@@ -1,18 +1,22 @@
 #include "platform/ui/view.h"
 
+#include "platform/ui/layout_cache.h"
+
 namespace platform::ui {
 namespace {
 
 class EmptyNode final : public ViewNode {
  public:
-  Size sizeThatFits(const ProposedSize&, const LayoutContext&) const override { return {}; }
+  Answer measure(const ProposedSize&, const LayoutContext&) const override {
+    return Answer::always({});
+  }
   LayoutNode place(const Rect& bounds, const LayoutContext&) const override {
     LayoutNode node;
     node.kind = NodeKind::empty;
     node.frame = {bounds.x, bounds.y, 0, 0};
     return node;
   }
-  bool isEmpty() const override { return true; }
+  bool isEmpty(const LayoutContext&) const override { return true; }
 };
 
 // Views that fill what they are offered answer this for an ideal size.
@@ -21,8 +25,9 @@ constexpr double kIdealFillLength = 10;
 class ColorNode final : public ViewNode {
  public:
   explicit ColorNode(const Color& color) : color_(color) {}
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext&) const override {
-    return proposal.replacingUnspecified({kIdealFillLength, kIdealFillLength});
+  Answer measure(const ProposedSize& proposal, const LayoutContext&) const override {
+    return Answer::only(proposal.replacingUnspecified({kIdealFillLength, kIdealFillLength}),
+                        proposal);
   }
   LayoutNode place(const Rect& bounds, const LayoutContext&) const override {
     LayoutNode node;
@@ -42,6 +47,14 @@ const std::shared_ptr<const ViewNode>& emptyNode() {
 }
 
 }  // namespace
+
+Answer ViewNode::answer(const ProposedSize& proposal, const LayoutContext& context) const {
+  if (!context.remembers() || !remembersAnswers()) return measure(proposal, context);
+  if (const auto known = context.cache->answer(*this, proposal, context)) return *known;
+  const Answer measured = measure(proposal, context);
+  context.cache->remember(*this, context, measured);
+  return measured;
+}
 
 View::View() : node_(emptyNode()) {}
 

@@ -10,6 +10,7 @@
 #include "platform/ui/environment.h"
 #include "platform/ui/font.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/layout_answer.h"
 #include "platform/ui/layout_context.h"
 #include "platform/ui/layout_node.h"
 
@@ -22,14 +23,30 @@ namespace platform::ui {
 class ViewNode {
  public:
   virtual ~ViewNode() = default;
-  virtual Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const = 0;
+  // The size this node wants for a proposal.
+  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const {
+    return answer(proposal, context).size;
+  }
+  // The same, with the proposals it holds for. In a pass that keeps a cache,
+  // a node that remembers answers is measured once for all the proposals an
+  // answer holds for.
+  Answer answer(const ProposedSize& proposal, const LayoutContext& context) const;
   virtual LayoutNode place(const Rect& bounds, const LayoutContext& context) const = 0;
+  // How the node stands in a stack; the context matters where the node is
+  // built from its environment (a reader).
   // Stacks hand space to higher priorities first.
-  virtual double layoutPriority() const { return 0; }
+  virtual double layoutPriority(const LayoutContext&) const { return 0; }
   // The minimum length when this is a spacer, else nothing.
-  virtual std::optional<double> spacerMinLength() const { return std::nullopt; }
+  virtual std::optional<double> spacerMinLength(const LayoutContext&) const { return std::nullopt; }
   // Empty views take no place and no spacing in stacks.
-  virtual bool isEmpty() const { return false; }
+  virtual bool isEmpty(const LayoutContext&) const { return false; }
+
+ protected:
+  // Works out what answer gives; only answer calls it.
+  virtual Answer measure(const ProposedSize& proposal, const LayoutContext& context) const = 0;
+  // Whether a pass keeps this node's answers: worth it where measuring asks
+  // several children or measures text, not where it asks one child.
+  virtual bool remembersAnswers() const { return false; }
 };
 
 // Places a child in a rectangle made safe first: lengths finite and not

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/layout_cache.h"
+
 namespace platform::ui {
 namespace {
 
@@ -18,11 +20,13 @@ WidgetLayout layoutWidget(const View& content, Size widgetSize,
   layout.size = {widgetLength(widgetSize.width), widgetLength(widgetSize.height)};
   layout.environment = environment;
 
+  // One cache for the pass: every node answers each question once.
+  LayoutCache cache;
   WidgetPreferences preferences;
-  LayoutContext context;
-  context.measurer = &measurer;
-  context.environment = &layout.environment;
-  context.preferences = &preferences;
+  LayoutContext start;
+  start.measurer = &measurer;
+  start.preferences = &preferences;
+  const LayoutContext context = cache.enter(start, layout.environment);
 
   const Rect whole{0, 0, layout.size.width, layout.size.height};
   const Rect area{clampLength(contentMargins.leading), clampLength(contentMargins.top),
@@ -38,8 +42,7 @@ WidgetLayout layoutWidget(const View& content, Size widgetSize,
   layout.root.frame = whole;
   if (preferences.containerBackground) {
     const auto& background = *preferences.containerBackground;
-    LayoutContext backgroundContext = context;
-    backgroundContext.environment = &background.environment;
+    LayoutContext backgroundContext = cache.enter(context, background.environment);
     backgroundContext.preferences = nullptr;
     const Size backgroundSize =
         background.view->sizeThatFits(ProposedSize::of(whole.size()), backgroundContext);

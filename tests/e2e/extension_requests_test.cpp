@@ -49,15 +49,21 @@ TEST(ExtensionRequests, MalformedRequestsExitWithUsageErrors) {
   }
 }
 
-TEST(ExtensionRequests, TapIsRefusedWhileTheWidgetHasNoView) {
+TEST(ExtensionRequests, TapAnswersWhatThePointRuns) {
   TemporaryDirectory dir;
   const auto widgets = installExtension(dir.path());
-  const auto result =
-      runProcess(widgets, {"tap", "snapshot", "--kind", "TomatoFocus", "--family", "small",
-                           "--locale", "de_DE", "--redacted", "--at", "85,85"});
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_TRUE(result.out.empty());
-  EXPECT_EQ(result.err, "tap: the widget TomatoFocus has no view yet\n");
+  // Without a container the focus timer asks to open the host: its link
+  // button, and anywhere else the widget's own link; outside it nothing.
+  const auto tap = [&](const std::string& point) {
+    return runProcess(widgets, {"tap", "snapshot", "--kind", "TomatoFocus", "--family", "small",
+                                "--locale", "de_DE", "--redacted", "--at", point});
+  };
+  for (const auto* point : {"85,140", "85,85"}) {
+    const auto result = tap(point);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "{\"link\":\"plenda://widget/tomato\"}\n") << point;
+  }
+  EXPECT_EQ(tap("171,85").out, "{}\n");
 }
 
 TEST(ExtensionRequests, ABundleThatNamesNoEntryDoesNotStart) {

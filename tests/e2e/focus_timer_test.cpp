@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/foundation/json_value.h"
@@ -58,6 +59,20 @@ class FocusTimer : public InstalledExtension {
     return JSONValue::parse(result.out).value_or(JSONValue());
   }
 
+  // Runs a stop of focus that the host asks the user to confirm, publishing
+  // the decision a second after its answer: the intent stays for it and
+  // leaves soon after, long before its 8 s.
+  void expectStopWaitsForTheDecision(const std::vector<std::string>& request) const {
+    const auto start = Clock::now();
+    const auto result = runProcess(widgets, request, environment());
+    const auto duration = Clock::now() - start;
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "{\"ok\":true}\n");
+    EXPECT_EQ(*hostRequest().find("command"), JSONValue("request-stop-focus"));
+    EXPECT_GE(duration, std::chrono::seconds(1));
+    EXPECT_LT(duration, std::chrono::seconds(6));
+  }
+
   // The request that the host saw at its one launch so far.
   JSONValue hostRequest() const {
     const auto names = folderEntries(dir / "records");
@@ -95,16 +110,7 @@ TEST_F(FocusTimer, AStopDuringFocusWaitsUntilTheHostPublishesTheUsersDecision) {
     host(JSONValue::Object{{"request-stop-focus", JSONValue::Object{{"requiresConfirmation", true},
                                                                      {"snapshot", decision},
                                                                      {"snapshotDelayMs", 1000}}}});
-    const auto start = Clock::now();
-    const auto result = perform("request-stop-focus");
-    const auto duration = Clock::now() - start;
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "{\"ok\":true}\n");
-    EXPECT_EQ(*hostRequest().find("command"), JSONValue("request-stop-focus"));
-    // It stayed for the decision, published a second after the answer, and
-    // left soon after it, long before its 8 s.
-    EXPECT_GE(duration, std::chrono::seconds(1));
-    EXPECT_LT(duration, std::chrono::seconds(6));
+    expectStopWaitsForTheDecision(arguments("request-stop-focus"));
     EXPECT_EQ(JSONValue::parse(readFile(container.container() / "snapshot.json")), decision);
   }
 }
@@ -171,12 +177,96 @@ TEST_F(FocusTimer, TimelineFromTheContainer) {
 
   const auto extraLarge = runProcess(widgets, {"timeline", "--kind", "TomatoFocus", "--family", "extraLarge"});
   EXPECT_EQ(extraLarge.exitCode, 64);
-  const auto render =
-      runProcess(widgets, {"render", "--kind", "TomatoFocus", "--family", "small", "--out", (dir / "x.png").string()},
-                 environment());
-  EXPECT_EQ(render.exitCode, 1);
-  EXPECT_EQ(render.err, "render: the widget TomatoFocus has no view yet\n");
-  EXPECT_FALSE(fs::exists(dir / "x.png"));
+}
+
+TEST_F(FocusTimer, PicturesOfEveryEntryInEveryFamily) {
+  snapshot(focusSnapshot("startRestTime"));
+  for (const std::string family : {"small", "medium", "large"}) {
+    for (const std::string request : {"placeholder", "snapshot", "timeline"}) {
+      for (const std::string entry : {"0", "1", "2"}) {
+        if (request != "timeline" && entry != "0") continue;
+        const auto file = dir / (family + "-" + request + "-" + entry + ".png");
+        answer({"render", request, "--kind", "TomatoFocus", "--family", family, "--entry", entry,
+                "--color-scheme", "dark", "--out", file.string()});
+        EXPECT_GT(fs::file_size(file), 0u) << file;
+      }
+    }
+  }
+}
+
+// The first node of a laid-out tree (as `render` writes it) that `match` takes.
+const JSONValue* findNode(const JSONValue& node,
+                          const std::function<bool(const JSONValue&)>& match) {
+  if (match(node)) return &node;
+  const auto* children = node.find("children");
+  if (!children || !children->array()) return nullptr;
+  for (const auto& child : *children->array()) {
+    if (const auto* found = findNode(child, match)) return found;
+  }
+  return nullptr;
+}
+
+TEST_F(FocusTimer, TheExamplesStopButtonWaitsForTheUsersDecision) {
+  const std::string example = readFile(PLENDA_EXAMPLE_SNAPSHOT);
+  container.writeSnapshot(example);
+  // The host asks the user, who stops focus: a second later it publishes the idle timer.
+  JSONValue stopped = JSONValue::parse(example).value_or(JSONValue());
+  JSONValue& tomato = member(stopped, "tomato");
+  tomato.object()->erase("endsAt");
+  member(tomato, "status") = "default";
+  member(tomato, "sessionId") = "session-8";
+  host(JSONValue::Object{{"request-stop-focus", JSONValue::Object{{"requiresConfirmation", true},
+                                                                  {"snapshot", stopped},
+                                                                  {"snapshotDelayMs", 1000}}}});
+
+  // The running focus: its live countdown reads ten minutes at the entry's date.
+  const auto tree = dir / "focus.json";
+  answer({"render", "--kind", "TomatoFocus", "--family", "medium", "--out", tree.string()});
+  const auto layout = JSONValue::parse(readFile(tree)).value_or(JSONValue());
+  const auto* root = layout.find("root");
+  ASSERT_TRUE(root);
+  const auto* countdown =
+      findNode(*root, [](const JSONValue& node) { return node.find("timer") != nullptr; });
+  ASSERT_TRUE(countdown);
+  EXPECT_EQ(*countdown->find("text"), JSONValue("10:00"));
+  EXPECT_EQ(
+      *countdown->find("timer"),
+      (JSONValue::Object{{"countsDown", true}, {"end", static_cast<std::int64_t>(1768450200000)}}));
+  EXPECT_TRUE(findNode(*root, [](const JSONValue& node) {
+    return node.find("text") && *node.find("text") == JSONValue("专注中");
+  }));
+
+  // A tap in the middle of its button answers the button's intent.
+  const auto* button = findNode(
+      *root, [](const JSONValue& node) { return *node.find("kind") == JSONValue("button"); });
+  ASSERT_TRUE(button);
+  const auto& frame = *button->find("frame");
+  const double x = *frame.find("x")->number() + *frame.find("width")->number() / 2;
+  const double y = *frame.find("y")->number() + *frame.find("height")->number() / 2;
+  const auto tap = answer({"tap", "--kind", "TomatoFocus", "--family", "medium", "--at",
+                           std::to_string(x) + "," + std::to_string(y)});
+  const auto* intent = tap.find("intent");
+  ASSERT_TRUE(intent) << dumpJSON(tap);
+  EXPECT_EQ(*intent->find("type"), JSONValue("ControlTomatoIntent"));
+  const auto& parameters = *intent->find("parameters");
+  EXPECT_EQ(parameters,
+            (JSONValue::Object{{"accountKey", *JSONValue::parse(example)->find("accountKey")},
+                               {"actionToken", "tomato-act-7"},
+                               {"command", "request-stop-focus"}}));
+
+  // Performing it sends the stop and stays until the host shows the decision.
+  expectStopWaitsForTheDecision(
+      {"perform", "ControlTomatoIntent", "--parameters", dumpJSON(parameters)});
+
+  // The next picture shows the idle timer with its start button.
+  answer({"render", "--kind", "TomatoFocus", "--family", "medium", "--out", tree.string()});
+  const auto idle = JSONValue::parse(readFile(tree)).value_or(JSONValue());
+  EXPECT_TRUE(findNode(*idle.find("root"), [](const JSONValue& node) {
+    return node.find("text") && *node.find("text") == JSONValue("25:00");
+  }));
+  const auto next = answer({"tap", "--kind", "TomatoFocus", "--family", "medium", "--at",
+                            std::to_string(x) + "," + std::to_string(y)});
+  EXPECT_EQ(*next.find("intent")->find("parameters")->find("command"), JSONValue("start"));
 }
 
 }  // namespace

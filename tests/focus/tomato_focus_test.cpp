@@ -231,7 +231,7 @@ TEST_F(TomatoFocusProviderTest, TheDeepLinkCarriesTheAccountOnlyWhenReady) {
   EXPECT_EQ(tomatoURL(at(kNow, ready)), std::nullopt);
 }
 
-TEST(TomatoFocusWidgetDeclaration, AStaticWidgetInThreeSizesWithoutAViewYet) {
+TEST(TomatoFocusWidgetDeclaration, AStaticWidgetInThreeSizesWithItsView) {
   const platform::widgetkit::WidgetDeclaration widget = TomatoFocusWidget().body();
   EXPECT_EQ(widget.kind, "TomatoFocus");
   EXPECT_EQ(widget.displayName, "番茄专注");
@@ -241,7 +241,7 @@ TEST(TomatoFocusWidgetDeclaration, AStaticWidgetInThreeSizesWithoutAViewYet) {
   EXPECT_EQ(widget.supportedFamilies, families);
   EXPECT_FALSE(widget.configurationIntent);
   EXPECT_FALSE(widget.contentMarginsDisabled);
-  EXPECT_FALSE(widget.content);
+  EXPECT_TRUE(widget.content);
   ASSERT_TRUE(widget.provider);
   EXPECT_EQ(widget.provider->configuration(), nullptr);
 }

@@ -3,7 +3,6 @@
 // private content), and a sheet of the named symbols, as PNG files a person
 // can open:
 //   privacy_gallery <folder>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +14,7 @@
 #include "platform/ui/stack.h"
 #include "platform/ui/text.h"
 #include "platform/widgetkit/widget_family.h"
+#include "tests/gallery/gallery.h"
 #include "widgets/core/privacy_view.h"
 
 namespace {
@@ -106,71 +106,37 @@ ui::View symbolSheet() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: privacy_gallery <folder>\n");
-    return 64;
-  }
-  const std::filesystem::path folder = argv[1];
-  std::filesystem::create_directories(folder);
-
-  struct Look {
-    const char* name;
-    ui::ColorScheme scheme;
-    WidgetRenderingMode mode;
-  };
-  const Look looks[] = {{"light", ui::ColorScheme::light, WidgetRenderingMode::fullColor},
-                        {"dark", ui::ColorScheme::dark, WidgetRenderingMode::fullColor},
-                        {"monochrome", ui::ColorScheme::dark, WidgetRenderingMode::vibrant}};
-  const WidgetFamily families[] = {WidgetFamily::systemSmall, WidgetFamily::systemMedium,
-                                   WidgetFamily::systemLarge};
-
-  int written = 0;
-  try {
-    for (const auto state : kStates) {
-      plenda::PlendaEntry entry;
-      entry.selectedListId = "day-plenda";
-      const bool calendar = state == plenda::ContentState::needsCalendarView;
-      const plenda::PrivacyView view{entry, calendar, state, calendar ? "事件 + 日历" : ""};
-      for (const auto& look : looks) {
-        for (const auto family : families) {
-          ui::EnvironmentValues environment;
-          environment.colorScheme = look.scheme;
-          environment.widgetRenderingMode = look.mode;
-          environment.widgetFamily = family;
-          const auto size = platform::widgetkit::familySize(family);
-          const std::string name = "privacy-" + std::string(plenda::contentStateName(state)) + "-" +
-                                   look.name + "-" +
-                                   std::string(platform::widgetkit::familyName(family)) + ".png";
-          ui::renderWidget(framed(view), {size.width, size.height}, environment,
+  return plenda::gallery::run(
+      argc, argv, "privacy_gallery", [](const std::filesystem::path& folder) {
+        int written = 0;
+        for (const auto state : kStates) {
+          plenda::PlendaEntry entry;
+          entry.selectedListId = "day-plenda";
+          const bool calendar = state == plenda::ContentState::needsCalendarView;
+          const plenda::PrivacyView view{entry, calendar, state, calendar ? "事件 + 日历" : ""};
+          const std::string prefix = "privacy-" + std::string(plenda::contentStateName(state));
+          for (const auto& look : plenda::gallery::kLooks) {
+            for (const auto family : plenda::gallery::kFamilies) {
+              plenda::gallery::drawWidget(
+                  framed(view), plenda::gallery::environmentOf(look, family),
+                  folder / plenda::gallery::pictureName(prefix, look, family));
+              ++written;
+            }
+            if (state != plenda::ContentState::ready) continue;
+            auto redacted = plenda::gallery::environmentOf(look, WidgetFamily::systemMedium);
+            redacted.redactsPrivacySensitive = true;
+            plenda::gallery::drawWidget(
+                framed(view), redacted,
+                folder / (std::string("privacy-ready-") + look.name + "-medium-redacted.png"));
+            ++written;
+          }
+        }
+        for (const auto& look : plenda::gallery::kLooks) {
+          const std::string name = std::string("symbols-") + look.name + ".png";
+          ui::renderWidget(symbolSheet(), {240, 420}, plenda::gallery::environmentOf(look),
                            (folder / name).string());
           ++written;
         }
-        if (state != plenda::ContentState::ready) continue;
-        ui::EnvironmentValues redacted;
-        redacted.colorScheme = look.scheme;
-        redacted.widgetRenderingMode = look.mode;
-        redacted.widgetFamily = WidgetFamily::systemMedium;
-        redacted.redactsPrivacySensitive = true;
-        const auto size = platform::widgetkit::familySize(redacted.widgetFamily);
-        ui::renderWidget(
-            framed(view), {size.width, size.height}, redacted,
-            (folder / (std::string("privacy-ready-") + look.name + "-medium-redacted.png"))
-                .string());
-        ++written;
-      }
-    }
-    for (const auto& look : looks) {
-      ui::EnvironmentValues environment;
-      environment.colorScheme = look.scheme;
-      environment.widgetRenderingMode = look.mode;
-      const std::string name = std::string("symbols-") + look.name + ".png";
-      ui::renderWidget(symbolSheet(), {240, 420}, environment, (folder / name).string());
-      ++written;
-    }
-  } catch (const ui::RenderError& error) {
-    std::fprintf(stderr, "privacy_gallery: %s\n", error.what());
-    return 1;
-  }
-  std::printf("%d pictures in %s\n", written, folder.c_str());
-  return 0;
+        return written;
+      });
 }

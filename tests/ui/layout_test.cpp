@@ -91,6 +91,46 @@ TEST(Layout, EmptyViewsTakeNeitherPlaceNorSpacing) {
   EXPECT_TRUE(nodesOfKind(layout.root, NodeKind::empty).empty());
 }
 
+TEST(Layout, EnvironmentReaderStandsInAStackAsItsContent) {
+  const auto read = [](ui::View content) {
+    return ui::EnvironmentReader([content](const ui::EnvironmentValues&) { return content; });
+  };
+  // Empty: neither place nor spacing.
+  const auto empty = layOut(ui::VStack(ui::HorizontalAlignment::leading, 10,
+                                       {text("a"), read(ui::EmptyView()), text("b")})
+                                .fixedSize(),
+                            {100, 100});
+  EXPECT_EQ(textNode(empty.root, "b").frame.y - textNode(empty.root, "a").frame.maxY(), 10);
+
+  // A spacer: keeps its minimum and takes what is left, along the stack only.
+  const auto spaced = layOut(
+      ui::HStack(ui::VerticalAlignment::top, 0, {text("ab"), read(ui::Spacer(30)), text("cd")}),
+      {100, 12});
+  EXPECT_EQ(textNode(spaced.root, "cd").frame.x, 90);
+  EXPECT_EQ(nodesOfKind(spaced.root, NodeKind::spacer).at(0)->frame, (Rect{10, 0, 80, 0}));
+
+  // A priority: served before the other children.
+  const auto served = layOut(
+      ui::HStack(ui::VerticalAlignment::top, 0,
+                 {text(std::string(20, 'a')), read(text(std::string(20, 'b')).layoutPriority(1))}),
+      {120, 12});
+  EXPECT_EQ(textNode(served.root, std::string(20, 'b')).frame.width, 100);
+  EXPECT_EQ(textNode(served.root, std::string(20, 'a')).frame.width, 20);
+
+  // What it reads decides: a spacer only in the dark.
+  const auto darkSpacer = ui::EnvironmentReader([](const ui::EnvironmentValues& environment) {
+    return environment.colorScheme == ui::ColorScheme::dark ? ui::View(ui::Spacer(0))
+                                                            : ui::EmptyView();
+  });
+  const auto row = ui::HStack(ui::VerticalAlignment::top, 5, {text("ab"), darkSpacer, text("cd")});
+  ui::EnvironmentValues dark;
+  dark.colorScheme = ui::ColorScheme::dark;
+  EXPECT_EQ(textNode(layOut(row, {100, 12}, dark).root, "cd").frame.x, 90);
+  EXPECT_EQ(textNode(layOut(row.fixedSize(), {100, 12}).root, "cd").frame.maxX() -
+                textNode(layOut(row.fixedSize(), {100, 12}).root, "ab").frame.x,
+            25);
+}
+
 TEST(Layout, FramesFixedFlexibleAndAligned) {
   struct Case {
     const char* name;

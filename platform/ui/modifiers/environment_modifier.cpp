@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
+#include "platform/ui/layout_cache.h"
 #include "platform/ui/modifiers/modifier_node.h"
 
 namespace platform::ui {
@@ -13,19 +15,46 @@ class EnvironmentNode final : public ModifierNode {
                   std::function<void(EnvironmentValues&)> change)
       : ModifierNode(std::move(child)), change_(std::move(change)) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
-    EnvironmentValues values = context.env();
-    change_(values);
-    return ModifierNode::sizeThatFits(proposal, context.with(values));
+  Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
+    return within(context, [&](const LayoutContext& inner) {
+      return ModifierNode::measure(proposal, inner);
+    });
+  }
+  LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
+    return within(context,
+                  [&](const LayoutContext& inner) { return ModifierNode::place(bounds, inner); });
+  }
+  double layoutPriority(const LayoutContext& context) const override {
+    return within(context,
+                  [&](const LayoutContext& inner) { return ModifierNode::layoutPriority(inner); });
+  }
+  std::optional<double> spacerMinLength(const LayoutContext& context) const override {
+    return within(context,
+                  [&](const LayoutContext& inner) { return ModifierNode::spacerMinLength(inner); });
+  }
+  bool isEmpty(const LayoutContext& context) const override {
+    return within(context,
+                  [&](const LayoutContext& inner) { return ModifierNode::isEmpty(inner); });
   }
 
-  LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
-    EnvironmentValues values = context.env();
-    change_(values);
-    return ModifierNode::place(bounds, context.with(values));
-  }
+ protected:
+  // Deriving the environment costs a look-up of its own.
+  bool remembersAnswers() const override { return true; }
 
  private:
+  // Runs `use` with the subtree's context. A pass with a cache derives the
+  // changed environment once and keeps it; without one, a copy lives here.
+  template <typename Use>
+  std::invoke_result_t<const Use&, const LayoutContext&> within(const LayoutContext& context,
+                                                                const Use& use) const {
+    if (context.remembers()) return use(context.cache->derive(context, *this, change_));
+    EnvironmentValues values = context.env();
+    change_(values);
+    LayoutContext inner = context;
+    inner.environment = &values;
+    return use(inner);
+  }
+
   std::function<void(EnvironmentValues&)> change_;
 };
 

@@ -11,8 +11,12 @@ class FixedSizeNode final : public ModifierNode {
   FixedSizeNode(std::shared_ptr<const ViewNode> child, bool horizontal, bool vertical)
       : ModifierNode(std::move(child)), horizontal_(horizontal), vertical_(vertical) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
-    return child().sizeThatFits(inner(proposal), context.nested());
+  // Whatever is offered along a fixed axis, the child is offered nothing.
+  Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
+    Answer answer = child().answer(inner(proposal), context.nested());
+    if (horizontal_) answer.width = OfferRange::any();
+    if (vertical_) answer.height = OfferRange::any();
+    return answer;
   }
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
@@ -39,7 +43,7 @@ class LayoutPriorityNode final : public ModifierNode {
  public:
   LayoutPriorityNode(std::shared_ptr<const ViewNode> child, double priority)
       : ModifierNode(std::move(child)), priority_(std::isfinite(priority) ? priority : 0) {}
-  double layoutPriority() const override { return priority_; }
+  double layoutPriority(const LayoutContext&) const override { return priority_; }
 
  private:
   double priority_;

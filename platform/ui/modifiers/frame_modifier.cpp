@@ -33,10 +33,14 @@ class FixedFrameNode final : public ModifierNode {
         height_(length(frame.height)),
         alignment_(frame.alignment) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
+  // Whatever is offered along a fixed axis, the child is offered the frame's.
+  Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     const ProposedSize inner{width_ ? width_ : proposal.width, height_ ? height_ : proposal.height};
-    const Size child = this->child().sizeThatFits(inner, context.nested());
-    return {width_.value_or(child.width), height_.value_or(child.height)};
+    Answer answer = child().answer(inner, context.nested());
+    if (width_) answer.width = OfferRange::any();
+    if (height_) answer.height = OfferRange::any();
+    answer.size = {width_.value_or(answer.size.width), height_.value_or(answer.size.height)};
+    return answer;
   }
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
@@ -75,6 +79,27 @@ struct AxisBounds {
     if (max) value = std::min(*max, std::max(value, offered));
     return value;
   }
+
+  // The offers that give the frame the length it has for `offer`, given the
+  // offers `child` for which the child keeps its `length`. Without bounds
+  // the child's; with a maximum only (a frame that grows to what it is
+  // offered, up to the maximum) those the child answers alike and that the
+  // frame turns into the same length; with other bounds `offer` only.
+  OfferRange range(std::optional<double> offer, const OfferRange& child, double length) const {
+    if (!min && !ideal && !max) return child;
+    if (min || ideal || !offer) return OfferRange::only(offer);
+    // The child is offered no more than the maximum.
+    OfferRange range{child.low, child.high >= *max ? kInfinity : child.high, false};
+    if (length >= *max) return range;  // the maximum, whatever is offered
+    if (*offer <= length) {
+      range.high = std::min(range.high, length);  // the child's length
+    } else if (*offer >= *max) {
+      range.low = std::max(range.low, *max);  // the maximum
+    } else {
+      return OfferRange::only(offer);  // the offer itself
+    }
+    return range;
+  }
 };
 
 class FlexibleFrameNode final : public ModifierNode {
@@ -85,11 +110,13 @@ class FlexibleFrameNode final : public ModifierNode {
         vertical_(bounds(frame.minHeight, frame.idealHeight, frame.maxHeight)),
         alignment_(frame.alignment) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
+  Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     const ProposedSize inner{horizontal_.inner(proposal.width), vertical_.inner(proposal.height)};
-    const Size child = this->child().sizeThatFits(inner, context.nested());
-    return {horizontal_.result(proposal.width, child.width),
-            vertical_.result(proposal.height, child.height)};
+    const Answer child = this->child().answer(inner, context.nested());
+    return {{horizontal_.result(proposal.width, child.size.width),
+             vertical_.result(proposal.height, child.size.height)},
+            horizontal_.range(proposal.width, child.width, child.size.width),
+            vertical_.range(proposal.height, child.height, child.size.height)};
   }
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {

@@ -14,15 +14,19 @@ class ModifierNode : public ViewNode {
  public:
   explicit ModifierNode(std::shared_ptr<const ViewNode> child) : child_(std::move(child)) {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
-    return child_->sizeThatFits(proposal, context);
+  Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
+    return child_->answer(proposal, context);
   }
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
     return child_->place(bounds, context);
   }
-  double layoutPriority() const override { return child_->layoutPriority(); }
-  std::optional<double> spacerMinLength() const override { return child_->spacerMinLength(); }
-  bool isEmpty() const override { return child_->isEmpty(); }
+  double layoutPriority(const LayoutContext& context) const override {
+    return child_->layoutPriority(context);
+  }
+  std::optional<double> spacerMinLength(const LayoutContext& context) const override {
+    return child_->spacerMinLength(context);
+  }
+  bool isEmpty(const LayoutContext& context) const override { return child_->isEmpty(context); }
 
  protected:
   const ViewNode& child() const { return *child_; }

@@ -17,9 +17,11 @@ class PaddingNode final : public ModifierNode {
         insets_{clampLength(insets.top), clampLength(insets.leading), clampLength(insets.bottom),
                 clampLength(insets.trailing)} {}
 
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
-    const Size child = this->child().sizeThatFits(inner(proposal), context.nested());
-    return {child.width + horizontal(), child.height + vertical()};
+  Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
+    const Answer child = this->child().answer(inner(proposal), context.nested());
+    return {{child.size.width + horizontal(), child.size.height + vertical()},
+            outer(child.width, horizontal(), proposal.width),
+            outer(child.height, vertical(), proposal.height)};
   }
 
   LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
@@ -35,6 +37,22 @@ class PaddingNode final : public ModifierNode {
   }
 
  private:
+  // The offers whose inner offer lies in `inner`: those of the range moved
+  // out by the insets, kept a little inside its ends so that rounding in
+  // the subtraction cannot carry an offer out of it, and `offer` itself.
+  static OfferRange outer(const OfferRange& inner, double insets, std::optional<double> offer) {
+    if (inner.low > inner.high) return OfferRange::only(offer).intersected(inner);
+    constexpr double kSlack = 1e-7;
+    OfferRange range = inner;
+    // Offers below the insets all come in as 0.
+    range.low = inner.low <= 0 ? -kInfinity : inner.low + insets + kSlack;
+    range.high = inner.high + insets - kSlack;
+    if (offer && !range.contains(offer)) {
+      range.low = std::min(range.low, *offer);
+      range.high = std::max(range.high, *offer);
+    }
+    return range;
+  }
   double horizontal() const { return insets_.leading + insets_.trailing; }
   double vertical() const { return insets_.top + insets_.bottom; }
   ProposedSize inner(const ProposedSize& proposal) const {

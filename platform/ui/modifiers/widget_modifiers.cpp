@@ -43,27 +43,6 @@ class WidgetURLNode final : public ModifierNode {
   std::optional<std::string> url_;
 };
 
-// Marks the subtree; where the host hides private data its content is
-// redacted (see redaction.h).
-class PrivacySensitiveNode final : public ModifierNode {
- public:
-  using ModifierNode::ModifierNode;
-
-  Size sizeThatFits(const ProposedSize& proposal, const LayoutContext& context) const override {
-    EnvironmentValues values = context.env();
-    values.privacySensitive = true;
-    return ModifierNode::sizeThatFits(proposal, context.with(values));
-  }
-
-  LayoutNode place(const Rect& bounds, const LayoutContext& context) const override {
-    EnvironmentValues values = context.env();
-    values.privacySensitive = true;
-    LayoutNode node = ModifierNode::place(bounds, context.with(values));
-    node.privacySensitive = true;
-    return node;
-  }
-};
-
 }  // namespace
 
 View View::containerBackground(const View& background, Alignment alignment) const {
@@ -76,7 +55,11 @@ View View::widgetURL(std::optional<std::string> url) const {
 
 View View::privacySensitive(bool sensitive) const {
   if (!sensitive) return *this;
-  return View(std::make_shared<PrivacySensitiveNode>(node_));
+  // Marks the subtree; where the host hides private data its content is
+  // redacted (see redaction.h).
+  return attributeModifier(
+      environment([](EnvironmentValues& values) { values.privacySensitive = true; }), nullptr,
+      [](LayoutNode& node) { node.privacySensitive = true; });
 }
 
 }  // namespace platform::ui
