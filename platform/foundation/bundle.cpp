@@ -2,77 +2,57 @@
 
 #include <plist/plist.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <system_error>
 #include <utility>
 
 namespace platform::foundation {
 namespace {
 
-// A string node's text, or nothing for a node of another type.
-std::optional<std::string> stringValue(plist_t node) {
-  if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
-  char* text = nullptr;
-  plist_get_string_val(node, &text);
-  if (text == nullptr) return std::nullopt;
-  std::string value(text);
-  free(text);  // NOLINT: allocated by libplist with malloc
-  return value;
-}
-
-// An array of strings, or nothing when the node is no array or holds anything else.
-std::optional<std::vector<std::string>> stringArrayValue(plist_t node) {
-  if (node == nullptr || plist_get_node_type(node) != PLIST_ARRAY) return std::nullopt;
-  std::vector<std::string> values;
-  const auto count = plist_array_get_size(node);
-  for (uint32_t i = 0; i < count; ++i) {
-    auto value = stringValue(plist_array_get_item(node, i));
-    if (!value) return std::nullopt;
-    values.push_back(std::move(*value));
-  }
-  return values;
-}
-
-struct InfoEntries {
-  std::map<std::string, std::string, std::less<>> strings;
-  Bundle::StringArrays arrays;
-};
-
-InfoEntries readInfoEntries(const std::filesystem::path& plistPath) {
-  InfoEntries entries;
-  std::ifstream in(plistPath, std::ios::binary);
-  if (!in) return entries;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty() || bytes.size() > 1024 * 1024) return entries;
-
+// The top-level dictionary of a property list, or nothing. Every one of its
+// keys is checked to be a key node: libplist ends the process when a lookup
+// meets anything else where a key belongs.
+std::shared_ptr<void> infoDictionary(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > Bundle::kMaxInfoPlistBytes) return nullptr;
   plist_t root = nullptr;
   plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-  if (root == nullptr) return entries;
-  std::unique_ptr<void, decltype(&plist_free)> owner(root, &plist_free);
-  if (plist_get_node_type(root) != PLIST_DICT) return entries;
+  if (root == nullptr) return nullptr;
+  std::shared_ptr<void> dictionary(root, &plist_free);
+  if (plist_get_node_type(root) != PLIST_DICT) return nullptr;
 
   plist_dict_iter iter = nullptr;
   plist_dict_new_iter(root, &iter);
-  if (iter == nullptr) return entries;
+  if (iter == nullptr) return nullptr;
+  const std::unique_ptr<void, decltype(&std::free)> iterOwner(iter, &std::free);
   for (;;) {
-    char* key = nullptr;
     plist_t value = nullptr;
-    plist_dict_next_item(root, iter, &key, &value);
-    if (key == nullptr) break;
-    std::string name(key);
-    free(key);  // NOLINT: allocated by libplist with malloc
-    if (auto text = stringValue(value)) {
-      entries.strings.emplace(std::move(name), std::move(*text));
-    } else if (auto array = stringArrayValue(value)) {
-      entries.arrays.emplace(std::move(name), std::move(*array));
-    }
+    plist_dict_next_item(root, iter, nullptr, &value);  // no key text: it may not be readable
+    if (value == nullptr) return dictionary;
+    const plist_t key = plist_dict_item_get_key(value);
+    if (key == nullptr || plist_get_node_type(key) != PLIST_KEY) return nullptr;
   }
-  free(iter);  // NOLINT
-  return entries;
+}
+
+// The value of a key of the dictionary, or nullptr.
+plist_t item(void* dictionary, std::string_view key) {
+  const std::string name(key);
+  if (name.find('\0') != std::string::npos) return nullptr;
+  return plist_dict_get_item(dictionary, name.c_str());
+}
+
+// A string node's text, or nothing for a node of another type. By pointer
+// and length: the text may hold a NUL, which libplist's copying reader
+// refuses by ending the process.
+std::optional<std::string> stringValue(plist_t node) {
+  if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
+  uint64_t length = 0;
+  const char* text = plist_get_string_ptr(node, &length);
+  if (text == nullptr) return std::nullopt;
+  return std::string(text, static_cast<std::size_t>(length));
 }
 
 std::mutex& overrideMutex() {
@@ -86,13 +66,20 @@ std::optional<Bundle>& overrideSlot() {
 
 }  // namespace
 
-Bundle::Bundle(std::filesystem::path bundlePath,
-               std::map<std::string, std::string, std::less<>> info, StringArrays arrays)
-    : path_(std::move(bundlePath)), info_(std::move(info)), arrays_(std::move(arrays)) {}
+Bundle::Bundle(std::filesystem::path bundlePath, std::map<std::string, std::string, std::less<>> info)
+    : path_(std::move(bundlePath)), info_(std::move(info)) {}
+
+Bundle Bundle::withInfoPlist(std::filesystem::path bundlePath, std::string_view plistBytes) {
+  Bundle bundle(std::move(bundlePath), {});
+  bundle.infoPlist_ = infoDictionary(plistBytes);
+  return bundle;
+}
 
 Bundle Bundle::atPath(const std::filesystem::path& bundlePath) {
-  auto entries = readInfoEntries(bundlePath / "Contents" / "Info.plist");
-  return Bundle(bundlePath, std::move(entries.strings), std::move(entries.arrays));
+  std::ifstream in(bundlePath / "Contents" / "Info.plist", std::ios::binary);
+  if (!in) return Bundle(bundlePath, {});
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return withInfoPlist(bundlePath, bytes);
 }
 
 std::optional<std::filesystem::path> bundlePathForExecutable(const std::filesystem::path& executable) {
@@ -125,15 +112,23 @@ std::optional<Bundle> Bundle::setMainOverride(std::optional<Bundle> bundle) {
 }
 
 std::optional<std::string> Bundle::string(std::string_view key) const {
+  if (infoPlist_) return stringValue(item(infoPlist_.get(), key));
   const auto found = info_.find(key);
   if (found == info_.end()) return std::nullopt;
   return found->second;
 }
 
 std::optional<std::vector<std::string>> Bundle::strings(std::string_view key) const {
-  const auto found = arrays_.find(key);
-  if (found == arrays_.end()) return std::nullopt;
-  return found->second;
+  const plist_t array = infoPlist_ ? item(infoPlist_.get(), key) : nullptr;
+  if (array == nullptr || plist_get_node_type(array) != PLIST_ARRAY) return std::nullopt;
+  std::vector<std::string> values;
+  const auto count = plist_array_get_size(array);
+  for (uint32_t i = 0; i < count; ++i) {
+    auto value = stringValue(plist_array_get_item(array, i));
+    if (!value) return std::nullopt;
+    values.push_back(std::move(*value));
+  }
+  return values;
 }
 
 }  // namespace platform::foundation

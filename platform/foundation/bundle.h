@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,18 +13,19 @@ namespace platform::foundation {
 
 // A bundle folder ("<name>.appex" or "<name>.app") with the string values and
 // the arrays of strings of its Contents/Info.plist. Values of other
-// property-list types (and arrays holding anything but strings) are not kept:
-// a reader gets nothing for them.
+// property-list types are not offered: a reader gets nothing for them.
 class Bundle {
  public:
-  using StringArrays = std::map<std::string, std::vector<std::string>, std::less<>>;
-
-  Bundle(std::filesystem::path bundlePath, std::map<std::string, std::string, std::less<>> info,
-         StringArrays arrays = {});
+  Bundle(std::filesystem::path bundlePath, std::map<std::string, std::string, std::less<>> info);
 
   // Reads "<bundlePath>/Contents/Info.plist" (XML or binary). A missing or
   // unreadable list gives a bundle with an empty information dictionary.
   static Bundle atPath(const std::filesystem::path& bundlePath);
+  // The bundle whose Info.plist holds these bytes; a list that is not a
+  // well-formed dictionary of at most kMaxInfoPlistBytes gives an empty one.
+  static Bundle withInfoPlist(std::filesystem::path bundlePath, std::string_view plistBytes);
+
+  static constexpr std::size_t kMaxInfoPlistBytes = 1024 * 1024;
 
   // The bundle that contains the running executable: /proc/self/exe is
   // "<bundle>/Contents/MacOS/<exe>". Resolved once per process. An executable
@@ -36,12 +39,15 @@ class Bundle {
 
   const std::filesystem::path& bundlePath() const { return path_; }
   std::optional<std::string> string(std::string_view key) const;
+  // An array whose items are all strings; nothing for any other value.
   std::optional<std::vector<std::string>> strings(std::string_view key) const;
 
  private:
   std::filesystem::path path_;
   std::map<std::string, std::string, std::less<>> info_;
-  StringArrays arrays_;
+  // The parsed list's dictionary, when the bundle was read from one. It is
+  // asked key by key: a key may hold bytes (a NUL) that no text can carry.
+  std::shared_ptr<void> infoPlist_;
 };
 
 // The bundle folder that holds an executable at "<bundle>/Contents/MacOS/<exe>",

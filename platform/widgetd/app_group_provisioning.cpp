@@ -5,9 +5,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "platform/foundation/app_group.h"
-#include "platform/widgetd/files.h"
+#include "platform/foundation/folders.h"
 #include "platform/widgetd/installed_extension.h"
 
 namespace platform::widgetd {
@@ -23,9 +24,10 @@ std::filesystem::path provisionAppGroup(std::string_view identifier) {
     throw ExtensionError("no folder for App Group containers: set PLATFORM_APP_GROUPS_DIR or HOME");
   const auto container = *root / id;
   try {
-    makeFolders(*root, 0700);
-  } catch (const FileError& error) {
-    throw ExtensionError(error.what());
+    foundation::makeFolders(*root, std::filesystem::perms::owner_all);
+  } catch (const std::system_error& error) {
+    throw ExtensionError("cannot make the App Group folder " + root->string() + ": " +
+                         error.what());
   }
   if (::mkdir(container.c_str(), 0700) == 0) return container;
   if (errno != EEXIST) {

@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <set>
 #include <stdexcept>
+#include <system_error>
 
-#include "platform/widgetd/files.h"
+#include "platform/foundation/atomic_file.h"
+#include "platform/foundation/bounded_read.h"
 #include "platform/widgetkit/widget_family.h"
 
 namespace platform::widgetd {
@@ -133,18 +136,24 @@ Desktop Desktop::fromJSON(const JSONValue& json) {
 
 DesktopFile::Loaded DesktopFile::load() const {
   Loaded loaded;
-  try {
-    const auto bytes = readSmallFile(path_, kFileLimit);
-    if (!bytes) return loaded;
-    const auto json = JSONValue::parse(*bytes);
-    if (!json) throw std::invalid_argument("not JSON");
-    loaded.desktop = Desktop::fromJSON(*json);
-    return loaded;
-  } catch (const std::invalid_argument& error) {
-    loaded.damage = error.what();
-  } catch (const FileError& error) {
-    // Unreadable as a file (too large, not a regular file): moved aside too.
-    loaded.damage = error.what();
+  struct stat info {};
+  if (::lstat(path_.c_str(), &info) != 0) {
+    if (errno == ENOENT) return loaded;
+    throw std::runtime_error("cannot read " + path_.string() + ": " + errorText(errno));
+  }
+  const auto bytes =
+      foundation::readRegularFile(path_, {kFileLimit, foundation::SymbolicLinks::refusedAtFile});
+  if (!bytes) {
+    loaded.damage = "not a readable file of at most 16 MiB";
+  } else {
+    try {
+      const auto json = JSONValue::parse(bytes->view());
+      if (!json) throw std::invalid_argument("not JSON");
+      loaded.desktop = Desktop::fromJSON(*json);
+      return loaded;
+    } catch (const std::invalid_argument& error) {
+      loaded.damage = error.what();
+    }
   }
   // Kept aside under a name that nothing else uses, never overwritten.
   for (int attempt = 1;; ++attempt) {
@@ -152,7 +161,8 @@ DesktopFile::Loaded DesktopFile::load() const {
     aside += attempt == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(attempt);
     if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
       if (errno == EEXIST) continue;
-      throw FileError("cannot move the damaged " + path_.string() + " aside: " + errorText(errno));
+      throw std::runtime_error("cannot move the damaged " + path_.string() +
+                               " aside: " + errorText(errno));
     }
     loaded.keptAside = aside;
     return loaded;
@@ -161,9 +171,15 @@ DesktopFile::Loaded DesktopFile::load() const {
 
 void DesktopFile::save(const Desktop& desktop) const {
   const auto text = desktop.json().dump();
-  if (!text)
-    throw FileError("cannot write " + path_.string() + ": the desktop cannot be written as JSON");
-  writeFileAtomically(path_, *text + "\n", 0600);
+  if (!text) {
+    throw std::runtime_error("cannot write " + path_.string() +
+                             ": the desktop cannot be written as JSON");
+  }
+  try {
+    foundation::writeFileAtomically(path_, *text + "\n");
+  } catch (const std::system_error& error) {
+    throw std::runtime_error("cannot write " + path_.string() + ": " + error.what());
+  }
 }
 
 }  // namespace platform::widgetd

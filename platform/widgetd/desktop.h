@@ -55,10 +55,10 @@ class DesktopFile {
   };
   // The saved desktop; an empty one when there is no file. A file that cannot
   // be read as a desktop is renamed to "desktop.json.damaged[-N]" (never
-  // overwritten) and an empty desktop is returned. Throws FileError when the
-  // file can neither be read nor moved aside.
+  // overwritten) and an empty desktop is returned. Throws std::runtime_error
+  // when the file can neither be read nor moved aside.
   Loaded load() const;
-  // Throws FileError.
+  // Throws std::runtime_error naming the file and the reason.
   void save(const Desktop& desktop) const;
 
   const std::filesystem::path& path() const { return path_; }

@@ -9,8 +9,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
-#include "platform/widgetd/files.h"
+#include "platform/foundation/folders.h"
 
 namespace platform::widgetd {
 namespace {
@@ -46,9 +47,9 @@ bool answers(const sockaddr_un& address) {
 UnixListener::UnixListener(std::filesystem::path path) : path_(std::move(path)) {
   const auto address = addressOf(path_);
   try {
-    makeFolders(path_.parent_path(), 0700);
-  } catch (const FileError& error) {
-    throw SocketError(error.what());
+    foundation::makeFolders(path_.parent_path(), std::filesystem::perms::owner_all);
+  } catch (const std::system_error& error) {
+    throw SocketError("cannot make the folder of " + path_.string() + ": " + error.what());
   }
   struct stat info {};
   if (::lstat(path_.c_str(), &info) == 0) {

@@ -11,11 +11,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/foundation/atomic_file.h"
 #include "platform/foundation/clock.h"
+#include "platform/foundation/folders.h"
 #include "platform/foundation/uptime.h"
 #include "platform/widgetd/app_group_provisioning.h"
 #include "platform/widgetd/desktop_page.h"
-#include "platform/widgetd/files.h"
 #include "platform/widgetd/line_reader.h"
 #include "platform/widgetd/unix_socket.h"
 #include "platform/widgetkit/exit_status.h"
@@ -96,10 +97,10 @@ void WidgetService::start() {
 void WidgetService::takeStateFolder() {
   const auto& paths = options_.paths;
   try {
-    makeFolders(paths.state, 0700);
-    makeFolders(paths.pictures(), 0700);
-  } catch (const FileError& error) {
-    throw ServiceError(error.what());
+    foundation::makeFolders(paths.pictures(), std::filesystem::perms::owner_all);
+  } catch (const std::system_error& error) {
+    throw ServiceError("cannot make the state folder " + paths.pictures().string() + ": " +
+                       error.what());
   }
   lock_ = ::open(paths.lock().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lock_ < 0)
@@ -120,7 +121,7 @@ void WidgetService::loadDesktop() {
   DesktopFile::Loaded loaded;
   try {
     loaded = file.load();
-  } catch (const FileError& error) {
+  } catch (const std::runtime_error& error) {
     throw ServiceError(error.what());
   }
   std::lock_guard lock(mutex_);
@@ -416,10 +417,11 @@ void WidgetService::writePageLocked() {
     if (state.hasPicture) page.picture = widget.id + ".png";
     widgets.push_back(std::move(page));
   }
+  const auto page = options_.paths.pictures() / "index.html";
   try {
-    writeFileAtomically(options_.paths.pictures() / "index.html", desktopPage(widgets), 0644);
-  } catch (const FileError& error) {
-    log_.line(error.what());
+    foundation::writeFileAtomically(page, desktopPage(widgets), {kPictureMode, std::nullopt});
+  } catch (const std::system_error& error) {
+    log_.line("cannot write " + page.string() + ": " + error.what());
   }
 }
 

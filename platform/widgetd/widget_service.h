@@ -131,6 +131,14 @@ class WidgetService {
   std::vector<std::string> selection(const PlacedWidget& widget) const;
   void reloadAgain(const std::string& id, const std::string& extension);
 
+  // Pictures and the page, for whoever looks at the desktop.
+  static constexpr auto kPictureMode =
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+      std::filesystem::perms::group_read | std::filesystem::perms::others_read;
+  // Puts what the extension drew into place whole, under the widget's name.
+  static void publishDrawing(const std::filesystem::path& drawn,
+                             const std::filesystem::path& target);
+
   // Under mutex_.
   void planRetryLocked(WidgetState& state, const std::string& problem);
   void saveDesktopLocked();

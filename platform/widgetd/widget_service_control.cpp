@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "platform/widgetd/files.h"
 #include "platform/widgetd/widget_service.h"
 #include "platform/widgetkit/exit_status.h"
 #include "platform/widgetkit/widget_family.h"
@@ -144,7 +143,7 @@ void WidgetService::place(const JSONValue& request, const ReplyHandle& reply) {
       desktop_.widgets.push_back(widget);
       try {
         saveDesktopLocked();
-      } catch (const FileError& error) {
+      } catch (const std::exception& error) {
         desktop_ = previous;
         reply->fail(kExitFailure, error.what());
         return;
@@ -176,7 +175,7 @@ void WidgetService::remove(const JSONValue& request, const ReplyHandle& reply) {
     }
     try {
       saveDesktopLocked();
-    } catch (const FileError&) {
+    } catch (const std::exception&) {
       desktop_ = previous;
       throw;
     }

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <future>
 
+#include "platform/foundation/atomic_file.h"
+#include "platform/foundation/bounded_read.h"
+#include "platform/foundation/uuid.h"
 #include "platform/foundation/workspace.h"
-#include "platform/widgetd/files.h"
 #include "platform/widgetd/instants.h"
 #include "platform/widgetd/widget_service.h"
 #include "platform/widgetkit/exit_status.h"
@@ -23,6 +25,8 @@ namespace {
 
 // After a failed timeline the widget asks again this much later.
 constexpr double kRetrySeconds = 60;
+// The largest picture or tree the service takes from an extension.
+constexpr std::size_t kDrawingLimit = 64 * 1024 * 1024;
 // How long the host application has to start after a tap on a link.
 constexpr auto kLaunchWait = std::chrono::seconds(10);
 
@@ -149,8 +153,10 @@ void WidgetService::drawWidget(const std::string& id, bool freshTimeline) {
   const auto pictures = options_.paths.pictures();
   const auto picture = pictures / (id + ".png");
   const auto tree = pictures / (id + ".json");
-  const auto drawnPicture = temporaryPathBeside(picture, ".png");
-  const auto drawnTree = temporaryPathBeside(tree, ".json");
+  // Where the extension draws, beside the pictures; the suffix says what to draw.
+  const auto drawing = pictures / ("." + id + "." + foundation::randomUUIDString());
+  const auto drawnPicture = std::filesystem::path(drawing.string() + ".png");
+  const auto drawnTree = std::filesystem::path(drawing.string() + ".json");
   auto discard = [&] {
     ::unlink(drawnPicture.c_str());
     ::unlink(drawnTree.c_str());
@@ -205,9 +211,9 @@ void WidgetService::drawWidget(const std::string& id, bool freshTimeline) {
     const double now = options_.clock();
     if (problem.empty()) {
       try {
-        replaceFile(drawnPicture, picture);
-        replaceFile(drawnTree, tree);
-      } catch (const FileError& error) {
+        publishDrawing(drawnPicture, picture);
+        publishDrawing(drawnTree, tree);
+      } catch (const std::runtime_error& error) {
         problem = error.what();
       }
     }
@@ -239,6 +245,18 @@ void WidgetService::drawWidget(const std::string& id, bool freshTimeline) {
   } else {
     log_.line(what + made + "cannot draw entry " + std::to_string(entry) + ": " + problem +
               "; the last picture stays");
+  }
+}
+
+void WidgetService::publishDrawing(const std::filesystem::path& drawn,
+                                   const std::filesystem::path& target) {
+  const auto bytes =
+      foundation::readRegularFile(drawn, {kDrawingLimit, foundation::SymbolicLinks::refusedAtFile});
+  if (!bytes) throw std::runtime_error("the extension drew no readable file at " + drawn.string());
+  try {
+    foundation::writeFileAtomically(target, bytes->view(), {kPictureMode, std::nullopt});
+  } catch (const std::system_error& error) {
+    throw std::runtime_error("cannot write " + target.string() + ": " + error.what());
   }
 }
 

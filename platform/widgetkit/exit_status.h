@@ -7,6 +7,7 @@ namespace platform::widgetkit {
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;  // the request ran and failed
 inline constexpr int kExitUsage = 64;   // the request itself is malformed
+inline constexpr int kExitOutputFailed = 74;  // the answer could not be written out
 inline constexpr int kExitCancelled = 130;
 
 }  // namespace platform::widgetkit

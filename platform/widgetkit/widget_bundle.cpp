@@ -1,17 +1,17 @@
 #include "platform/widgetkit/widget_bundle.h"
 
-#include <signal.h>
-#include <unistd.h>
-
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <span>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "platform/foundation/extension_main.h"
 #include "platform/foundation/json_value.h"
+#include "platform/foundation/signal_cancellation.h"
 #include "platform/widgetkit/widget_requests.h"
 
 namespace platform::widgetkit {
@@ -137,29 +137,16 @@ constexpr std::pair<std::string_view, int (*)(const Request&)> kRequests[] = {
     {"tap", answerTap},
 };
 
-// Turns the first SIGINT or SIGTERM into the cancellation of the running
-// request; a second one ends the process at once. The signals are taken by a
-// thread of their own, so the cancellation runs outside a signal handler.
-void cancelOnSignals(const foundation::CancellationToken& cancellation) {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return;
-  try {
-    std::thread([signals, cancellation] {
-      bool cancelled = false;
-      for (;;) {
-        int signal = 0;
-        if (sigwait(&signals, &signal) != 0) continue;
-        if (cancelled) ::_exit(kExitCancelled);
-        cancelled = true;
-        cancellation.cancel();
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-    pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);  // no thread: signals end the process as before
-  }
+// An answer counts only once it has left the process: standard output
+// closed, full or failing otherwise turns any status into kExitOutputFailed,
+// with one line on standard error.
+int checkedOutput(int status) {
+  errno = 0;
+  std::cout.flush();
+  if (std::cout.good() && std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+  const int error = errno != 0 ? errno : EIO;
+  std::cerr << "the answer cannot be written to standard output: " << std::strerror(error) << '\n';
+  return kExitOutputFailed;
 }
 
 }  // namespace
@@ -167,10 +154,9 @@ void cancelOnSignals(const foundation::CancellationToken& cancellation) {
 void WidgetBundle::main(const std::vector<WidgetDeclaration>& widgets,
                         const std::vector<intents::ActionIntentType>& intents) {
   foundation::TaskContext context;
-  cancelOnSignals(context.cancellation);
+  context.cancellation = foundation::cancellationBySignals();
   const int status = run(widgets, intents, platform::foundation::processArguments(), std::cout, std::cerr, context);
-  std::cout.flush();
-  std::exit(status);
+  std::exit(checkedOutput(status));
 }
 
 int WidgetBundle::run(const std::vector<WidgetDeclaration>& widgets,

@@ -4,9 +4,10 @@
 
 #include <filesystem>
 
+#include "app/plenda_widgets.h"
 #include "platform/intents/configuration_intent.h"
 #include "tests/grid/grid_fixture.h"
-#include "widgets/core/plenda_widgets.h"
+#include "tests/support/process.h"
 #include "widgets/grid/calendar_configuration_intent.h"
 #include "widgets/grid/calendar_month_widget.h"
 
@@ -255,6 +256,21 @@ TEST_F(GridProvider, TheFamilyDecidesTheModeAndAdoptionWritesIt) {
   EXPECT_EQ(one.mode, Mode::week);
   EXPECT_EQ(one.position->mode, Mode::week);
   EXPECT_EQ(Store::read(familyFile(WidgetFamily::systemLarge))->mode, Mode::week);
+}
+
+TEST_F(GridProvider, ALockThatAnotherProcessKeepsLeavesThePositionAndTheTimelineIsAnswered) {
+  const ForeignFileLock stopped(dir() / Store::kUnifiedLockFile);
+  const auto week = timeline(configured(CalendarWidgetMode::week), WidgetFamily::systemLarge);
+  ASSERT_EQ(week.entries.size(), 3u);
+  EXPECT_FALSE(week.entries[0].position);
+  EXPECT_TRUE(positionFiles().empty());
+  EXPECT_EQ(clock.elapsed(), platform::foundation::ProcessLock::kFileLockBudgetNanoseconds);
+
+  // Cancelled while it waits: the timeline is still answered.
+  clock.afterSleep = [&](FakeTaskClock&) { context.cancellation.cancel(); };
+  EXPECT_EQ(
+      timeline(configured(CalendarWidgetMode::week), WidgetFamily::systemLarge).entries.size(), 3u);
+  EXPECT_TRUE(positionFiles().empty());
 }
 
 TEST_F(GridProvider, EachEntryReadsThePositionForItsOwnDate) {

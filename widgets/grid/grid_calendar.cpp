@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "platform/foundation/uuid.h"
 #include "widgets/grid/calendar_grid_error.h"
 #include "widgets/lists/calendar_state.h"
-#include "widgets/lists/calendar_view_entity.h"
 
 namespace plenda {
 namespace {
@@ -172,7 +172,7 @@ bool matchesSnapshot(const CalendarGridPosition& record, std::string_view viewID
 }
 
 bool hasRevisionFields(const CalendarGridPosition& record, double now) {
-  if (!record.revision || !isCanonicalUUID(*record.revision)) return false;
+  if (!record.revision || !platform::foundation::isCanonicalUUID(*record.revision)) return false;
   if (!record.followsToday) return false;
   if (!record.configurationAppliedAt) return false;
   const double applied = *record.configurationAppliedAt;

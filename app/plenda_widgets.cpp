@@ -1,4 +1,4 @@
-#include "widgets/core/plenda_widgets.h"
+#include "app/plenda_widgets.h"
 
 #include "widgets/channel/control_tomato_intent.h"
 #include "widgets/channel/set_plenda_complete_intent.h"
