@@ -24,6 +24,13 @@ class WholeLoop : public WidgetServiceFixture {
     auto variables = WidgetServiceFixture::environment();
     variables["TZ"] = "Asia/Shanghai";
     variables["PLENDA_DATA_DIR"] = (dir / "data").string();
+    // In a sanitized build the host's Node loads a Ferrow module that carries
+    // the sanitizer, whose runtime must come first; Node's own memory is
+    // kept until exit, so leaks are not looked for in this process tree.
+    if (const std::string runtime = NODE_SANITIZER_RUNTIME; !runtime.empty()) {
+      variables["LD_PRELOAD"] = runtime;
+      variables["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
+    }
     return variables;
   }
 
