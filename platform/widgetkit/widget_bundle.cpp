@@ -23,6 +23,7 @@ using platform::foundation::JSONValue;
 struct Request {
   const std::vector<WidgetDeclaration>& widgets;
   const std::vector<intents::ActionIntentType>& intents;
+  const std::vector<intents::ConfigurationIntentDescriptor>& configurationIntents;
   std::span<const std::string> arguments;
   std::ostream& out;
   std::ostream& err;
@@ -111,7 +112,8 @@ constexpr char kPlaceholder[] = "placeholder";
 constexpr char kSnapshot[] = "snapshot";
 constexpr char kTimeline[] = "timeline";
 int answerConfiguration(const Request& request) {
-  return requests::configuration(request.widgets, argumentsOf(request), request.out, request.err);
+  return requests::configuration(request.widgets, request.configurationIntents,
+                                 argumentsOf(request), request.out, request.err);
 }
 int answerEntities(const Request& request) {
   return requests::entities(request.widgets, argumentsOf(request), request.out, request.err);
@@ -151,23 +153,29 @@ int checkedOutput(int status) {
 
 }  // namespace
 
-void WidgetBundle::main(const std::vector<WidgetDeclaration>& widgets,
-                        const std::vector<intents::ActionIntentType>& intents) {
+void WidgetBundle::main(
+    const std::vector<WidgetDeclaration>& widgets,
+    const std::vector<intents::ActionIntentType>& intents,
+    const std::vector<intents::ConfigurationIntentDescriptor>& configurationIntents) {
   foundation::TaskContext context;
   context.cancellation = foundation::cancellationBySignals();
-  const int status = run(widgets, intents, platform::foundation::processArguments(), std::cout, std::cerr, context);
+  const int status = run(widgets, intents, platform::foundation::processArguments(), std::cout,
+                         std::cerr, context, configurationIntents);
   std::exit(checkedOutput(status));
 }
 
-int WidgetBundle::run(const std::vector<WidgetDeclaration>& widgets,
-                      const std::vector<intents::ActionIntentType>& intents,
-                      const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                      const foundation::TaskContext& context) {
+int WidgetBundle::run(
+    const std::vector<WidgetDeclaration>& widgets,
+    const std::vector<intents::ActionIntentType>& intents,
+    const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+    const foundation::TaskContext& context,
+    const std::vector<intents::ConfigurationIntentDescriptor>& configurationIntents) {
   if (arguments.empty()) return usage(err, "missing request (kinds, perform)");
   const auto& name = arguments.front();
   for (const auto& [requestName, handler] : kRequests) {
     if (requestName == name) {
-      return handler(Request{widgets, intents, std::span(arguments).subspan(1), out, err, context});
+      return handler(Request{widgets, intents, configurationIntents,
+                             std::span(arguments).subspan(1), out, err, context});
     }
   }
   return usage(err, "unknown request: " + name);
