@@ -177,6 +177,8 @@ void drawCommand(const Painter& p, const DrawingCommand& command, double alpha) 
       break;
     }
     case DrawingCommand::Kind::layer:
+      // Held to what the layer draws, as a node's group is.
+      if (const auto bounds = commandBounds(command).rect()) device_pixels::clipAround(cr, *bounds);
       cairo_push_group(cr);
       cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
       drawCommands(p, command.commands, 1);
