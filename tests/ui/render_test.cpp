@@ -1,7 +1,8 @@
 // Pango measuring and Cairo drawing: plain text only, sizes made safe, files
 // complete or absent. Assertions are on measurements, files and the tree; a
 // few pixel checks make sure text stays inside its frame, redacted parts
-// show only placeholders and cut-outs show the widget's background.
+// show only placeholders, cut-outs show the widget's background, and groups
+// keep what their node draws past its frame.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -375,4 +376,49 @@ TEST_F(Rendering, AStrikeLineCrossesTheMiddleOfItsTextAtTwoTimes) {
   const double quarter = (bottom - top) / 4;
   EXPECT_GT(middle, top + quarter);
   EXPECT_LT(middle, bottom - quarter);
+}
+
+TEST_F(Rendering, GroupsKeepWhatReachesPastTheirFrameAndCanvasesStillCutAtTheirs) {
+  // A 20-point part in the middle of a white widget. Each case looks at a
+  // point beside the part's frame (left edge at 40, right at 60): drawn
+  // there when the part's shadow or stroke reaches it, white when the
+  // canvas's frame cuts what its command drew past it.
+  const auto part = [](ui::View view) {
+    return ui::ZStack({view.frame(ui::FixedFrame{.width = 20, .height = 20})})
+        .frame(ui::FixedFrame{.width = 100, .height = 100})
+        .containerBackground(ui::Color::white());
+  };
+  const auto square = ui::View(ui::Color::sRGB(1, 0, 0));
+  const auto canvas = [](ui::Rect filled) {
+    return ui::Canvas([filled](ui::GraphicsContext& context, ui::Size) {
+      context.fill(ui::Path::rectangle(filled), ui::Color::sRGB(1, 0, 0));
+    });
+  };
+  const std::array<int, 4> white{255, 255, 255, 255};
+  const std::array<int, 4> red{255, 0, 0, 255};
+  const std::array<int, 4> black{0, 0, 0, 255};
+  struct Case {
+    const char* name;
+    ui::View view;
+    ui::Point point;
+    std::array<int, 4> expected;
+  };
+  const Case cases[] = {
+      {"a shadow moved past the frame",
+       part(square.shadow(ui::Color::black(), 0, 15)),
+       {72, 50},
+       black},
+      {"a wide stroke in a compositing group",
+       part(ui::Circle().stroke(ui::Color::sRGB(1, 0, 0), 12).compositingGroup()),
+       {35, 50},
+       red},
+      {"a canvas fill past the frame", part(canvas({-10, -10, 40, 40})), {37, 50}, white},
+      {"the same fill inside the frame", part(canvas({-10, -10, 40, 40})), {42, 50}, red},
+      {"a canvas fill on whole pixels", part(canvas({2, 2, 16, 16})), {43, 50}, red},
+  };
+  for (const auto& c : cases) {
+    const Picture picture(ui::renderPNG(layOut(c.view, {100, 100})));
+    ASSERT_TRUE(picture.ok()) << c.name;
+    EXPECT_EQ(pixelAt(picture, c.point), c.expected) << c.name;
+  }
 }
