@@ -193,7 +193,7 @@ std::optional<std::string> encode(const unsigned char* pixels, int width, int he
     }
     const std::size_t length = png.size() - data - 8;
     if (length > kMaxChunkLength) return std::nullopt;
-    for (int i = 0; i < 4; ++i) png[data + i] = static_cast<char>(length >> (24 - 8 * i));
+    for (std::size_t i = 0; i < 4; ++i) png[data + i] = static_cast<char>(length >> (24 - 8 * i));
     appendWord(png, crc(png, data + 4));
     appendChunk(png, "IEND", {});
     return png;
