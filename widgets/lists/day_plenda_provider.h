@@ -16,12 +16,12 @@ namespace plenda {
 // the chosen category (else the uncategorised or first one), a folder to the
 // chosen category inside it; every other id is itself.
 std::string effectiveListID(const DayPlendaConfigurationIntent& configuration,
-                            const std::optional<WidgetSnapshot>& snapshot);
+                            const SharedSnapshot& snapshot);
 
 // The day list timeline at `now`: an entry now and, for a ready snapshot,
 // at the coming midnights of the day's list that fall before validUntil and
 // at the end of validity when it lies within eight days. Reloads an hour later.
-platform::widgetkit::Timeline<PlendaEntry> widgetTimeline(const std::optional<WidgetSnapshot>& snapshot,
+platform::widgetkit::Timeline<PlendaEntry> widgetTimeline(const SharedSnapshot& snapshot,
                                                           const std::string& selectedListId, bool showExpired,
                                                           bool showAddButton, double now);
 
