@@ -399,10 +399,11 @@ TEST_F(ConfirmationWait, CancellationOrAMissingSnapshotEndsIt) {
   EXPECT_EQ(clock.elapsed(), 0u);
 
   context.cancellation = platform::foundation::CancellationToken();
-  wait(kNow + 8, WidgetTomatoConfirmationWait::kMaximumWaitNanoseconds, [&]() -> plenda::SharedSnapshot {
-    ++reads;
-    return nullptr;
-  });
+  wait(kNow + 8, WidgetTomatoConfirmationWait::kMaximumWaitNanoseconds,
+       [&]() -> plenda::SharedSnapshot {
+         ++reads;
+         return nullptr;
+       });
   EXPECT_EQ(reads, 1);
   EXPECT_EQ(clock.elapsed(), 0u);
 }
@@ -412,8 +413,9 @@ TEST_F(ConfirmationWait, OnlyALiveFocusPhaseIsWaitedFor) {
   nan.endsAt = std::numeric_limits<double>::quiet_NaN();
   // A phase without a comparable end cannot be live, nor can it be the same
   // phase as the one in the snapshot.
-  WidgetTomatoConfirmationWait::wait(kAccountKey, nan, kNow + 8, WidgetTomatoConfirmationWait::kMaximumWaitNanoseconds,
-                                     context, [&]() -> plenda::SharedSnapshot {
+  WidgetTomatoConfirmationWait::wait(kAccountKey, nan, kNow + 8,
+                                     WidgetTomatoConfirmationWait::kMaximumWaitNanoseconds, context,
+                                     [&]() -> plenda::SharedSnapshot {
                                        ++reads;
                                        auto snapshot = plenda::decodeWidgetSnapshot(dumpJSON(focusSnapshot()));
                                        snapshot->tomato->endsAt = nan.endsAt;
@@ -429,8 +431,9 @@ TEST_F(ConfirmationWait, OnlyALiveFocusPhaseIsWaitedFor) {
   EXPECT_EQ(reads, 2);
   auto rest = original();
   rest.status = "startRestTime";
-  WidgetTomatoConfirmationWait::wait(kAccountKey, rest, kNow + 8, WidgetTomatoConfirmationWait::kMaximumWaitNanoseconds,
-                                     context, [&]() -> plenda::SharedSnapshot {
+  WidgetTomatoConfirmationWait::wait(kAccountKey, rest, kNow + 8,
+                                     WidgetTomatoConfirmationWait::kMaximumWaitNanoseconds, context,
+                                     [&]() -> plenda::SharedSnapshot {
                                        ++reads;
                                        auto snapshot = plenda::decodeWidgetSnapshot(dumpJSON(focusSnapshot()));
                                        snapshot->tomato->status = rest.status;

@@ -195,7 +195,8 @@ TEST(PrivacyView, PaletteColoursInFullColourOnlyAndTheViewsColorsGetterAgrees) {
                                          {"workForeground", "#090909"},
                                          {"workBackground", "#0a0a0a"}};
   PlendaEntry entry = dayListEntry();
-  entry.snapshot = plenda::shareSnapshot(plenda::decodeWidgetSnapshot(plenda::testing::dumpJSON(json)));
+  entry.snapshot =
+      plenda::shareSnapshot(plenda::decodeWidgetSnapshot(plenda::testing::dumpJSON(json)));
   const PrivacyView view{entry, false, std::nullopt, ""};
 
   const auto fullLayout = show(view);

@@ -43,7 +43,9 @@ WidgetSnapshot focusSnapshot(double validUntil, std::optional<double> endsAt,
   return decode(json);
 }
 
-SharedSnapshot shared(WidgetSnapshot snapshot) { return shareSnapshot(std::move(snapshot)); }
+SharedSnapshot shared(WidgetSnapshot snapshot) {
+  return shareSnapshot(std::move(snapshot));
+}
 
 std::vector<double> datesOf(const Timeline<PlendaEntry>& timeline) {
   std::vector<double> dates;
@@ -71,22 +73,44 @@ TEST(TomatoFocusTimeline, EntriesAtNowThePhaseEndAndTheEndOfValidity) {
     std::vector<double> dates;
     double reload;
   } cases[] = {
-      {"phase ends first", shared(focusSnapshot(twoHours, inTenMinutes)), {now, inTenMinutes, twoHours}, inTenMinutes},
-      {"phase ended a minute ago", shared(focusSnapshot(twoHours, now - kMinute)), {now, twoHours}, now + kHour},
-      {"phase ends right now", shared(focusSnapshot(twoHours, now)), {now, twoHours}, now + kHour},
-      {"idle with a future end", shared(focusSnapshot(twoHours, inTenMinutes, "default")), {now, inTenMinutes, twoHours},
+      {"phase ends first",
+       shared(focusSnapshot(twoHours, inTenMinutes)),
+       {now, inTenMinutes, twoHours},
        inTenMinutes},
-      {"unavailable with a future end", shared(focusSnapshot(twoHours, inTenMinutes, "startRestTime", false)),
-       {now, inTenMinutes, twoHours}, inTenMinutes},
-      {"no phase end", shared(focusSnapshot(twoHours, std::nullopt)), {now, twoHours}, now + kHour},
-      {"phase end and validity coincide", shared(focusSnapshot(now + 30 * kMinute, now + 30 * kMinute)),
-       {now, now + 30 * kMinute, now + 30 * kMinute}, now + 30 * kMinute},
-      {"validity ends first", shared(focusSnapshot(now + 20 * kMinute, now + 50 * kMinute)),
-       {now, now + 20 * kMinute, now + 50 * kMinute}, now + 20 * kMinute},
-      {"both beyond the hour", shared(focusSnapshot(now + 5 * kHour, now + 2 * kHour)), {now, now + 2 * kHour, now + 5 * kHour},
+      {"phase ended a minute ago",
+       shared(focusSnapshot(twoHours, now - kMinute)),
+       {now, twoHours},
        now + kHour},
-      {"validity passed", shared(focusSnapshot(now - kMinute, inTenMinutes)), {now, inTenMinutes}, inTenMinutes},
-      {"both in the past", shared(focusSnapshot(now - kMinute, now - 2 * kMinute)), {now}, now + kHour},
+      {"phase ends right now", shared(focusSnapshot(twoHours, now)), {now, twoHours}, now + kHour},
+      {"idle with a future end",
+       shared(focusSnapshot(twoHours, inTenMinutes, "default")),
+       {now, inTenMinutes, twoHours},
+       inTenMinutes},
+      {"unavailable with a future end",
+       shared(focusSnapshot(twoHours, inTenMinutes, "startRestTime", false)),
+       {now, inTenMinutes, twoHours},
+       inTenMinutes},
+      {"no phase end", shared(focusSnapshot(twoHours, std::nullopt)), {now, twoHours}, now + kHour},
+      {"phase end and validity coincide",
+       shared(focusSnapshot(now + 30 * kMinute, now + 30 * kMinute)),
+       {now, now + 30 * kMinute, now + 30 * kMinute},
+       now + 30 * kMinute},
+      {"validity ends first",
+       shared(focusSnapshot(now + 20 * kMinute, now + 50 * kMinute)),
+       {now, now + 20 * kMinute, now + 50 * kMinute},
+       now + 20 * kMinute},
+      {"both beyond the hour",
+       shared(focusSnapshot(now + 5 * kHour, now + 2 * kHour)),
+       {now, now + 2 * kHour, now + 5 * kHour},
+       now + kHour},
+      {"validity passed",
+       shared(focusSnapshot(now - kMinute, inTenMinutes)),
+       {now, inTenMinutes},
+       inTenMinutes},
+      {"both in the past",
+       shared(focusSnapshot(now - kMinute, now - 2 * kMinute)),
+       {now},
+       now + kHour},
       {"no snapshot", nullptr, {now}, now + kHour},
   };
   for (const auto& c : cases) {

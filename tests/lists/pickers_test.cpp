@@ -81,9 +81,11 @@ TEST(WidgetCategoryQuery, TheDefaultIsTheUncategorisedCategoryElseTheFirst) {
   auto json = sampleSnapshot();
   member(json, "listOptions") = JSONValue::Array{
       option("folder.x", "X", "folder"), option("category.x", "X", "category"), option("category.y", "Y", "category")};
-  EXPECT_EQ(WidgetCategoryQuery::unclassified(shareSnapshot(decodeSnapshot(json)))->id, "category.x");
+  EXPECT_EQ(WidgetCategoryQuery::unclassified(shareSnapshot(decodeSnapshot(json)))->id,
+            "category.x");
   member(element(member(json, "listOptions"), 2), "isUncategorized") = true;
-  EXPECT_EQ(WidgetCategoryQuery::unclassified(shareSnapshot(decodeSnapshot(json)))->id, "category.y");
+  EXPECT_EQ(WidgetCategoryQuery::unclassified(shareSnapshot(decodeSnapshot(json)))->id,
+            "category.y");
   member(json, "listOptions") = JSONValue::Array{option("folder.x", "X", "folder")};
   EXPECT_FALSE(WidgetCategoryQuery::unclassified(shareSnapshot(decodeSnapshot(json))));
   EXPECT_FALSE(WidgetCategoryQuery::unclassified(nullptr));
@@ -107,7 +109,8 @@ TEST(WidgetListQuery, StoredIdsResolveToFixedListsOptionsOrChoicesToMakeAgain) {
   EXPECT_EQ(found[5].title, "Day Plenda");
   EXPECT_EQ(found[6].title, "分类清单");
 
-  EXPECT_EQ(idsOf(WidgetListQuery::entities({"day-plenda", "recent", "category-list", "folder.f"}, nullptr)),
+  EXPECT_EQ(idsOf(WidgetListQuery::entities({"day-plenda", "recent", "category-list", "folder.f"},
+                                            nullptr)),
             (std::vector<std::string>{"day-plenda", "recent", "category-list"}));
 }
 
@@ -181,12 +184,13 @@ TEST(EffectiveListID, ResolvesCategoryChoicesAndFolders) {
       {std::nullopt, std::nullopt, std::nullopt, snapshot, "day-plenda"},
       {list("recent"), list("category.b"), std::nullopt, snapshot, "recent"},
       {list("category.d"), std::nullopt, std::nullopt, snapshot, "category.d"},
-      {list("category-list"), std::nullopt, WidgetCategoryEntity{"category.c", "C", std::nullopt}, snapshot,
-       "category.c"},
+      {list("category-list"), std::nullopt, WidgetCategoryEntity{"category.c", "C", std::nullopt},
+       snapshot, "category.c"},
       {list("category-list"), std::nullopt, std::nullopt, snapshot, kCategoryA},  // first category
       {list("category-list"), std::nullopt, std::nullopt, nullptr, "category-list"},
       {list("folder.f"), list("category.c"), std::nullopt, snapshot, "category.c"},
-      {list("folder.f"), list("category.d"), std::nullopt, snapshot, "folder.f"},  // not inside that folder
+      {list("folder.f"), list("category.d"), std::nullopt, snapshot,
+       "folder.f"},  // not inside that folder
       {list("folder.f"), std::nullopt, std::nullopt, snapshot, "folder.f"},
       {list("folder.f"), list("category.c"), std::nullopt, nullptr, "folder.f"},
   };

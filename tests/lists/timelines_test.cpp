@@ -141,7 +141,8 @@ TEST(WidgetTimeline, EntryDatesAcrossValidityEndsWindowsMonthEndsAndDaylightSavi
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto snapshot = shareSnapshot(readySnapshot(c.zone, c.now, c.validUntil, c.listsValidUntil));
+    const auto snapshot =
+        shareSnapshot(readySnapshot(c.zone, c.now, c.validUntil, c.listsValidUntil));
     const auto timeline = widgetTimeline(snapshot, c.list, false, true, c.now);
     EXPECT_EQ(datesOf(timeline), c.expected);
     EXPECT_EQ(timeline.policy, TimelineReloadPolicy::after(c.now + kHour));
@@ -160,7 +161,8 @@ TEST(WidgetTimeline, EntryDatesAcrossValidityEndsWindowsMonthEndsAndDaylightSavi
 }
 
 TEST(WidgetTimeline, OnlyAReadySnapshotAddsEntries) {
-  EXPECT_EQ(datesOf(widgetTimeline(nullptr, "day-plenda", true, true, kNow)), std::vector<double>{kNow});
+  EXPECT_EQ(datesOf(widgetTimeline(nullptr, "day-plenda", true, true, kNow)),
+            std::vector<double>{kNow});
   auto locked = readySnapshot("Asia/Shanghai", kNow, kNow + 30 * kHour);
   locked.privacyState = "locked";
   const auto timeline = widgetTimeline(shareSnapshot(locked), "day-plenda", true, true, kNow);
@@ -232,8 +234,8 @@ TEST(CalendarTimeline, EntryAndReloadDates) {
 TEST(CalendarTimeline, TheMidnightOfADaylightSavingZoneIsTheDaysFirstInstant) {
   const auto santiago = Calendar::gregorian("America/Santiago");
   const double now = *santiago.date(2025, 9, 6, 20);
-  const auto timeline =
-      calendarTimeline(shareSnapshot(readySnapshot("America/Santiago", now, now + 2 * kDay)), std::nullopt, now);
+  const auto timeline = calendarTimeline(
+      shareSnapshot(readySnapshot("America/Santiago", now, now + 2 * kDay)), std::nullopt, now);
   const double gapDayStart = *santiago.date(2025, 9, 7, 1);
   EXPECT_EQ(datesOf(timeline), (std::vector<double>{now, gapDayStart, now + 2 * kDay}));
   EXPECT_EQ(gapDayStart - now, 4 * kHour);  // 20:00 to 24:00, and 24:00 is already 01:00

@@ -6,8 +6,7 @@ namespace plenda {
 
 using platform::ui::Color;
 
-WidgetVisualColors::WidgetVisualColors(const SharedSnapshot& snapshot,
-                                       bool monochrome_, bool dark_)
+WidgetVisualColors::WidgetVisualColors(const SharedSnapshot& snapshot, bool monochrome_, bool dark_)
     : monochrome(monochrome_), dark(dark_), hasSnapshot_(snapshot != nullptr) {
   if (snapshot) {
     accentColor_ = snapshot->accentColor;

@@ -65,8 +65,8 @@ CalendarGridEntry entryAt(double date, const SharedSnapshot& snapshot,
 // position; whatever the adoption gives or throws is dropped, since the
 // entries read the position again.
 SharedSnapshot loadAndAdopt(const CalendarConfigurationIntent& configuration,
-                                           const Resolved& resolved,
-                                           const platform::foundation::TaskContext& task) {
+                            const Resolved& resolved,
+                            const platform::foundation::TaskContext& task) {
   auto& clock = *task.clock;
   auto snapshot = WidgetSnapshotStore::load(clock.now());
   if (snapshot && configuration.view) {
@@ -98,8 +98,8 @@ CalendarGridMode UnifiedCalendarProvider::resolvedMode(
 }
 
 Timeline<CalendarGridEntry> UnifiedCalendarProvider::timelineFrom(
-    const SharedSnapshot& snapshot, const std::optional<std::string>& viewID,
-    CalendarGridMode mode, WidgetFamily family, bool showAddButton, double start) {
+    const SharedSnapshot& snapshot, const std::optional<std::string>& viewID, CalendarGridMode mode,
+    WidgetFamily family, bool showAddButton, double start) {
   std::vector<double> dates{start};
   double refresh = start + kReloadSeconds;
   if (snapshot && snapshot->privacyState == "ready") {

@@ -50,7 +50,8 @@ bool wantsHint(const std::string& id, const SharedSnapshot& snapshot, double now
 // Re-reads the snapshot while the host prepares the list, and returns the
 // snapshot to build from (nothing when it can no longer be used).
 SharedSnapshot waitForList(const DayPlendaConfigurationIntent& configuration, const std::string& id,
-                           const SharedSnapshot& first, const platform::foundation::TaskContext& task) {
+                           const SharedSnapshot& first,
+                           const platform::foundation::TaskContext& task) {
   auto& clock = *task.clock;
   SharedSnapshot last = first;
   for (int attempt = 1; attempt <= DayPlendaProvider::kHintAttempts; ++attempt) {
@@ -62,7 +63,8 @@ SharedSnapshot waitForList(const DayPlendaConfigurationIntent& configuration, co
     auto fresh = WidgetSnapshotStore::load(clock.now());
     if (!fresh) return nullptr;
     if (fresh->privacyState != "ready") return fresh;
-    if (fresh->accountKey != first->accountKey || fresh->timeZone != platform::foundation::deviceTimeZoneIdentifier() ||
+    if (fresh->accountKey != first->accountKey ||
+        fresh->timeZone != platform::foundation::deviceTimeZoneIdentifier() ||
         !(fresh->validUntil > clock.now() * 1000.0)) {
       return nullptr;
     }
@@ -74,8 +76,8 @@ SharedSnapshot waitForList(const DayPlendaConfigurationIntent& configuration, co
   return last;
 }
 
-PlendaEntry listEntry(double date, const SharedSnapshot& snapshot, const std::string& selectedListId,
-                      bool showExpired, bool showAddButton) {
+PlendaEntry listEntry(double date, const SharedSnapshot& snapshot,
+                      const std::string& selectedListId, bool showExpired, bool showAddButton) {
   PlendaEntry entry;
   entry.date = date;
   entry.snapshot = snapshot;
@@ -106,8 +108,9 @@ std::string effectiveListID(const DayPlendaConfigurationIntent& configuration,
   return id;
 }
 
-Timeline<PlendaEntry> widgetTimeline(const SharedSnapshot& snapshot, const std::string& selectedListId,
-                                     bool showExpired, bool showAddButton, double now) {
+Timeline<PlendaEntry> widgetTimeline(const SharedSnapshot& snapshot,
+                                     const std::string& selectedListId, bool showExpired,
+                                     bool showAddButton, double now) {
   std::vector<double> dates{now};
   if (snapshot && snapshot->privacyState == "ready") {
     if (selectedListId == kDayPlendaListID) {

@@ -22,8 +22,9 @@ std::string effectiveListID(const DayPlendaConfigurationIntent& configuration,
 // at the coming midnights of the day's list that fall before validUntil and
 // at the end of validity when it lies within eight days. Reloads an hour later.
 platform::widgetkit::Timeline<PlendaEntry> widgetTimeline(const SharedSnapshot& snapshot,
-                                                          const std::string& selectedListId, bool showExpired,
-                                                          bool showAddButton, double now);
+                                                          const std::string& selectedListId,
+                                                          bool showExpired, bool showAddButton,
+                                                          double now);
 
 // The provider of the day list widget ("DayPlenda"). Every call reads the
 // snapshot anew on the task's clock. A timeline for a host category that the

@@ -29,7 +29,8 @@ WidgetCategoryEntity WidgetCategoryQuery::entity(const WidgetListOption& option)
   return {option.id, option.title, std::move(groupTitle)};
 }
 
-std::optional<WidgetCategoryEntity> WidgetCategoryQuery::unclassified(const SharedSnapshot& snapshot) {
+std::optional<WidgetCategoryEntity> WidgetCategoryQuery::unclassified(
+    const SharedSnapshot& snapshot) {
   if (!snapshot || !snapshot->listOptions) return std::nullopt;
   const WidgetListOption* first = nullptr;
   for (const auto& option : *snapshot->listOptions) {

@@ -33,8 +33,8 @@ WidgetListEntity WidgetListQuery::entity(const WidgetListOption& option) {
   return {option.id, option.title, std::move(groupTitle)};
 }
 
-std::vector<WidgetListOption> WidgetListQuery::childOptions(const SharedSnapshot& snapshot,
-                                                            const std::optional<std::string>& folderID) {
+std::vector<WidgetListOption> WidgetListQuery::childOptions(
+    const SharedSnapshot& snapshot, const std::optional<std::string>& folderID) {
   if (!folderID || !folderID->starts_with(kFolderIDPrefix) || !snapshot || !snapshot->listOptions) return {};
   const auto& options = *snapshot->listOptions;
   bool folderOffered = false;
