@@ -1,9 +1,15 @@
 #include "platform/widgetkit/widget_requests.h"
 
 #include <any>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -23,6 +29,9 @@ namespace platform::widgetkit::requests {
 namespace {
 
 using foundation::JSONValue;
+
+// Set once by a process that answers one request (endProcessOnAnswer).
+std::atomic<bool> processEndsOnAnswer{false};
 
 // A malformed request: reported on one line, exit status 64.
 struct UsageError {
@@ -261,14 +270,28 @@ class ViewRequest {
 
 }  // namespace
 
-int writeAnswer(std::ostream& out, std::ostream& err, const JSONValue& value) {
+int writeAnswer(std::ostream& out, std::ostream& err, const JSONValue& value, int status) {
   const auto text = value.dump();
   if (!text) {
     err << "answer cannot be written as JSON\n";
     return kExitFailure;
   }
   out << *text << '\n';
-  return kExitSuccess;
+  if (processEndsOnAnswer.load()) std::_Exit(checkedStandardOutput(status));
+  return status;
+}
+
+void endProcessOnAnswer() {
+  processEndsOnAnswer.store(true);
+}
+
+int checkedStandardOutput(int status) {
+  errno = 0;
+  std::cout.flush();
+  if (std::cout.good() && std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+  const int error = errno != 0 ? errno : EIO;
+  std::cerr << "the answer cannot be written to standard output: " << std::strerror(error) << '\n';
+  return kExitOutputFailed;
 }
 
 int timeline(const std::string& request, const std::vector<WidgetDeclaration>& widgets,
