@@ -20,9 +20,8 @@
 #include "platform/foundation/time_zone.h"
 #include "platform/ui/hit_testing.h"
 #include "platform/ui/layout_json.h"
-#include "platform/ui/render/pango_text_measurer.h"
-#include "platform/ui/render/widget_renderer.h"
 #include "platform/ui/widget_layout.h"
+#include "platform/widgetkit/drawing_module.h"
 #include "platform/widgetkit/widget_bundle.h"
 
 namespace platform::widgetkit::requests {
@@ -248,11 +247,20 @@ class ViewRequest {
     ui::EnvironmentValues shown = environment;
     shown.displayDate = entry.date;
     const auto size = familySize(environment.widgetFamily);
-    const ui::PangoTextMeasurer measurer;
+    const auto measurer = drawing(name).textMeasurer();
     return {entry.json,
             ui::layoutWidget(
-                widget.content(entry.value), {size.width, size.height}, shown, measurer,
+                widget.content(entry.value), {size.width, size.height}, shown, *measurer,
                 widget.contentMarginsDisabled ? ui::EdgeInsets{} : ui::kDefaultContentMargins)};
+  }
+
+  // What the request draws with, opened now (failures name the request).
+  static const ui::Drawing& drawing(const std::string& name) {
+    try {
+      return widgetDrawing();
+    } catch (const std::runtime_error& error) {
+      throw std::runtime_error(name + ": " + error.what());
+    }
   }
 
   std::string request;
@@ -388,7 +396,7 @@ int render(const std::vector<WidgetDeclaration>& widgets, const std::vector<std:
     }
     const auto drawn = view.layOut("render", task);
     try {
-      ui::writeWidgetFile(drawn.layout, file);
+      ViewRequest::drawing("render").writeWidgetFile(drawn.layout, file);
     } catch (const ui::RenderError& error) {
       throw std::runtime_error("render: " + error.description());
     }
