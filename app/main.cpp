@@ -4,7 +4,8 @@
 
 extern "C" __attribute__((visibility("default"))) int PlendaWidgets_main() {
   platform::widgetkit::WidgetBundle::main(plenda::PlendaWidgets::body(),
-                                          plenda::PlendaWidgets::intents());
+                                          plenda::PlendaWidgets::intents(),
+                                          plenda::PlendaWidgets::configurationIntents());
   return 0;
 }
 

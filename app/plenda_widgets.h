@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/intents/action_intent.h"
+#include "platform/intents/configuration_intent.h"
 #include "platform/widgetkit/widget_declaration.h"
 
 namespace plenda {
@@ -13,6 +14,8 @@ struct PlendaWidgets {
   static std::vector<platform::widgetkit::WidgetDeclaration> body();
   // The action intents that the widgets' buttons run.
   static std::vector<platform::intents::ActionIntentType> intents();
+  // The configuration intents that are declared but no widget uses.
+  static std::vector<platform::intents::ConfigurationIntentDescriptor> configurationIntents();
 };
 
 }  // namespace plenda

@@ -20,6 +20,7 @@ using platform::foundation::JSONValue;
 struct Request {
   const std::vector<WidgetDeclaration>& widgets;
   const std::vector<intents::ActionIntentType>& intents;
+  const std::vector<intents::ConfigurationIntentDescriptor>& configurationIntents;
   std::span<const std::string> arguments;
   std::ostream& out;
   std::ostream& err;
@@ -101,7 +102,8 @@ constexpr char kPlaceholder[] = "placeholder";
 constexpr char kSnapshot[] = "snapshot";
 constexpr char kTimeline[] = "timeline";
 int answerConfiguration(const Request& request) {
-  return requests::configuration(request.widgets, argumentsOf(request), request.out, request.err);
+  return requests::configuration(request.widgets, request.configurationIntents,
+                                 argumentsOf(request), request.out, request.err);
 }
 int answerEntities(const Request& request) {
   return requests::entities(request.widgets, argumentsOf(request), request.out, request.err);
@@ -129,27 +131,33 @@ constexpr std::pair<std::string_view, int (*)(const Request&)> kRequests[] = {
 
 }  // namespace
 
-void WidgetBundle::main(const std::vector<WidgetDeclaration>& widgets,
-                        const std::vector<intents::ActionIntentType>& intents) {
+void WidgetBundle::main(
+    const std::vector<WidgetDeclaration>& widgets,
+    const std::vector<intents::ActionIntentType>& intents,
+    const std::vector<intents::ConfigurationIntentDescriptor>& configurationIntents) {
   foundation::TaskContext context;
   context.cancellation = foundation::cancellationBySignals();
   // An answer ends the process where it is written; a request that gives
   // none (a malformed or cancelled one) ends it here. Either way the kernel
   // frees what the request built.
   requests::endProcessOnAnswer();
-  const int status = run(widgets, intents, platform::foundation::processArguments(), std::cout, std::cerr, context);
+  const int status = run(widgets, intents, platform::foundation::processArguments(), std::cout,
+                         std::cerr, context, configurationIntents);
   std::_Exit(requests::checkedStandardOutput(status));
 }
 
-int WidgetBundle::run(const std::vector<WidgetDeclaration>& widgets,
-                      const std::vector<intents::ActionIntentType>& intents,
-                      const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                      const foundation::TaskContext& context) {
+int WidgetBundle::run(
+    const std::vector<WidgetDeclaration>& widgets,
+    const std::vector<intents::ActionIntentType>& intents,
+    const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+    const foundation::TaskContext& context,
+    const std::vector<intents::ConfigurationIntentDescriptor>& configurationIntents) {
   if (arguments.empty()) return usage(err, "missing request (kinds, perform)");
   const auto& name = arguments.front();
   for (const auto& [requestName, handler] : kRequests) {
     if (requestName == name) {
-      return handler(Request{widgets, intents, std::span(arguments).subspan(1), out, err, context});
+      return handler(Request{widgets, intents, configurationIntents,
+                             std::span(arguments).subspan(1), out, err, context});
     }
   }
   return usage(err, "unknown request: " + name);

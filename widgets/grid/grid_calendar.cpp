@@ -45,8 +45,14 @@ int visibleDayCount(CalendarGridMode mode) {
 }  // namespace
 
 GridCalendar::GridCalendar(const WidgetSnapshot& snapshot)
-    : snapshot_(snapshot), calendar_(snapshot.calendar()) {
-  for (const auto& day : snapshot.days) days_.insert(day.date);
+    : snapshot_(snapshot), calendar_(snapshot.calendar()) {}
+
+const std::unordered_set<std::string_view>& GridCalendar::days() const {
+  if (!days_) {
+    days_.emplace();
+    for (const auto& day : snapshot_.days) days_->insert(day.date);
+  }
+  return *days_;
 }
 
 std::string GridCalendar::key(double instant) const {
@@ -106,7 +112,7 @@ bool GridCalendar::validAnchor(std::string_view anchor, CalendarGridMode mode) c
   if (!start) return false;
   const auto period = periodStart(*start, mode);
   if (!period || key(*period) != anchor) return false;
-  if (days_.empty()) return false;
+  if (days().empty()) return false;
   if (mode == CalendarGridMode::month) {
     const auto parts = calendar_.components(*start);
     const auto length = calendar_.daysInMonth(*start);
