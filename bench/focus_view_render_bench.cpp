@@ -23,7 +23,7 @@ plenda::PlendaEntry runningFocus() {
   snapshot.tomato->status = "startTomatoTime";
   snapshot.tomato->endsAt = (kNow + 600) * 1000.0;
   snapshot.tomato->actionToken = "tomato-7";
-  return plenda::TomatoFocusProvider::entry(kNow, std::move(snapshot));
+  return plenda::TomatoFocusProvider::entry(kNow, plenda::shareSnapshot(std::move(snapshot)));
 }
 
 ui::EnvironmentValues mediumWidget() {

@@ -57,7 +57,7 @@ plenda::PlendaEntry exampleEntry() {
   }
   plenda::PlendaEntry entry;
   entry.date = now;
-  entry.snapshot = std::move(snapshot);
+  entry.snapshot = plenda::shareSnapshot(std::move(snapshot));
   entry.selectedListId = "day-plenda";
   entry.showExpired = true;
   entry.showAddButton = true;

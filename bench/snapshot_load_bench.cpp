@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "bench/generated_snapshot.h"
+#include "bench/median_reporter.h"
 #include "tests/support/container_fixture.h"
 #include "tests/support/snapshot_fixture.h"
 #include "widgets/core/snapshot_decoder.h"
@@ -16,37 +18,9 @@ namespace {
 
 using namespace plenda::testing;
 
-// 100 days of to-dos and calendar entries, padded with tasks until the
-// document is just under the store's 2 MiB limit.
-std::string maximalSnapshot() {
-  JSONValue doc = sampleSnapshot();
-  auto& days = *member(doc, "days").array();
-  days.clear();
-  for (int d = 0; d < 100; ++d) {
-    char key[16];
-    std::snprintf(key, sizeof key, "2026-%02d-%02d", 1 + d / 28, 1 + d % 28);
-    JSONValue day = sampleDay(key);
-    member(day, "lunarLabel") = "初一";
-    days.push_back(std::move(day));
-  }
-  // Fill the days round-robin in batches, measuring the document between batches.
-  int n = 0;
-  while (dumpJSON(doc).size() < plenda::WidgetSnapshotStore::kMaxFileSize - 60000) {
-    for (int k = 0; k < 200; ++k, ++n) {
-      JSONValue task = sampleTask("task-" + std::to_string(n), "整理第 " + std::to_string(n) + " 项待办 and a longer title");
-      member(task, "actionToken") = "token-" + std::to_string(n) + "-0123456789abcdef";
-      member(task, "calendarBackgroundColor") = "#aabbcc";
-      auto& day = days[static_cast<std::size_t>(n % 100)];
-      member(day, n % 2 ? "calendarTasks" : "dayPlendaTasks").array()->push_back(std::move(task));
-    }
-  }
-  std::string text = dumpJSON(doc);
-  text.append(plenda::WidgetSnapshotStore::kMaxFileSize - text.size(), ' ');
-  return text;
-}
-
 const std::string& document() {
-  static const std::string text = maximalSnapshot();
+  static const std::string text =
+      plenda::bench::generatedSnapshot(plenda::WidgetSnapshotStore::kMaxFileSize);
   return text;
 }
 
@@ -99,4 +73,19 @@ BENCHMARK(BM_BareSimdjsonParse)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  plenda::bench::MedianReporter reporter;
+  plenda::bench::runInterleaved(argc, argv, reporter,
+                                {"--benchmark_repetitions=10", "--benchmark_min_time=0.2"});
+  const auto* bare = reporter.find("BM_BareSimdjsonParse");
+  if (!bare) return 0;
+  std::printf("\nAgainst a bare simdjson parse of the same bytes (ratios of medians):\n");
+  for (const char* name : {"BM_StoreLoad", "BM_Decode", "BM_DecodeWithAWideWholeNumber"}) {
+    if (const auto* figures = reporter.find(name))
+      std::printf("  %-32s %5.2fx\n", name, figures->milliseconds / bare->milliseconds);
+  }
+  if (const auto* load = reporter.find("BM_StoreLoad"))
+    std::printf("  goal, the store's load at most 3x: %s\n",
+                load->milliseconds <= 3 * bare->milliseconds ? "met" : "MISSED");
+  return 0;
+}

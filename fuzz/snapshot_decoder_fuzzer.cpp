@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   plenda::PlendaEntry entry;
   entry.date = now;
   entry.selectedListId = "recent";
-  entry.snapshot = std::move(snapshot);
+  entry.snapshot = plenda::shareSnapshot(std::move(snapshot));
   (void)entry.state();
   (void)entry.listTitle();
   (void)entry.selectedCalendarDay();

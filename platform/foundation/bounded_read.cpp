@@ -41,11 +41,20 @@ std::optional<FileBytes> readRegularFile(const std::filesystem::path& file,
 
   // One byte past the limit tells a file that grew from one that did not.
   const std::size_t readLimit = read.maxBytes + 1;
-  // Not zeroed: only what the file gives is kept, and the padding is set below.
-  auto data = std::make_unique_for_overwrite<char[]>(readLimit + read.padding);
+  // Sized for the file as it is (one byte more shows that it grew while
+  // being read, and only then is the buffer made larger). Not zeroed: only
+  // what the file gives is kept, and the padding is set below.
+  std::size_t capacity = static_cast<std::size_t>(status.st_size) + 1;
+  auto data = std::make_unique_for_overwrite<char[]>(capacity + read.padding);
   std::size_t length = 0;
   while (length < readLimit) {
-    const ssize_t got = ::read(descriptor.get(), data.get() + length, readLimit - length);
+    if (length == capacity) {
+      capacity = readLimit;
+      auto larger = std::make_unique_for_overwrite<char[]>(capacity + read.padding);
+      std::memcpy(larger.get(), data.get(), length);
+      data = std::move(larger);
+    }
+    const ssize_t got = ::read(descriptor.get(), data.get() + length, capacity - length);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return std::nullopt;
     if (got == 0) break;

@@ -1,7 +1,6 @@
 #include "platform/foundation/json_value.h"
 
 #include <nlohmann/json.hpp>
-#include <simdjson.h>
 
 #include <cmath>
 
@@ -52,47 +51,63 @@ bool toNlohmann(const JSONValue& value, nlohmann::json& out) {
   return false;
 }
 
-std::optional<JSONValue> fromElement(simdjson::dom::element element) {
-  using simdjson::dom::element_type;
-  switch (element.type()) {
-    case element_type::NULL_VALUE:
-      return JSONValue(nullptr);
-    case element_type::BOOL:
-      return JSONValue(bool(element.get_bool().value_unsafe()));
-    case element_type::INT64:
-      return JSONValue(element.get_int64().value_unsafe());
-    case element_type::UINT64:
-      // Beyond the signed range: a number, but no integer.
-      return JSONValue(static_cast<double>(element.get_uint64().value_unsafe()));
-    case element_type::DOUBLE:
-      return JSONValue(element.get_double().value_unsafe());
-    case element_type::STRING:
-      return JSONValue(std::string(element.get_string().value_unsafe()));
-    case element_type::ARRAY: {
-      JSONValue::Array array;
-      simdjson::dom::array elements;
-      if (element.get_array().get(elements) != simdjson::SUCCESS) return std::nullopt;
-      for (auto child : elements) {
-        auto converted = fromElement(child);
-        if (!converted) return std::nullopt;
-        array.push_back(std::move(*converted));
-      }
-      return JSONValue(std::move(array));
+// The value under the cursor, read by the system's rule; false when the
+// document breaks it.
+bool readValue(JSONCursor& cursor, JSONValue& out) {
+  const auto kind = cursor.kind();
+  if (!kind) return false;
+  switch (*kind) {
+    case JSONCursor::Kind::null:
+      out = nullptr;
+      return cursor.isNull();
+    case JSONCursor::Kind::boolean: {
+      bool value = false;
+      if (!cursor.boolean(value)) return false;
+      out = value;
+      return true;
     }
-    case element_type::OBJECT: {
-      JSONValue::Object object;
-      simdjson::dom::object fields;
-      if (element.get_object().get(fields) != simdjson::SUCCESS) return std::nullopt;
-      for (auto field : fields) {
-        auto converted = fromElement(field.value);
-        if (!converted) return std::nullopt;
-        // A key given twice keeps its last value.
-        object.insert_or_assign(std::string(field.key), std::move(*converted));
+    case JSONCursor::Kind::number: {
+      std::int64_t whole = 0;
+      if (cursor.integer(whole)) {
+        out = whole;
+        return true;
       }
-      return JSONValue(std::move(object));
+      // Beyond the signed range, or not written as a whole number: a
+      // number, but no integer.
+      double value = 0;
+      if (!cursor.number(value)) return false;
+      out = value;
+      return true;
+    }
+    case JSONCursor::Kind::string: {
+      std::string value;
+      if (!cursor.string(value)) return false;
+      out = std::move(value);
+      return true;
+    }
+    case JSONCursor::Kind::array: {
+      JSONValue::Array array;
+      if (!cursor.forEachElement(
+              [&](JSONCursor& element) { return readValue(element, array.emplace_back()); }))
+        return false;
+      out = std::move(array);
+      return true;
+    }
+    case JSONCursor::Kind::object: {
+      JSONValue::Object object;
+      const bool read = cursor.forEachField([&](std::string_view key, JSONCursor& field) {
+        JSONValue value;
+        if (!readValue(field, value)) return false;
+        // A key given twice keeps its last value.
+        object.insert_or_assign(std::string(key), std::move(value));
+        return true;
+      });
+      if (!read) return false;
+      out = std::move(object);
+      return true;
     }
   }
-  return std::nullopt;
+  return false;
 }
 
 }  // namespace
@@ -137,10 +152,11 @@ std::string JSONValue::encoded() const {
 }
 
 std::optional<JSONValue> JSONValue::parse(std::string_view text) {
-  simdjson::dom::parser parser;
-  simdjson::dom::element root;
-  if (!parseJSONDocument(parser, text, /*padded=*/false, root)) return std::nullopt;
-  return fromElement(root);
+  JSONValue value;
+  if (!readJSONDocument(text, /*padded=*/false,
+                        [&](JSONCursor& root) { return readValue(root, value); }))
+    return std::nullopt;
+  return value;
 }
 
 }  // namespace platform::foundation

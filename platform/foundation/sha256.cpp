@@ -1,20 +1,18 @@
 #include "platform/foundation/sha256.h"
 
-#include <openssl/evp.h>
-
-#include <cstdlib>
+// libmd: a small library of message digests only, far cheaper to load
+// into a short process than a whole cryptography library.
+#include <sha2.h>
 
 namespace platform::foundation {
 
 std::array<std::uint8_t, 32> sha256(std::string_view bytes) {
+  static_assert(SHA256_DIGEST_LENGTH == 32);
   std::array<std::uint8_t, 32> digest{};
-  unsigned int length = 0;
-  // Hashing in memory with a built-in digest cannot fail short of memory
-  // exhaustion; a digest we cannot compute must never be mistaken for one.
-  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
-      length != digest.size()) {
-    std::abort();
-  }
+  SHA2_CTX context;
+  SHA256Init(&context);
+  SHA256Update(&context, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  SHA256Final(digest.data(), &context);
   return digest;
 }
 

@@ -1,9 +1,6 @@
 #include "platform/widgetkit/widget_bundle.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <span>
 #include <string_view>
@@ -44,16 +41,6 @@ JSONValue describe(const WidgetDeclaration& widget) {
   return object;
 }
 
-int answer(std::ostream& out, std::ostream& err, const JSONValue& value, int status = kExitSuccess) {
-  const auto text = value.dump();
-  if (!text) {
-    err << "answer cannot be written as JSON\n";
-    return kExitFailure;
-  }
-  out << *text << '\n';
-  return status;
-}
-
 // A malformed request: one line on standard error, whatever the text holds.
 int usage(std::ostream& err, std::string_view text) {
   std::string line(text);
@@ -68,7 +55,8 @@ int answerKinds(const Request& request) {
   if (!request.arguments.empty()) return usage(request.err, "kinds takes no arguments");
   JSONValue::Array kinds;
   for (const auto& widget : request.widgets) kinds.push_back(describe(widget));
-  return answer(request.out, request.err, JSONValue::Object{{"kinds", std::move(kinds)}});
+  return requests::writeAnswer(request.out, request.err,
+                               JSONValue::Object{{"kinds", std::move(kinds)}});
 }
 
 // perform INTENT --parameters JSON: {"ok":true}, or {"error":...} with the
@@ -93,11 +81,13 @@ int answerPerform(const Request& request) {
   } catch (const foundation::CancellationError&) {
     return kExitCancelled;
   } catch (const foundation::LocalizedError& error) {
-    return answer(request.out, request.err, JSONValue::Object{{"error", error.description()}}, kExitFailure);
+    return requests::writeAnswer(request.out, request.err,
+                                 JSONValue::Object{{"error", error.description()}}, kExitFailure);
   } catch (const std::exception& error) {
-    return answer(request.out, request.err, JSONValue::Object{{"error", error.what()}}, kExitFailure);
+    return requests::writeAnswer(request.out, request.err,
+                                 JSONValue::Object{{"error", error.what()}}, kExitFailure);
   }
-  return answer(request.out, request.err, JSONValue::Object{{"ok", true}});
+  return requests::writeAnswer(request.out, request.err, JSONValue::Object{{"ok", true}});
 }
 
 // The requests about timelines and configurations (widget_requests.h).
@@ -139,18 +129,6 @@ constexpr std::pair<std::string_view, int (*)(const Request&)> kRequests[] = {
     {"tap", answerTap},
 };
 
-// An answer counts only once it has left the process: standard output
-// closed, full or failing otherwise turns any status into kExitOutputFailed,
-// with one line on standard error.
-int checkedOutput(int status) {
-  errno = 0;
-  std::cout.flush();
-  if (std::cout.good() && std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
-  const int error = errno != 0 ? errno : EIO;
-  std::cerr << "the answer cannot be written to standard output: " << std::strerror(error) << '\n';
-  return kExitOutputFailed;
-}
-
 }  // namespace
 
 void WidgetBundle::main(
@@ -159,9 +137,13 @@ void WidgetBundle::main(
     const std::vector<intents::ConfigurationIntentDescriptor>& configurationIntents) {
   foundation::TaskContext context;
   context.cancellation = foundation::cancellationBySignals();
+  // An answer ends the process where it is written; a request that gives
+  // none (a malformed or cancelled one) ends it here. Either way the kernel
+  // frees what the request built.
+  requests::endProcessOnAnswer();
   const int status = run(widgets, intents, platform::foundation::processArguments(), std::cout,
                          std::cerr, context, configurationIntents);
-  std::exit(checkedOutput(status));
+  std::_Exit(requests::checkedStandardOutput(status));
 }
 
 int WidgetBundle::run(

@@ -17,7 +17,8 @@ namespace platform::widgetkit {
 class WidgetBundle {
  public:
   // Answers the request and ends the process with its exit status, as a
-  // bundle's main does. The first SIGINT or SIGTERM cancels the request (its
+  // bundle's main does, as soon as the answer has left (nothing is torn
+  // down: the kernel frees it). The first SIGINT or SIGTERM cancels the request (its
   // waits end at once); a second one ends the process. An answer that cannot
   // be written to standard output ends it with kExitOutputFailed.
   // `configurationIntents` are configuration intents that no widget uses,

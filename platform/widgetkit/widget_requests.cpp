@@ -1,9 +1,15 @@
 #include "platform/widgetkit/widget_requests.h"
 
 #include <any>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -14,15 +20,17 @@
 #include "platform/foundation/time_zone.h"
 #include "platform/ui/hit_testing.h"
 #include "platform/ui/layout_json.h"
-#include "platform/ui/render/pango_text_measurer.h"
-#include "platform/ui/render/widget_renderer.h"
 #include "platform/ui/widget_layout.h"
+#include "platform/widgetkit/drawing_module.h"
 #include "platform/widgetkit/widget_bundle.h"
 
 namespace platform::widgetkit::requests {
 namespace {
 
 using foundation::JSONValue;
+
+// Set once by a process that answers one request (endProcessOnAnswer).
+std::atomic<bool> processEndsOnAnswer{false};
 
 // A malformed request: reported on one line, exit status 64.
 struct UsageError {
@@ -239,11 +247,20 @@ class ViewRequest {
     ui::EnvironmentValues shown = environment;
     shown.displayDate = entry.date;
     const auto size = familySize(environment.widgetFamily);
-    const ui::PangoTextMeasurer measurer;
+    const auto measurer = drawing(name).textMeasurer();
     return {entry.json,
             ui::layoutWidget(
-                widget.content(entry.value), {size.width, size.height}, shown, measurer,
+                widget.content(entry.value), {size.width, size.height}, shown, *measurer,
                 widget.contentMarginsDisabled ? ui::EdgeInsets{} : ui::kDefaultContentMargins)};
+  }
+
+  // What the request draws with, opened now (failures name the request).
+  static const ui::Drawing& drawing(const std::string& name) {
+    try {
+      return widgetDrawing();
+    } catch (const std::runtime_error& error) {
+      throw std::runtime_error(name + ": " + error.what());
+    }
   }
 
   std::string request;
@@ -261,14 +278,28 @@ class ViewRequest {
 
 }  // namespace
 
-int writeAnswer(std::ostream& out, std::ostream& err, const JSONValue& value) {
+int writeAnswer(std::ostream& out, std::ostream& err, const JSONValue& value, int status) {
   const auto text = value.dump();
   if (!text) {
     err << "answer cannot be written as JSON\n";
     return kExitFailure;
   }
   out << *text << '\n';
-  return kExitSuccess;
+  if (processEndsOnAnswer.load()) std::_Exit(checkedStandardOutput(status));
+  return status;
+}
+
+void endProcessOnAnswer() {
+  processEndsOnAnswer.store(true);
+}
+
+int checkedStandardOutput(int status) {
+  errno = 0;
+  std::cout.flush();
+  if (std::cout.good() && std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+  const int error = errno != 0 ? errno : EIO;
+  std::cerr << "the answer cannot be written to standard output: " << std::strerror(error) << '\n';
+  return kExitOutputFailed;
 }
 
 int timeline(const std::string& request, const std::vector<WidgetDeclaration>& widgets,
@@ -412,7 +443,7 @@ int render(const std::vector<WidgetDeclaration>& widgets, const std::vector<std:
     }
     const auto drawn = view.layOut("render", task);
     try {
-      ui::writeWidgetFile(drawn.layout, file);
+      ViewRequest::drawing("render").writeWidgetFile(drawn.layout, file);
     } catch (const ui::RenderError& error) {
       throw std::runtime_error("render: " + error.description());
     }

@@ -7,6 +7,7 @@
 #include "platform/foundation/json_value.h"
 #include "platform/foundation/task_context.h"
 #include "platform/intents/configuration_intent.h"
+#include "platform/widgetkit/widget_bundle.h"
 #include "platform/widgetkit/widget_declaration.h"
 
 namespace platform::widgetkit::requests {
@@ -47,7 +48,22 @@ int render(const std::vector<WidgetDeclaration>& widgets, const std::vector<std:
 int tap(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments,
         std::ostream& out, std::ostream& err, const foundation::TaskContext& task);
 
-// Writes one JSON answer line; fails when the value cannot be written as JSON.
-int writeAnswer(std::ostream& out, std::ostream& err, const foundation::JSONValue& value);
+// Writes one JSON answer line and returns the request's status; fails
+// (kExitFailure) when the value cannot be written as JSON. Once
+// endProcessOnAnswer() was called, a written answer ends the process there.
+int writeAnswer(std::ostream& out, std::ostream& err, const foundation::JSONValue& value,
+                int status = kExitSuccess);
+
+// For a process that answers one request on standard output: from now on a
+// written answer ends the process at once with the request's status, as
+// checkedStandardOutput gives it, and what the request built is left to the
+// kernel instead of being freed piece by piece. The request's own work is
+// done by then: its files are written and its locks released.
+void endProcessOnAnswer();
+
+// The status once standard output has been flushed: kExitOutputFailed, with
+// one line on standard error, when the answer could not leave (standard
+// output closed, full or failing otherwise).
+int checkedStandardOutput(int status);
 
 }  // namespace platform::widgetkit::requests

@@ -358,9 +358,9 @@ class ConfirmationWait : public FocusControl {
     return *snapshot->tomato;
   }
   WidgetTomatoConfirmationWait::Loader counting() {
-    return [this]() -> std::optional<WidgetSnapshot> {
+    return [this]() -> plenda::SharedSnapshot {
       ++reads;
-      return plenda::decodeWidgetSnapshot(dumpJSON(focusSnapshot()));
+      return plenda::shareSnapshot(plenda::decodeWidgetSnapshot(dumpJSON(focusSnapshot())));
     };
   }
   void wait(double deadline, std::uint64_t cap, const WidgetTomatoConfirmationWait::Loader& load) {
@@ -399,10 +399,11 @@ TEST_F(ConfirmationWait, CancellationOrAMissingSnapshotEndsIt) {
   EXPECT_EQ(clock.elapsed(), 0u);
 
   context.cancellation = platform::foundation::CancellationToken();
-  wait(kNow + 8, WidgetTomatoConfirmationWait::kMaximumWaitNanoseconds, [&]() -> std::optional<WidgetSnapshot> {
-    ++reads;
-    return std::nullopt;
-  });
+  wait(kNow + 8, WidgetTomatoConfirmationWait::kMaximumWaitNanoseconds,
+       [&]() -> plenda::SharedSnapshot {
+         ++reads;
+         return nullptr;
+       });
   EXPECT_EQ(reads, 1);
   EXPECT_EQ(clock.elapsed(), 0u);
 }
@@ -412,12 +413,13 @@ TEST_F(ConfirmationWait, OnlyALiveFocusPhaseIsWaitedFor) {
   nan.endsAt = std::numeric_limits<double>::quiet_NaN();
   // A phase without a comparable end cannot be live, nor can it be the same
   // phase as the one in the snapshot.
-  WidgetTomatoConfirmationWait::wait(kAccountKey, nan, kNow + 8, WidgetTomatoConfirmationWait::kMaximumWaitNanoseconds,
-                                     context, [&]() -> std::optional<WidgetSnapshot> {
+  WidgetTomatoConfirmationWait::wait(kAccountKey, nan, kNow + 8,
+                                     WidgetTomatoConfirmationWait::kMaximumWaitNanoseconds, context,
+                                     [&]() -> plenda::SharedSnapshot {
                                        ++reads;
                                        auto snapshot = plenda::decodeWidgetSnapshot(dumpJSON(focusSnapshot()));
                                        snapshot->tomato->endsAt = nan.endsAt;
-                                       return snapshot;
+                                       return plenda::shareSnapshot(std::move(snapshot));
                                      });
   EXPECT_EQ(reads, 1);
   EXPECT_EQ(clock.elapsed(), 0u);
@@ -429,12 +431,13 @@ TEST_F(ConfirmationWait, OnlyALiveFocusPhaseIsWaitedFor) {
   EXPECT_EQ(reads, 2);
   auto rest = original();
   rest.status = "startRestTime";
-  WidgetTomatoConfirmationWait::wait(kAccountKey, rest, kNow + 8, WidgetTomatoConfirmationWait::kMaximumWaitNanoseconds,
-                                     context, [&]() -> std::optional<WidgetSnapshot> {
+  WidgetTomatoConfirmationWait::wait(kAccountKey, rest, kNow + 8,
+                                     WidgetTomatoConfirmationWait::kMaximumWaitNanoseconds, context,
+                                     [&]() -> plenda::SharedSnapshot {
                                        ++reads;
                                        auto snapshot = plenda::decodeWidgetSnapshot(dumpJSON(focusSnapshot()));
                                        snapshot->tomato->status = rest.status;
-                                       return snapshot;
+                                       return plenda::shareSnapshot(std::move(snapshot));
                                      });
   EXPECT_EQ(reads, 3);
 }

@@ -25,7 +25,7 @@ class Entry : public ::testing::Test {
                            bool showExpired = false) {
     PlendaEntry e;
     e.date = kNow;
-    e.snapshot = std::move(data);
+    e.snapshot = plenda::shareSnapshot(std::move(data));
     e.selectedListId = std::move(list);
     e.showExpired = showExpired;
     return e;

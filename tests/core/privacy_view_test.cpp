@@ -122,8 +122,8 @@ TEST(PrivacyView, CalendarWidgetsShowTheirTitleAndTheStateTheyPass) {
   plenda::testing::ScopedEnvironment env;
   env.set("TZ", "Asia/Shanghai");
   PlendaEntry entry = dayListEntry();
-  entry.snapshot =
-      plenda::decodeWidgetSnapshot(plenda::testing::dumpJSON(plenda::testing::sampleSnapshot()));
+  entry.snapshot = plenda::shareSnapshot(
+      plenda::decodeWidgetSnapshot(plenda::testing::dumpJSON(plenda::testing::sampleSnapshot())));
   ASSERT_EQ(entry.state(), ContentState::ready);
   const auto layout =
       show(PrivacyView{entry, true, ContentState::needsCalendarView, "事件 + 日历"});
@@ -195,7 +195,8 @@ TEST(PrivacyView, PaletteColoursInFullColourOnlyAndTheViewsColorsGetterAgrees) {
                                          {"workForeground", "#090909"},
                                          {"workBackground", "#0a0a0a"}};
   PlendaEntry entry = dayListEntry();
-  entry.snapshot = plenda::decodeWidgetSnapshot(plenda::testing::dumpJSON(json));
+  entry.snapshot =
+      plenda::shareSnapshot(plenda::decodeWidgetSnapshot(plenda::testing::dumpJSON(json)));
   const PrivacyView view{entry, false, std::nullopt, ""};
 
   const auto fullLayout = show(view);

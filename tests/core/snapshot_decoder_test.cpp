@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/foundation/json_document.h"
 #include "tests/support/snapshot_fixture.h"
@@ -143,6 +144,20 @@ TEST(SnapshotDecoder, IntegerFieldsTakeOnlySigned64BitWholeNumbers) {
   }
 }
 
+TEST(SnapshotDecoder, EscapedKeysAreTheKeysTheyStandFor) {
+  std::string text = dumpJSON(sampleSnapshot());
+  for (const auto& [plain, escaped] :
+       {std::pair<std::string, std::string>{"\"accountKey\":", "\"accountK\\u0065y\":"},
+        {"\"id\":\"t1\"", "\"\\u0069d\":\"t1\""}}) {
+    const auto at = text.find(plain);
+    ASSERT_NE(at, std::string::npos) << plain;
+    text.replace(at, plain.size(), escaped);
+  }
+  const auto snapshot = decodeWidgetSnapshot(text);
+  ASSERT_TRUE(snapshot);
+  EXPECT_EQ(snapshot, decode(sampleSnapshot()));
+}
+
 TEST(SnapshotDecoder, MalformedBytesFail) {
   const std::string valid = dumpJSON(sampleSnapshot());
   std::string badUtf8 = valid;
@@ -156,6 +171,11 @@ TEST(SnapshotDecoder, MalformedBytesFail) {
       std::string(5000, '[') + std::string(5000, ']'),
       "{\"futureKey\":" + std::string(2000, '[') + std::string(2000, ']') + "}",
       "{\"generatedAt\":1e400}",
+      // Whatever the decoder does not read is checked all the same.
+      "{\"futureKey\":\"\\q\"," + valid.substr(1),
+      "{\"futureKey\":[1,tru]," + valid.substr(1),
+      "{\"futureKey\":{\"a\":01}," + valid.substr(1),
+      "{\"future\\qKey\":1," + valid.substr(1),
   };
   for (const auto& bytes : cases) EXPECT_FALSE(decodeWidgetSnapshot(bytes)) << bytes.substr(0, 40);
 }

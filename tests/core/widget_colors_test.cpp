@@ -71,11 +71,11 @@ TEST(WidgetHexColor, NumberReaderIsStrict) {
 
 class VisualColors : public ::testing::Test {
  protected:
-  static plenda::WidgetSnapshot snapshot(
+  static plenda::SharedSnapshot snapshot(
       const std::function<void(plenda::testing::JSONValue&)>& change) {
     auto json = plenda::testing::sampleSnapshot();
     change(json);
-    return *plenda::decodeWidgetSnapshot(plenda::testing::dumpJSON(json));
+    return plenda::shareSnapshot(plenda::decodeWidgetSnapshot(plenda::testing::dumpJSON(json)));
   }
   static plenda::testing::JSONValue palette() {
     return plenda::testing::JSONValue::Object{
@@ -88,13 +88,13 @@ class VisualColors : public ::testing::Test {
 };
 
 TEST_F(VisualColors, DefaultsWithoutSnapshotByScheme) {
-  const WidgetVisualColors light(std::nullopt, false, false);
+  const WidgetVisualColors light(nullptr, false, false);
   EXPECT_EQ(light.accent(), kFallback);
   EXPECT_EQ(light.foreground(), rgb(0x24, 0x24, 0x24));
   EXPECT_EQ(light.secondaryForeground(), rgb(0x61, 0x61, 0x61));
   EXPECT_EQ(light.surface(), rgb(0xff, 0xff, 0xff));
   EXPECT_EQ(light.grid(), rgb(0xd1, 0xd1, 0xd1, 102 / 255.0));
-  const WidgetVisualColors dark(std::nullopt, false, true);
+  const WidgetVisualColors dark(nullptr, false, true);
   EXPECT_EQ(dark.foreground(), rgb(0xff, 0xff, 0xff));
   EXPECT_EQ(dark.secondaryForeground(), rgb(0xad, 0xad, 0xad));
   EXPECT_EQ(dark.surface(), rgb(0x29, 0x29, 0x29));
@@ -130,7 +130,7 @@ TEST_F(VisualColors, CalendarPaletteWinsAndAnUnreadableEntryGivesTheParsersFallb
 TEST_F(VisualColors, MonochromeUsesThePlainStylesWhateverTheSnapshotHolds) {
   const auto painted =
       snapshot([](auto& json) { plenda::testing::member(json, "calendarPalette") = palette(); });
-  for (const auto& source : {std::optional<plenda::WidgetSnapshot>(), std::optional(painted)}) {
+  for (const auto& source : {plenda::SharedSnapshot(), painted}) {
     const WidgetVisualColors colors(source, true, false);
     EXPECT_EQ(colors.accent(), Color::primary());
     EXPECT_EQ(colors.foreground(), Color::primary());

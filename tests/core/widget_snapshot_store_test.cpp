@@ -94,7 +94,7 @@ TEST_F(SnapshotStore, ReadyNeedsExactlyReadyAnAccountAndTheDeviceZone) {
     JSONValue doc = sampleSnapshot();
     member(doc, key) = value;
     write(doc);
-    return WidgetSnapshotStore::readySnapshot(kNow).has_value();
+    return WidgetSnapshotStore::readySnapshot(kNow) != nullptr;
   };
   EXPECT_FALSE(readyWith("privacyState", "Ready"));
   EXPECT_FALSE(readyWith("privacyState", "locked"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/foundation/json_value.h"
 #include "tests/support/extension_bundle.h"
@@ -67,6 +68,33 @@ TEST(ExtensionRequests, TapAnswersWhatThePointRuns) {
     EXPECT_EQ(result.out, "{\"link\":\"plenda://widget/tomato\"}\n") << point;
   }
   EXPECT_EQ(tap("171,85").out, "{}\n");
+}
+
+// Cairo, Pango and what they bring load only into a process that draws: the
+// executable does not link them, render and tap open the bundle's drawing
+// module, and a bundle without it still answers everything else.
+TEST(ExtensionRequests, OnlyDrawingLoadsTheDrawingLibraries) {
+  TemporaryDirectory dir;
+  const auto widgets = installExtension(dir.path());
+  // What the executable loads as it starts, as glibc's loader lists it.
+  const auto startup = runProcess(widgets, {"kinds"}, {{"LD_TRACE_LOADED_OBJECTS", "1"}});
+  ASSERT_EQ(startup.exitCode, 0) << startup.err;
+  ASSERT_NE(startup.out.find("libc.so"), std::string::npos) << startup.out;
+  for (const auto* library : {"cairo", "pango", "harfbuzz", "fontconfig", "freetype", "gobject",
+                              "glib", "X11", "xcb", "pixman", "png", "crypto"}) {
+    EXPECT_EQ(startup.out.find(library), std::string::npos) << library << " in\n" << startup.out;
+  }
+
+  std::filesystem::remove_all(widgets.parent_path().parent_path() / "Frameworks");
+  EXPECT_EQ(
+      runProcess(widgets, {"timeline", "--kind", "TomatoFocus", "--family", "small"}).exitCode, 0);
+  EXPECT_EQ(runProcess(widgets, {"kinds"}).exitCode, 0);
+  const auto render = runProcess(widgets, {"render", "--kind", "TomatoFocus", "--family", "small",
+                                           "--out", (dir / "focus.png").string()});
+  EXPECT_EQ(render.exitCode, 1);
+  EXPECT_TRUE(render.err.starts_with("render: the drawing module cannot be opened: "))
+      << render.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "focus.png"));
 }
 
 TEST(ExtensionRequests, ABundleThatNamesNoEntryDoesNotStart) {

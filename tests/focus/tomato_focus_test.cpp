@@ -43,6 +43,10 @@ WidgetSnapshot focusSnapshot(double validUntil, std::optional<double> endsAt,
   return decode(json);
 }
 
+SharedSnapshot shared(WidgetSnapshot snapshot) {
+  return shareSnapshot(std::move(snapshot));
+}
+
 std::vector<double> datesOf(const Timeline<PlendaEntry>& timeline) {
   std::vector<double> dates;
   for (const auto& entry : timeline.entries) dates.push_back(entry.date);
@@ -65,27 +69,49 @@ TEST(TomatoFocusTimeline, EntriesAtNowThePhaseEndAndTheEndOfValidity) {
   const double inTenMinutes = now + 10 * kMinute;
   const struct {
     const char* name;
-    std::optional<WidgetSnapshot> snapshot;
+    SharedSnapshot snapshot;
     std::vector<double> dates;
     double reload;
   } cases[] = {
-      {"phase ends first", focusSnapshot(twoHours, inTenMinutes), {now, inTenMinutes, twoHours}, inTenMinutes},
-      {"phase ended a minute ago", focusSnapshot(twoHours, now - kMinute), {now, twoHours}, now + kHour},
-      {"phase ends right now", focusSnapshot(twoHours, now), {now, twoHours}, now + kHour},
-      {"idle with a future end", focusSnapshot(twoHours, inTenMinutes, "default"), {now, inTenMinutes, twoHours},
+      {"phase ends first",
+       shared(focusSnapshot(twoHours, inTenMinutes)),
+       {now, inTenMinutes, twoHours},
        inTenMinutes},
-      {"unavailable with a future end", focusSnapshot(twoHours, inTenMinutes, "startRestTime", false),
-       {now, inTenMinutes, twoHours}, inTenMinutes},
-      {"no phase end", focusSnapshot(twoHours, std::nullopt), {now, twoHours}, now + kHour},
-      {"phase end and validity coincide", focusSnapshot(now + 30 * kMinute, now + 30 * kMinute),
-       {now, now + 30 * kMinute, now + 30 * kMinute}, now + 30 * kMinute},
-      {"validity ends first", focusSnapshot(now + 20 * kMinute, now + 50 * kMinute),
-       {now, now + 20 * kMinute, now + 50 * kMinute}, now + 20 * kMinute},
-      {"both beyond the hour", focusSnapshot(now + 5 * kHour, now + 2 * kHour), {now, now + 2 * kHour, now + 5 * kHour},
+      {"phase ended a minute ago",
+       shared(focusSnapshot(twoHours, now - kMinute)),
+       {now, twoHours},
        now + kHour},
-      {"validity passed", focusSnapshot(now - kMinute, inTenMinutes), {now, inTenMinutes}, inTenMinutes},
-      {"both in the past", focusSnapshot(now - kMinute, now - 2 * kMinute), {now}, now + kHour},
-      {"no snapshot", std::nullopt, {now}, now + kHour},
+      {"phase ends right now", shared(focusSnapshot(twoHours, now)), {now, twoHours}, now + kHour},
+      {"idle with a future end",
+       shared(focusSnapshot(twoHours, inTenMinutes, "default")),
+       {now, inTenMinutes, twoHours},
+       inTenMinutes},
+      {"unavailable with a future end",
+       shared(focusSnapshot(twoHours, inTenMinutes, "startRestTime", false)),
+       {now, inTenMinutes, twoHours},
+       inTenMinutes},
+      {"no phase end", shared(focusSnapshot(twoHours, std::nullopt)), {now, twoHours}, now + kHour},
+      {"phase end and validity coincide",
+       shared(focusSnapshot(now + 30 * kMinute, now + 30 * kMinute)),
+       {now, now + 30 * kMinute, now + 30 * kMinute},
+       now + 30 * kMinute},
+      {"validity ends first",
+       shared(focusSnapshot(now + 20 * kMinute, now + 50 * kMinute)),
+       {now, now + 20 * kMinute, now + 50 * kMinute},
+       now + 20 * kMinute},
+      {"both beyond the hour",
+       shared(focusSnapshot(now + 5 * kHour, now + 2 * kHour)),
+       {now, now + 2 * kHour, now + 5 * kHour},
+       now + kHour},
+      {"validity passed",
+       shared(focusSnapshot(now - kMinute, inTenMinutes)),
+       {now, inTenMinutes},
+       inTenMinutes},
+      {"both in the past",
+       shared(focusSnapshot(now - kMinute, now - 2 * kMinute)),
+       {now},
+       now + kHour},
+      {"no snapshot", nullptr, {now}, now + kHour},
   };
   for (const auto& c : cases) {
     const auto timeline = TomatoFocusProvider::timeline(now, c.snapshot);
@@ -93,7 +119,7 @@ TEST(TomatoFocusTimeline, EntriesAtNowThePhaseEndAndTheEndOfValidity) {
     EXPECT_EQ(timeline.policy, TimelineReloadPolicy::after(c.reload)) << c.name;
     for (const auto& entry : timeline.entries) {
       expectFocusEntry(entry, false);
-      EXPECT_EQ(entry.snapshot, c.snapshot) << c.name;
+      EXPECT_EQ(entry.snapshot, c.snapshot) << c.name;  // the one snapshot read, shared
     }
   }
 }
@@ -102,7 +128,7 @@ TEST(TomatoFocusTimeline, OnlyAReadySnapshotAddsEntries) {
   for (const char* state : {"locked", "signedOut", "unavailable"}) {
     auto snapshot = focusSnapshot(kNow + 2 * kHour, kNow + 10 * kMinute);
     snapshot.privacyState = state;
-    const auto timeline = TomatoFocusProvider::timeline(kNow, snapshot);
+    const auto timeline = TomatoFocusProvider::timeline(kNow, shared(snapshot));
     EXPECT_EQ(datesOf(timeline), std::vector<double>{kNow}) << state;
     EXPECT_EQ(timeline.policy, TimelineReloadPolicy::after(kNow + kHour)) << state;
   }
@@ -111,7 +137,8 @@ TEST(TomatoFocusTimeline, OnlyAReadySnapshotAddsEntries) {
   for (const double end : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
     auto snapshot = focusSnapshot(kNow + 2 * kHour, std::nullopt);
     snapshot.tomato->endsAt = end;
-    EXPECT_EQ(datesOf(TomatoFocusProvider::timeline(kNow, snapshot)), (std::vector<double>{kNow, kNow + 2 * kHour}));
+    EXPECT_EQ(datesOf(TomatoFocusProvider::timeline(kNow, shared(snapshot))),
+              (std::vector<double>{kNow, kNow + 2 * kHour}));
   }
 }
 
@@ -211,7 +238,7 @@ TEST_F(TomatoFocusProviderTest, TheDeepLinkCarriesTheAccountOnlyWhenReady) {
   auto locked = ready;
   locked.privacyState = "locked";
   const auto at = [](double date, std::optional<WidgetSnapshot> snapshot) {
-    return TomatoFocusProvider::entry(date, std::move(snapshot));
+    return TomatoFocusProvider::entry(date, shareSnapshot(std::move(snapshot)));
   };
   EXPECT_EQ(tomatoURL(at(kNow, ready)), "plenda://widget/tomato?account=" + kAccountKey);
   EXPECT_EQ(tomatoURL(at(kNow, locked)), "plenda://widget/tomato");

@@ -89,7 +89,7 @@ PlendaEntry entryOf(const std::optional<JSONValue>& json, bool preview = false) 
     snapshot = plenda::decodeWidgetSnapshot(dumpJSON(*json));
     if (!snapshot) throw std::logic_error("fixture does not decode");
   }
-  return TomatoFocusProvider::entry(kNow, std::move(snapshot), preview);
+  return TomatoFocusProvider::entry(kNow, plenda::shareSnapshot(std::move(snapshot)), preview);
 }
 
 TomatoFocusView viewOf(const PlendaEntry& entry, WidgetFamily family = WidgetFamily::systemMedium,

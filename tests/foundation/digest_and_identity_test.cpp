@@ -13,6 +13,11 @@ TEST(Sha256, MatchesKnownDigests) {
   EXPECT_EQ(sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
   EXPECT_EQ(sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_EQ(sha256Hex("番茄"), "516f6a50c4a8e39c2e1d050363336e2a2222d07664205fb400880b5c020025c4");
+  // Two blocks once padded, and many blocks.
+  EXPECT_EQ(sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+  EXPECT_EQ(sha256Hex(std::string(1000000, 'a')),
+            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
   EXPECT_EQ(sha256(std::string_view("abc"))[0], 0xba);
   // Bytes after an embedded NUL count.
   EXPECT_NE(sha256(std::string_view("a\0b", 3)), sha256("a"));

@@ -79,6 +79,8 @@ TEST(BoundedRead, RefusesEveryFileThatIsNotASmallRegularOne) {
       {"device", "/dev/zero", {}, {}, {}},
       // Reports 0 bytes, then gives more than the limit: a file that grew.
       {"growing", "/proc/" + std::to_string(::getpid()) + "/status", {}, {}, {}},
+      // Reports 0 bytes, then gives a few: read whole all the same.
+      {"grown within the limit", "/proc/sys/kernel/ostype", "Linux\n", "Linux\n", "Linux\n"},
       {"link to a small file", dir / "link", exact, {}, {}},
       {"dangling link", dir / "dangling", {}, {}, {}},
       {"small file in a linked folder", dir / "linked-folder" / "exact", exact, exact, {}},

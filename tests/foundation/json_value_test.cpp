@@ -69,6 +69,51 @@ TEST(JSONValue, WideWholeNumbersAreNumbersAndChangeNoOtherRule) {
       JSONValue::parse("[" + wide + "," + nested(platform::foundation::kMaxJSONDepth - 1) + "]"));
 }
 
+// Numbers are read from their own text, exactly: long fractions, magnitudes
+// beyond a double's range and the sign of zero.
+TEST(JSONValue, NumbersReadAsTheirTextSays) {
+  const struct {
+    const char* text;
+    double number;
+  } numbers[] = {
+      {"0.1234567890123456789012", 0.12345678901234568},
+      {"0.018446744073709551616", 0.018446744073709551616},
+      {"4.9e-324", 4.9e-324},
+      {"1e-400", 0.0},
+      {"-1e-400", -0.0},
+      {"101e-9223372036854775809400", 0.0},
+      {"-0.0", -0.0},
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+  };
+  for (const auto& c : numbers) {
+    for (const std::string& text : {std::string(c.text), "[" + std::string(c.text) + "]"}) {
+      const auto doc = JSONValue::parse(text);
+      ASSERT_TRUE(doc) << text;
+      const auto& value = doc->array() ? doc->array()->front() : *doc;
+      EXPECT_FALSE(value.integer()) << text;
+      EXPECT_EQ(value.number(), c.number) << text;
+      EXPECT_EQ(std::signbit(*value.number()), std::signbit(c.number)) << text;
+    }
+  }
+  EXPECT_EQ(JSONValue::parse("-0")->integer(), 0);
+  for (const char* bad : {"1e400", "-1e400", "1.7976931348623159e308", "101e9223372036854775809400",
+                          "1.", ".5", "+1", "01", "-", "1e", "0x10", "Infinity", "NaN"}) {
+    EXPECT_FALSE(JSONValue::parse(bad)) << bad;
+    EXPECT_FALSE(JSONValue::parse("[" + std::string(bad) + "]")) << bad;
+  }
+}
+
+TEST(JSONValue, AnyValueMayStandAlone) {
+  EXPECT_EQ(JSONValue::parse("1")->integer(), 1);
+  EXPECT_EQ(*JSONValue::parse(" \"x\" ")->string(), "x");
+  EXPECT_EQ(JSONValue::parse("true")->boolean(), true);
+  EXPECT_TRUE(JSONValue::parse("null")->isNull());
+  EXPECT_TRUE(JSONValue::parse("{}")->object());
+  for (const char* bad : {"1 2", "\"a\"]", "1,2", "]", "nul", "tru", "\"\\q\""}) {
+    EXPECT_FALSE(JSONValue::parse(bad)) << bad;
+  }
+}
+
 TEST(JSONValue, WritesCompactSortedText) {
   const JSONValue doc = JSONValue::Object{
       {"zeta", 1}, {"alpha", JSONValue::Array{true, nullptr, "x"}}, {"mid", 2.5}};

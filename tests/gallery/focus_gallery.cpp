@@ -27,7 +27,7 @@ PlendaEntry entry(const std::function<void(plenda::WidgetSnapshot&)>& change) {
   snapshot.accountKey = std::string(64, 'a');
   snapshot.tomato->actionToken = "tomato-7";
   if (change) change(snapshot);
-  return plenda::TomatoFocusProvider::entry(kNow, std::move(snapshot));
+  return plenda::TomatoFocusProvider::entry(kNow, plenda::shareSnapshot(std::move(snapshot)));
 }
 
 void running(plenda::WidgetSnapshot& snapshot, const char* status, std::int64_t length,

@@ -114,18 +114,20 @@ int main(int argc, char** argv) {
          WidgetFamily::systemMedium, light, "grid-preview");
 
     auto palette = showcaseEntry(CalendarGridMode::month);
-    palette.snapshot->calendarPalette = plenda::WidgetCalendarPalette{
-        .surface = "#fffaf3",
-        .todaySurface = "#fdebd3",
-        .foreground = "#3b2f2f",
-        .secondaryForeground = "#8d7b68",
-        .grid = "#e0d5c5aa",
-        .accent = "#d9480f",
-        .holidayForeground = "#ffffff",
-        .holidayBackground = "#e94f37",
-        .workForeground = "#ffffff",
-        .workBackground = "#616161",
-    };
+    changeSnapshot(palette, [](plenda::WidgetSnapshot& snapshot) {
+      snapshot.calendarPalette = plenda::WidgetCalendarPalette{
+          .surface = "#fffaf3",
+          .todaySurface = "#fdebd3",
+          .foreground = "#3b2f2f",
+          .secondaryForeground = "#8d7b68",
+          .grid = "#e0d5c5aa",
+          .accent = "#d9480f",
+          .holidayForeground = "#ffffff",
+          .holidayBackground = "#e94f37",
+          .workForeground = "#ffffff",
+          .workBackground = "#616161",
+      };
+    });
     draw(palette, WidgetFamily::systemLarge, light, "grid-month-palette");
     draw(showcaseEntry(CalendarGridMode::month), WidgetFamily::systemLarge, light,
          "grid-month-redacted", true);

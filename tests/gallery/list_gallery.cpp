@@ -74,7 +74,7 @@ plenda::WidgetSnapshot withLongList(plenda::WidgetSnapshot snapshot) {
 plenda::PlendaEntry entryOf(const plenda::WidgetSnapshot& snapshot, const std::string& list) {
   plenda::PlendaEntry entry;
   entry.date = snapshot.generatedAt / 1000.0;
-  entry.snapshot = snapshot;
+  entry.snapshot = plenda::shareSnapshot(snapshot);
   entry.selectedListId = list;
   entry.showExpired = true;
   entry.showAddButton = true;

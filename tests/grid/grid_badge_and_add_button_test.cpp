@@ -28,7 +28,8 @@ class GridBadgeAndAddButton : public GridViewTest {
 
 TEST_F(GridBadgeAndAddButton, RestAndWorkDayBadges) {
   auto painted = entry;
-  painted.snapshot->calendarPalette = distinctPalette();
+  changeSnapshot(painted,
+                 [](WidgetSnapshot& snapshot) { snapshot.calendarPalette = distinctPalette(); });
   struct Case {
     const char* name;
     const CalendarGridEntry* entry;

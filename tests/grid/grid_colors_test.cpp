@@ -19,9 +19,10 @@ Color hex(const char* text) {
 
 TEST(CalendarGridColors, EveryRuleByRenderingModeSnapshotAndScheme) {
   auto bare = gridViewEntry(CalendarGridMode::month, gridViewSnapshot());
-  bare.snapshot->accentColor = "#ff0000";
+  changeSnapshot(bare, [](WidgetSnapshot& snapshot) { snapshot.accentColor = "#ff0000"; });
   auto painted = bare;
-  painted.snapshot->calendarPalette = distinctPalette();
+  changeSnapshot(painted,
+                 [](WidgetSnapshot& snapshot) { snapshot.calendarPalette = distinctPalette(); });
   CalendarGridEntry none = bare;
   none.snapshot.reset();
 
@@ -80,7 +81,7 @@ TEST(CalendarGridColors, APaletteTextThatDoesNotParseGivesTheParsersFallback) {
   auto broken = distinctPalette();
   broken.todaySurface = "#ecf8f";
   broken.holidayBackground = "red";
-  entry.snapshot->calendarPalette = broken;
+  changeSnapshot(entry, [&](WidgetSnapshot& snapshot) { snapshot.calendarPalette = broken; });
   const CalendarGridColors colors(entry, false, false);
   EXPECT_EQ(colors.todaySurface(), hex("#11abac"));
   EXPECT_EQ(colors.restBadgeFill(), hex("#11abac"));

@@ -15,11 +15,18 @@ using platform::widgetkit::WidgetFamily;
 using Store = CalendarGridPositionStore;
 using Mode = CalendarGridMode;
 
+// A copy of a shared snapshot (which never changes) in another privacy state.
+SharedSnapshot withPrivacyState(const SharedSnapshot& snapshot, const std::string& state) {
+  auto changed = *snapshot;
+  changed.privacyState = state;
+  return shareSnapshot(std::move(changed));
+}
+
 CalendarGridEntry gridEntry(Mode mode, std::optional<CalendarGridPosition> position,
                             bool unified = true) {
   CalendarGridEntry entry;
   entry.date = kNow;
-  entry.snapshot = gridSnapshot();
+  entry.snapshot = shareSnapshot(gridSnapshot());
   entry.viewID = kView;
   entry.mode = mode;
   entry.position = std::move(position);
@@ -48,9 +55,10 @@ TEST(CalendarGridEntry, StateFollowsTheListEntryThenTheViewID) {
   entry.preview = false;
   entry.viewID = "not-a-view";
   EXPECT_EQ(entry.state(), ContentState::needsCalendarView);
-  entry.snapshot->privacyState = "locked";
+  const auto ready = entry.snapshot;
+  entry.snapshot = withPrivacyState(ready, "locked");
   EXPECT_EQ(entry.state(), ContentState::locked);
-  entry.snapshot->privacyState = "ready";
+  entry.snapshot = ready;
   entry.date = entry.snapshot->validUntil / 1000;
   EXPECT_EQ(entry.state(), ContentState::expired);
   entry.snapshot.reset();
@@ -117,7 +125,7 @@ TEST(CalendarGridEntry, ButtonsCarryWhatTheyWereDrawnFrom) {
   noView.viewID.reset();
   EXPECT_FALSE(noView.intent("next", "2026-01-19"));
   auto locked = unified;
-  locked.snapshot->privacyState = "locked";
+  locked.snapshot = withPrivacyState(locked.snapshot, "locked");
   EXPECT_FALSE(locked.intent("next", "2026-01-19"));
   // The calendar month is that of the entry's own date.
   auto february = unified;

@@ -145,7 +145,7 @@ TEST(CalendarMonthWidget, TheDeclarationJoinsTheBundleThird) {
 
 struct TimelineCase {
   const char* name;
-  std::optional<WidgetSnapshot> snapshot;
+  SharedSnapshot snapshot;
   double start;
   std::vector<double> dates;
   double reload;
@@ -160,13 +160,13 @@ void expectTimelines(const std::vector<TimelineCase>& cases) {
   }
 }
 
-WidgetSnapshot readyIn(const std::string& zone, double validUntil,
+SharedSnapshot readyIn(const std::string& zone, double validUntil,
                        const std::string& privacy = "ready") {
   auto json = gridSnapshotJSON();
   member(json, "timeZone") = zone;
   member(json, "privacyState") = privacy;
   member(json, "validUntil") = validUntil * 1000.0;
-  return decodeSnapshot(json);
+  return shareSnapshot(decodeSnapshot(json));
 }
 
 TEST(GridTimeline, EntriesAtNowMidnightAndTheEndOfValidity) {
@@ -198,7 +198,7 @@ TEST(GridTimeline, EntriesAtNowMidnightAndTheEndOfValidity) {
        midnight},
       {"locked", readyIn("Asia/Shanghai", nine + 3 * kDay, "locked"), nine, {nine}, nine + kHour},
       {"ready but expired", readyIn("Asia/Shanghai", nine - 1), nine, {nine}, nine + kHour},
-      {"no snapshot", std::nullopt, nine, {nine}, nine + kHour},
+      {"no snapshot", nullptr, nine, {nine}, nine + kHour},
   });
 }
 

@@ -108,12 +108,21 @@ inline CalendarGridEntry gridViewEntry(CalendarGridMode mode, WidgetSnapshot sna
                                        bool showAddButton = true) {
   CalendarGridEntry entry;
   entry.date = kGridNow;
-  entry.snapshot = std::move(snapshot);
+  entry.snapshot = shareSnapshot(std::move(snapshot));
   entry.viewID = kGridView;
   entry.mode = mode;
   entry.position = std::move(position);
   entry.showAddButton = showAddButton;
   return entry;
+}
+
+// Changes the snapshot an entry shows. Entries share one that never
+// changes, so the entry gets a changed copy of its own.
+template <class Change>
+void changeSnapshot(CalendarGridEntry& entry, Change&& change) {
+  WidgetSnapshot changed = *entry.snapshot;
+  change(changed);
+  entry.snapshot = shareSnapshot(std::move(changed));
 }
 
 }  // namespace plenda::testing

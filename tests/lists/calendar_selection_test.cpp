@@ -211,7 +211,7 @@ TEST_F(SelectedDate, EachTimelineEntryJudgesTheSelectionAtItsOwnDate) {
   member(record, "updatedAt") = now * 1000.0 - 1000.0;
   store(record);
 
-  const auto timeline = calendarTimeline(decodeSnapshot(json), kView, now);
+  const auto timeline = calendarTimeline(shareSnapshot(decodeSnapshot(json)), kView, now);
   ASSERT_EQ(timeline.entries.size(), 3u);
   EXPECT_EQ(timeline.entries[0].selectedCalendarDateKey, "2026-01-20");
   EXPECT_EQ(timeline.entries[1].date, *calendar.date(2026, 2, 1));

@@ -32,7 +32,7 @@ class ListViewsTest : public ::testing::Test {
                                const std::string& listID = "day-plenda") {
     PlendaEntry entry;
     entry.date = kNow;
-    entry.snapshot = decodeSnapshot(snapshot);
+    entry.snapshot = shareSnapshot(decodeSnapshot(snapshot));
     entry.selectedListId = listID;
     entry.showExpired = true;
     entry.showAddButton = true;

@@ -23,7 +23,7 @@ JSONValue inFolder(JSONValue option, const std::string& folder, const std::strin
 
 // Category A (top level), folder F with B and C, category D (top level),
 // folder G (empty), and E inside a folder the options no longer hold.
-WidgetSnapshot pickerSnapshot() {
+SharedSnapshot pickerSnapshot() {
   auto json = sampleSnapshot();
   member(json, "listOptions") = JSONValue::Array{
       option(kCategoryA, "A", "category"),
@@ -35,7 +35,7 @@ WidgetSnapshot pickerSnapshot() {
       inFolder(option("category.e", "E", "category"), "folder.gone", "Gone"),
       option("smart.today", "Today", "smart"),
   };
-  return decodeSnapshot(json);
+  return shareSnapshot(decodeSnapshot(json));
 }
 
 std::vector<std::string> idsOf(const auto& entities) {
@@ -57,7 +57,7 @@ TEST(WidgetCategoryQuery, SuggestionsAreSectionedWhereTheirRunsEnd) {
   EXPECT_FALSE(suggested.sections[2].items[0].groupTitle);
   EXPECT_FALSE(suggested.promptLabel);
 
-  EXPECT_TRUE(WidgetCategoryQuery::suggestedEntities(std::nullopt).sections.empty());
+  EXPECT_TRUE(WidgetCategoryQuery::suggestedEntities(nullptr).sections.empty());
 }
 
 TEST(WidgetCategoryQuery, StoredIdsResolveByOptionOrAsAChoiceToMakeAgain) {
@@ -73,7 +73,7 @@ TEST(WidgetCategoryQuery, StoredIdsResolveByOptionOrAsAChoiceToMakeAgain) {
   EXPECT_FALSE(found[1].groupTitle);
 
   // Without a snapshot only the stored form is recognised.
-  EXPECT_EQ(idsOf(WidgetCategoryQuery::entities({"category.b", kStoredCategory}, std::nullopt)),
+  EXPECT_EQ(idsOf(WidgetCategoryQuery::entities({"category.b", kStoredCategory}, nullptr)),
             std::vector<std::string>{kStoredCategory});
 }
 
@@ -81,12 +81,14 @@ TEST(WidgetCategoryQuery, TheDefaultIsTheUncategorisedCategoryElseTheFirst) {
   auto json = sampleSnapshot();
   member(json, "listOptions") = JSONValue::Array{
       option("folder.x", "X", "folder"), option("category.x", "X", "category"), option("category.y", "Y", "category")};
-  EXPECT_EQ(WidgetCategoryQuery::unclassified(decodeSnapshot(json))->id, "category.x");
+  EXPECT_EQ(WidgetCategoryQuery::unclassified(shareSnapshot(decodeSnapshot(json)))->id,
+            "category.x");
   member(element(member(json, "listOptions"), 2), "isUncategorized") = true;
-  EXPECT_EQ(WidgetCategoryQuery::unclassified(decodeSnapshot(json))->id, "category.y");
+  EXPECT_EQ(WidgetCategoryQuery::unclassified(shareSnapshot(decodeSnapshot(json)))->id,
+            "category.y");
   member(json, "listOptions") = JSONValue::Array{option("folder.x", "X", "folder")};
-  EXPECT_FALSE(WidgetCategoryQuery::unclassified(decodeSnapshot(json)));
-  EXPECT_FALSE(WidgetCategoryQuery::unclassified(std::nullopt));
+  EXPECT_FALSE(WidgetCategoryQuery::unclassified(shareSnapshot(decodeSnapshot(json))));
+  EXPECT_FALSE(WidgetCategoryQuery::unclassified(nullptr));
 }
 
 TEST(WidgetListQuery, StoredIdsResolveToFixedListsOptionsOrChoicesToMakeAgain) {
@@ -107,7 +109,8 @@ TEST(WidgetListQuery, StoredIdsResolveToFixedListsOptionsOrChoicesToMakeAgain) {
   EXPECT_EQ(found[5].title, "Day Plenda");
   EXPECT_EQ(found[6].title, "分类清单");
 
-  EXPECT_EQ(idsOf(WidgetListQuery::entities({"day-plenda", "recent", "category-list", "folder.f"}, std::nullopt)),
+  EXPECT_EQ(idsOf(WidgetListQuery::entities({"day-plenda", "recent", "category-list", "folder.f"},
+                                            nullptr)),
             (std::vector<std::string>{"day-plenda", "recent", "category-list"}));
 }
 
@@ -138,7 +141,7 @@ TEST(WidgetListQuery, ChildOptionsOfAFolder) {
   EXPECT_TRUE(ids("folder.gone").empty());  // the options do not offer that folder
   EXPECT_TRUE(ids("category.b").empty());
   EXPECT_TRUE(ids(std::nullopt).empty());
-  EXPECT_TRUE(WidgetListQuery::childOptions(std::nullopt, "folder.f").empty());
+  EXPECT_TRUE(WidgetListQuery::childOptions(nullptr, "folder.f").empty());
 }
 
 class PickerQueries : public ListsTest {};
@@ -174,21 +177,22 @@ TEST(EffectiveListID, ResolvesCategoryChoicesAndFolders) {
     std::optional<WidgetListEntity> list;
     std::optional<WidgetListEntity> category;
     std::optional<WidgetCategoryEntity> selectedCategory;
-    std::optional<WidgetSnapshot> snapshot;
+    SharedSnapshot snapshot;
     std::string expected;
   };
   const Case cases[] = {
       {std::nullopt, std::nullopt, std::nullopt, snapshot, "day-plenda"},
       {list("recent"), list("category.b"), std::nullopt, snapshot, "recent"},
       {list("category.d"), std::nullopt, std::nullopt, snapshot, "category.d"},
-      {list("category-list"), std::nullopt, WidgetCategoryEntity{"category.c", "C", std::nullopt}, snapshot,
-       "category.c"},
+      {list("category-list"), std::nullopt, WidgetCategoryEntity{"category.c", "C", std::nullopt},
+       snapshot, "category.c"},
       {list("category-list"), std::nullopt, std::nullopt, snapshot, kCategoryA},  // first category
-      {list("category-list"), std::nullopt, std::nullopt, std::nullopt, "category-list"},
+      {list("category-list"), std::nullopt, std::nullopt, nullptr, "category-list"},
       {list("folder.f"), list("category.c"), std::nullopt, snapshot, "category.c"},
-      {list("folder.f"), list("category.d"), std::nullopt, snapshot, "folder.f"},  // not inside that folder
+      {list("folder.f"), list("category.d"), std::nullopt, snapshot,
+       "folder.f"},  // not inside that folder
       {list("folder.f"), std::nullopt, std::nullopt, snapshot, "folder.f"},
-      {list("folder.f"), list("category.c"), std::nullopt, std::nullopt, "folder.f"},
+      {list("folder.f"), list("category.c"), std::nullopt, nullptr, "folder.f"},
   };
   for (const auto& c : cases) {
     DayPlendaConfigurationIntent configuration;

@@ -141,7 +141,8 @@ TEST(WidgetTimeline, EntryDatesAcrossValidityEndsWindowsMonthEndsAndDaylightSavi
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto snapshot = readySnapshot(c.zone, c.now, c.validUntil, c.listsValidUntil);
+    const auto snapshot =
+        shareSnapshot(readySnapshot(c.zone, c.now, c.validUntil, c.listsValidUntil));
     const auto timeline = widgetTimeline(snapshot, c.list, false, true, c.now);
     EXPECT_EQ(datesOf(timeline), c.expected);
     EXPECT_EQ(timeline.policy, TimelineReloadPolicy::after(c.now + kHour));
@@ -152,7 +153,7 @@ TEST(WidgetTimeline, EntryDatesAcrossValidityEndsWindowsMonthEndsAndDaylightSavi
       EXPECT_FALSE(entry.preview);
       EXPECT_FALSE(entry.calendarViewID);
       EXPECT_FALSE(entry.selectedCalendarDateKey);
-      EXPECT_EQ(entry.snapshot, snapshot);
+      EXPECT_EQ(entry.snapshot, snapshot);  // the one snapshot read, shared
     }
   }
   // The Berlin day of the change is 23 hours long; its midnights are local ones.
@@ -160,10 +161,11 @@ TEST(WidgetTimeline, EntryDatesAcrossValidityEndsWindowsMonthEndsAndDaylightSavi
 }
 
 TEST(WidgetTimeline, OnlyAReadySnapshotAddsEntries) {
-  EXPECT_EQ(datesOf(widgetTimeline(std::nullopt, "day-plenda", true, true, kNow)), std::vector<double>{kNow});
+  EXPECT_EQ(datesOf(widgetTimeline(nullptr, "day-plenda", true, true, kNow)),
+            std::vector<double>{kNow});
   auto locked = readySnapshot("Asia/Shanghai", kNow, kNow + 30 * kHour);
   locked.privacyState = "locked";
-  const auto timeline = widgetTimeline(locked, "day-plenda", true, true, kNow);
+  const auto timeline = widgetTimeline(shareSnapshot(locked), "day-plenda", true, true, kNow);
   EXPECT_EQ(datesOf(timeline), std::vector<double>{kNow});
   EXPECT_EQ(timeline.policy, TimelineReloadPolicy::after(kNow + kHour));
   EXPECT_EQ(timeline.entries.front().state(), ContentState::locked);
@@ -217,7 +219,7 @@ TEST(CalendarTimeline, EntryAndReloadDates) {
       snapshot = readySnapshot("Asia/Shanghai", c.now, *c.validUntil);
       snapshot->privacyState = c.privacy;
     }
-    const auto timeline = calendarTimeline(snapshot, std::nullopt, c.now);
+    const auto timeline = calendarTimeline(shareSnapshot(snapshot), std::nullopt, c.now);
     EXPECT_EQ(datesOf(timeline), c.expected);
     EXPECT_EQ(timeline.policy, TimelineReloadPolicy::after(c.reload));
     for (const auto& entry : timeline.entries) {
@@ -232,7 +234,8 @@ TEST(CalendarTimeline, EntryAndReloadDates) {
 TEST(CalendarTimeline, TheMidnightOfADaylightSavingZoneIsTheDaysFirstInstant) {
   const auto santiago = Calendar::gregorian("America/Santiago");
   const double now = *santiago.date(2025, 9, 6, 20);
-  const auto timeline = calendarTimeline(readySnapshot("America/Santiago", now, now + 2 * kDay), std::nullopt, now);
+  const auto timeline = calendarTimeline(
+      shareSnapshot(readySnapshot("America/Santiago", now, now + 2 * kDay)), std::nullopt, now);
   const double gapDayStart = *santiago.date(2025, 9, 7, 1);
   EXPECT_EQ(datesOf(timeline), (std::vector<double>{now, gapDayStart, now + 2 * kDay}));
   EXPECT_EQ(gapDayStart - now, 4 * kHour);  // 20:00 to 24:00, and 24:00 is already 01:00
@@ -240,7 +243,7 @@ TEST(CalendarTimeline, TheMidnightOfADaylightSavingZoneIsTheDaysFirstInstant) {
 }
 
 TEST(CalendarTimeline, ViewIDsAreKeptAsGivenOrDropped) {
-  const auto snapshot = readySnapshot("Asia/Shanghai", kNow, kNow + kDay);
+  const auto snapshot = shareSnapshot(readySnapshot("Asia/Shanghai", kNow, kNow + kDay));
   const std::string upper = "4F9A1C2E-0B7D-4E11-9C3A-5D6E7F8091AB";
   for (const auto& entry : calendarTimeline(snapshot, upper, kNow).entries) {
     EXPECT_EQ(entry.calendarViewID, upper);

@@ -20,6 +20,8 @@ std::filesystem::path installExtension(const std::filesystem::path& dir,
   const fs::path appex = dir / "Plenda.app/Contents/PlugIns/PlendaWidgets.appex";
   fs::create_directories(appex / "Contents/MacOS");
   fs::copy_file(source / "Contents/MacOS/PlendaWidgets", appex / "Contents/MacOS/PlendaWidgets");
+  fs::copy(source / "Contents/Frameworks", appex / "Contents/Frameworks",
+           fs::copy_options::recursive);
   if (infoPlist) {
     writeFile(appex / "Contents/Info.plist", *infoPlist);
   } else {

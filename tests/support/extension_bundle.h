@@ -10,7 +10,8 @@ namespace plenda::testing {
 std::string extensionInfoPlist(const std::optional<std::string>& groupID,
                                const std::optional<std::string>& scheme, bool withEntry = true);
 
-// Copies the built extension bundle (its Info.plist optionally replaced) into
+// Copies the built extension bundle (its executable, drawing module and
+// Info.plist, the last optionally replaced) into
 // "<dir>/Plenda.app/Contents/PlugIns/PlendaWidgets.appex" and returns the
 // path of the copied executable.
 std::filesystem::path installExtension(const std::filesystem::path& dir,

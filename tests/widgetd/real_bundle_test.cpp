@@ -16,6 +16,9 @@ class RealBundle : public WidgetServiceFixture {
   RealBundle() : appex(dir / "Counter.app/Contents/PlugIns/Counter.appex") {
     fs::create_directories(appex / "Contents/MacOS");
     fs::copy_file(COUNTER_EXTENSION, appex / "Contents/MacOS/Counter");
+    // The bundle code draws with the module it finds inside the bundle.
+    fs::create_directories(appex / "Contents/Frameworks");
+    fs::copy_file(DRAWING_MODULE, appex / "Contents/Frameworks/PlatformDrawing.so");
     writeFile(appex / "Contents/Info.plist",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
               "<key>CFBundleIdentifier</key><string>test.counter</string>"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <limits>
 #include <sstream>
 
@@ -11,8 +12,10 @@
 #include "platform/intents/configuration_intent.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/geometry_reader.h"
+#include "platform/ui/render/pango_cairo_drawing.h"
 #include "platform/ui/stack.h"
 #include "platform/ui/text.h"
+#include "platform/widgetkit/drawing_module.h"
 #include "platform/widgetkit/widget_bundle.h"
 #include "platform/widgetkit/widget_configuration.h"
 #include "tests/support/scoped_environment.h"
@@ -239,6 +242,9 @@ struct Answer {
 };
 
 Answer request(const std::vector<std::string>& arguments) {
+  // The extension opens its drawing module from its bundle; this test draws
+  // with the renderer linked in.
+  platform::widgetkit::setWidgetDrawingOverride(&platform::ui::pangoCairoDrawing());
   std::ostringstream out;
   std::ostringstream err;
   const int status = WidgetBundle::run(widgets(), arguments, out, err);
@@ -422,6 +428,28 @@ TEST(RenderRequests, AreCheckedAndRefusedWhileWidgetsHaveNoView) {
            {"render", "--kind", "Sample", "--family", "small", "--out", "x.png"}}) {
     EXPECT_EQ(request(arguments).status, 64);
   }
+}
+
+TEST(RenderRequests, WithoutTheDrawingModuleNothingIsDrawnAndTheFailureSaysWhy) {
+  // This test program lies in no bundle, so no module is found.
+  std::ostringstream out;
+  std::ostringstream err;
+  const auto run = [&](const std::vector<std::string>& arguments) {
+    platform::widgetkit::setWidgetDrawingOverride(nullptr);
+    out.str("");
+    err.str("");
+    return WidgetBundle::run(widgets(), arguments, out, err);
+  };
+  plenda::testing::TemporaryDirectory dir;
+  const auto tree = (dir / "tree.json").string();
+  EXPECT_EQ(run({"render", "--kind", "Drawn", "--family", "small", "--out", tree}), 1);
+  EXPECT_TRUE(err.str().starts_with("render: the drawing module cannot be opened: ")) << err.str();
+  EXPECT_EQ(out.str(), "");
+  EXPECT_FALSE(std::filesystem::exists(tree));
+  EXPECT_EQ(run({"tap", "--kind", "Drawn", "--family", "small", "--at", "1,1"}), 1);
+  EXPECT_TRUE(err.str().starts_with("tap: the drawing module cannot be opened: ")) << err.str();
+  // What draws nothing needs no module.
+  EXPECT_EQ(run({"timeline", "--kind", "Drawn", "--family", "small"}), 0);
 }
 
 TEST(RenderRequests, DrawTheChosenEntryWithTheWidgetsContent) {

@@ -22,7 +22,7 @@ bool tomatoIsLive(const WidgetTomatoSnapshot& tomato, double nowMs);
 // so that the widget is not reloaded while the answer is still open.
 struct WidgetTomatoConfirmationWait {
   // Reads the snapshot; nothing when there is none that can be used.
-  using Loader = std::function<std::optional<WidgetSnapshot>()>;
+  using Loader = std::function<SharedSnapshot()>;
 
   static constexpr std::uint64_t kMaximumWaitNanoseconds = 8'000'000'000;
   static constexpr double kMaximumWaitSeconds = 8;

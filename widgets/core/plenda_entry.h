@@ -35,7 +35,7 @@ inline constexpr std::string_view kCategoryFallbackTitle = "分类清单";
 // of them reads a file or the clock.
 struct PlendaEntry {
   double date = 0;
-  std::optional<WidgetSnapshot> snapshot;
+  SharedSnapshot snapshot;  // absent when the store gave none
   bool preview = false;
   std::string selectedListId;
   bool showExpired = false;

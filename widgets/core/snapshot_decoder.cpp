@@ -1,7 +1,5 @@
 #include "widgets/core/snapshot_decoder.h"
 
-#include <simdjson.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -11,44 +9,7 @@
 namespace plenda {
 namespace {
 
-// The record rules walk simdjson's DOM through this small value adapter.
-struct SimdValue {
-  simdjson::dom::element element;
-
-  bool isNull() const { return element.is_null(); }
-  bool string(std::string& out) const {
-    std::string_view text;
-    if (element.get_string().get(text) != simdjson::SUCCESS) return false;
-    out.assign(text);
-    return true;
-  }
-  bool integer(std::int64_t& out) const { return element.get_int64().get(out) == simdjson::SUCCESS; }
-  bool number(double& out) const { return element.get_double().get(out) == simdjson::SUCCESS; }
-  bool boolean(bool& out) const { return element.get_bool().get(out) == simdjson::SUCCESS; }
-  bool isArray() const { return element.is_array(); }
-  template <class Visit>
-  bool forEachField(Visit&& visit) const {
-    simdjson::dom::object object;
-    if (element.get_object().get(object) != simdjson::SUCCESS) return false;
-    for (const auto field : object) {
-      if (!visit(field.key, SimdValue{field.value})) return false;
-    }
-    return true;
-  }
-  template <class Visit>
-  bool forEachElement(Visit&& visit) const {
-    simdjson::dom::array array;
-    if (element.get_array().get(array) != simdjson::SUCCESS) return false;
-    for (const auto child : array) {
-      if (!visit(SimdValue{child})) return false;
-    }
-    return true;
-  }
-  std::size_t arraySize() const {
-    simdjson::dom::array array;
-    return element.get_array().get(array) == simdjson::SUCCESS ? array.size() : 0;
-  }
-};
+using platform::foundation::JSONCursor;
 
 // Key comparison with the literal's length known at compile time, so the
 // byte comparison is inlined instead of a call per candidate key.
@@ -72,26 +33,22 @@ class Required {
   unsigned seen_ = 0;
 };
 
-template <class V>
-bool required(const V& value, std::string& out) {
+bool required(JSONCursor& value, std::string& out) {
   return value.string(out);
 }
-template <class V>
-bool required(const V& value, std::int64_t& out) {
+bool required(JSONCursor& value, std::int64_t& out) {
   return value.integer(out);
 }
-template <class V>
-bool required(const V& value, double& out) {
+bool required(JSONCursor& value, double& out) {
   return value.number(out);
 }
-template <class V>
-bool required(const V& value, bool& out) {
+bool required(JSONCursor& value, bool& out) {
   return value.boolean(out);
 }
 
 // An optional key: null gives an absent field, another type fails.
-template <class V, class T>
-bool optional(const V& value, std::optional<T>& out) {
+template <class T>
+bool optional(JSONCursor& value, std::optional<T>& out) {
   if (value.isNull()) {
     out.reset();
     return true;
@@ -100,16 +57,15 @@ bool optional(const V& value, std::optional<T>& out) {
   return required(value, out.emplace());
 }
 
-template <class V, class T, class Decode>
-bool arrayOf(const V& value, std::vector<T>& out, Decode decode) {
+template <class T, class Decode>
+bool arrayOf(JSONCursor& value, std::vector<T>& out, Decode decode) {
   out.clear();
-  out.reserve(value.arraySize());
-  // Decoded in place: records are large, and a failure discards everything anyway.
-  return value.forEachElement([&](const V& child) { return decode(child, out.emplace_back()); });
+  // Decoded in place: a failure discards everything anyway.
+  return value.forEachElement([&](JSONCursor& child) { return decode(child, out.emplace_back()); });
 }
 
-template <class V, class T, class Decode>
-bool optionalArrayOf(const V& value, std::optional<std::vector<T>>& out, Decode decode) {
+template <class T, class Decode>
+bool optionalArrayOf(JSONCursor& value, std::optional<std::vector<T>>& out, Decode decode) {
   if (value.isNull()) {
     out.reset();
     return true;
@@ -117,8 +73,8 @@ bool optionalArrayOf(const V& value, std::optional<std::vector<T>>& out, Decode 
   return arrayOf(value, out.emplace(), decode);
 }
 
-template <class V, class T, class Decode>
-bool optionalRecord(const V& value, std::optional<T>& out, Decode decode) {
+template <class T, class Decode>
+bool optionalRecord(JSONCursor& value, std::optional<T>& out, Decode decode) {
   if (value.isNull()) {
     out.reset();
     return true;
@@ -126,10 +82,9 @@ bool optionalRecord(const V& value, std::optional<T>& out, Decode decode) {
   return decode(value, out.emplace());
 }
 
-template <class V>
-bool decodeTask(const V& value, WidgetTask& task) {
+bool decodeTask(JSONCursor& value, WidgetTask& task) {
   Required seen(4);
-  const bool ok = value.forEachField([&](std::string_view key, const V& field) {
+  const bool ok = value.forEachField([&](std::string_view key, JSONCursor& field) {
     if (is(key, "id")) return seen.mark(0) && required(field, task.id);
     if (is(key, "title")) return seen.mark(1) && required(field, task.title);
     if (is(key, "complete")) return seen.mark(2) && required(field, task.complete);
@@ -146,18 +101,18 @@ bool decodeTask(const V& value, WidgetTask& task) {
   return ok && seen.complete();
 }
 
-template <class V>
-bool decodeTasks(const V& value, std::vector<WidgetTask>& tasks) {
-  return arrayOf(value, tasks, [](const V& child, WidgetTask& task) { return decodeTask(child, task); });
+bool decodeTasks(JSONCursor& value, std::vector<WidgetTask>& tasks) {
+  return arrayOf(value, tasks,
+                 [](JSONCursor& child, WidgetTask& task) { return decodeTask(child, task); });
 }
 
-template <class V>
-bool decodeDay(const V& value, WidgetDay& day) {
+bool decodeDay(JSONCursor& value, WidgetDay& day) {
   Required seen(7);
-  const bool ok = value.forEachField([&](std::string_view key, const V& field) {
+  const bool ok = value.forEachField([&](std::string_view key, JSONCursor& field) {
     if (is(key, "date")) return seen.mark(0) && required(field, day.date);
     if (is(key, "dayPlendaTotal")) return seen.mark(1) && required(field, day.dayPlendaTotal);
-    if (is(key, "dayPlendaCompleted")) return seen.mark(2) && required(field, day.dayPlendaCompleted);
+    if (is(key, "dayPlendaCompleted"))
+      return seen.mark(2) && required(field, day.dayPlendaCompleted);
     if (is(key, "dayPlendaVisibleTotal")) return optional(field, day.dayPlendaVisibleTotal);
     if (is(key, "dayPlendaTasks")) return seen.mark(3) && decodeTasks(field, day.dayPlendaTasks);
     if (is(key, "calendarTotal")) return seen.mark(4) && required(field, day.calendarTotal);
@@ -171,10 +126,9 @@ bool decodeDay(const V& value, WidgetDay& day) {
   return ok && seen.complete();
 }
 
-template <class V>
-bool decodeListOption(const V& value, WidgetListOption& option) {
+bool decodeListOption(JSONCursor& value, WidgetListOption& option) {
   Required seen(3);
-  const bool ok = value.forEachField([&](std::string_view key, const V& field) {
+  const bool ok = value.forEachField([&](std::string_view key, JSONCursor& field) {
     if (is(key, "id")) return seen.mark(0) && required(field, option.id);
     if (is(key, "title")) return seen.mark(1) && required(field, option.title);
     if (is(key, "kind")) return seen.mark(2) && required(field, option.kind);
@@ -186,10 +140,9 @@ bool decodeListOption(const V& value, WidgetListOption& option) {
   return ok && seen.complete();
 }
 
-template <class V>
-bool decodeListVariant(const V& value, WidgetListVariant& variant) {
+bool decodeListVariant(JSONCursor& value, WidgetListVariant& variant) {
   Required seen(4);
-  const bool ok = value.forEachField([&](std::string_view key, const V& field) {
+  const bool ok = value.forEachField([&](std::string_view key, JSONCursor& field) {
     if (is(key, "total")) return seen.mark(0) && required(field, variant.total);
     if (is(key, "completed")) return seen.mark(1) && required(field, variant.completed);
     if (is(key, "visibleTotal")) return seen.mark(2) && required(field, variant.visibleTotal);
@@ -199,10 +152,9 @@ bool decodeListVariant(const V& value, WidgetListVariant& variant) {
   return ok && seen.complete();
 }
 
-template <class V>
-bool decodeListSummary(const V& value, WidgetListSummary& list) {
+bool decodeListSummary(JSONCursor& value, WidgetListSummary& list) {
   Required seen(7);
-  const bool ok = value.forEachField([&](std::string_view key, const V& field) {
+  const bool ok = value.forEachField([&](std::string_view key, JSONCursor& field) {
     if (is(key, "id")) return seen.mark(0) && required(field, list.id);
     if (is(key, "title")) return seen.mark(1) && required(field, list.title);
     if (is(key, "kind")) return seen.mark(2) && required(field, list.kind);
@@ -210,24 +162,27 @@ bool decodeListSummary(const V& value, WidgetListSummary& list) {
     if (is(key, "completed")) return seen.mark(4) && required(field, list.completed);
     if (is(key, "visibleTotal")) return seen.mark(5) && required(field, list.visibleTotal);
     if (is(key, "tasks")) return seen.mark(6) && decodeTasks(field, list.tasks);
-    if (is(key, "withoutExpired")) return optionalRecord(field, list.withoutExpired, decodeListVariant<V>);
+    if (is(key, "withoutExpired"))
+      return optionalRecord(field, list.withoutExpired, decodeListVariant);
     return true;
   });
   return ok && seen.complete();
 }
 
-template <class V>
-bool decodeCalendarPalette(const V& value, WidgetCalendarPalette& palette) {
+bool decodeCalendarPalette(JSONCursor& value, WidgetCalendarPalette& palette) {
   Required seen(10);
-  const bool ok = value.forEachField([&](std::string_view key, const V& field) {
+  const bool ok = value.forEachField([&](std::string_view key, JSONCursor& field) {
     if (is(key, "surface")) return seen.mark(0) && required(field, palette.surface);
     if (is(key, "todaySurface")) return seen.mark(1) && required(field, palette.todaySurface);
     if (is(key, "foreground")) return seen.mark(2) && required(field, palette.foreground);
-    if (is(key, "secondaryForeground")) return seen.mark(3) && required(field, palette.secondaryForeground);
+    if (is(key, "secondaryForeground"))
+      return seen.mark(3) && required(field, palette.secondaryForeground);
     if (is(key, "grid")) return seen.mark(4) && required(field, palette.grid);
     if (is(key, "accent")) return seen.mark(5) && required(field, palette.accent);
-    if (is(key, "holidayForeground")) return seen.mark(6) && required(field, palette.holidayForeground);
-    if (is(key, "holidayBackground")) return seen.mark(7) && required(field, palette.holidayBackground);
+    if (is(key, "holidayForeground"))
+      return seen.mark(6) && required(field, palette.holidayForeground);
+    if (is(key, "holidayBackground"))
+      return seen.mark(7) && required(field, palette.holidayBackground);
     if (is(key, "workForeground")) return seen.mark(8) && required(field, palette.workForeground);
     if (is(key, "workBackground")) return seen.mark(9) && required(field, palette.workBackground);
     return true;
@@ -235,16 +190,18 @@ bool decodeCalendarPalette(const V& value, WidgetCalendarPalette& palette) {
   return ok && seen.complete();
 }
 
-template <class V>
-bool decodeListPalette(const V& value, WidgetListPalette& palette) {
+bool decodeListPalette(JSONCursor& value, WidgetListPalette& palette) {
   Required seen(6);
-  const bool ok = value.forEachField([&](std::string_view key, const V& field) {
+  const bool ok = value.forEachField([&](std::string_view key, JSONCursor& field) {
     if (is(key, "foreground")) return seen.mark(0) && required(field, palette.foreground);
-    if (is(key, "completedForeground")) return seen.mark(1) && required(field, palette.completedForeground);
-    if (is(key, "secondaryForeground")) return seen.mark(2) && required(field, palette.secondaryForeground);
+    if (is(key, "completedForeground"))
+      return seen.mark(1) && required(field, palette.completedForeground);
+    if (is(key, "secondaryForeground"))
+      return seen.mark(2) && required(field, palette.secondaryForeground);
     if (is(key, "checkboxStroke")) return seen.mark(3) && required(field, palette.checkboxStroke);
     if (is(key, "checkboxFill")) return seen.mark(4) && required(field, palette.checkboxFill);
-    if (is(key, "checkboxForeground")) return seen.mark(5) && required(field, palette.checkboxForeground);
+    if (is(key, "checkboxForeground"))
+      return seen.mark(5) && required(field, palette.checkboxForeground);
     if (is(key, "undatedForeground")) return optional(field, palette.undatedForeground);
     if (is(key, "overdueForeground")) return optional(field, palette.overdueForeground);
     return true;
@@ -252,9 +209,8 @@ bool decodeListPalette(const V& value, WidgetListPalette& palette) {
   return ok && seen.complete();
 }
 
-template <class V>
-bool decodeTomatoPalette(const V& value, WidgetTomatoPalette& palette) {
-  return value.forEachField([&](std::string_view key, const V& field) {
+bool decodeTomatoPalette(JSONCursor& value, WidgetTomatoPalette& palette) {
+  return value.forEachField([&](std::string_view key, JSONCursor& field) {
     if (is(key, "foreground")) return optional(field, palette.foreground);
     if (is(key, "background")) return optional(field, palette.background);
     if (is(key, "accent")) return optional(field, palette.accent);
@@ -264,27 +220,25 @@ bool decodeTomatoPalette(const V& value, WidgetTomatoPalette& palette) {
   });
 }
 
-template <class V>
-bool decodeTomato(const V& value, WidgetTomatoSnapshot& tomato) {
+bool decodeTomato(JSONCursor& value, WidgetTomatoSnapshot& tomato) {
   Required seen(5);
-  const bool ok = value.forEachField([&](std::string_view key, const V& field) {
+  const bool ok = value.forEachField([&](std::string_view key, JSONCursor& field) {
     if (is(key, "available")) return seen.mark(0) && required(field, tomato.available);
     if (is(key, "status")) return seen.mark(1) && required(field, tomato.status);
     if (is(key, "durationSeconds")) return seen.mark(2) && required(field, tomato.durationSeconds);
     if (is(key, "endsAt")) return optional(field, tomato.endsAt);
     if (is(key, "sessionId")) return seen.mark(3) && required(field, tomato.sessionId);
     if (is(key, "actionToken")) return seen.mark(4) && required(field, tomato.actionToken);
-    if (is(key, "palette")) return optionalRecord(field, tomato.palette, decodeTomatoPalette<V>);
+    if (is(key, "palette")) return optionalRecord(field, tomato.palette, decodeTomatoPalette);
     if (is(key, "confirmationOpen")) return optional(field, tomato.confirmationOpen);
     return true;
   });
   return ok && seen.complete();
 }
 
-template <class V>
-bool decodeSnapshot(const V& value, WidgetSnapshot& snapshot) {
+bool decodeSnapshot(JSONCursor& value, WidgetSnapshot& snapshot) {
   Required seen(10);
-  const bool ok = value.forEachField([&](std::string_view key, const V& field) {
+  const bool ok = value.forEachField([&](std::string_view key, JSONCursor& field) {
     if (is(key, "schemaVersion")) return seen.mark(0) && required(field, snapshot.schemaVersion);
     if (is(key, "generatedAt")) return seen.mark(1) && required(field, snapshot.generatedAt);
     if (is(key, "timeZone")) return seen.mark(2) && required(field, snapshot.timeZone);
@@ -294,25 +248,28 @@ bool decodeSnapshot(const V& value, WidgetSnapshot& snapshot) {
     if (is(key, "validUntil")) return seen.mark(6) && required(field, snapshot.validUntil);
     if (is(key, "weekStartDay")) return seen.mark(7) && required(field, snapshot.weekStartDay);
     if (is(key, "accentColor")) return seen.mark(8) && required(field, snapshot.accentColor);
-    if (is(key, "days")) return seen.mark(9) && arrayOf(field, snapshot.days, decodeDay<V>);
-    if (is(key, "listOptions")) return optionalArrayOf(field, snapshot.listOptions, decodeListOption<V>);
-    if (is(key, "lists")) return optionalArrayOf(field, snapshot.lists, decodeListSummary<V>);
+    if (is(key, "days")) return seen.mark(9) && arrayOf(field, snapshot.days, decodeDay);
+    if (is(key, "listOptions"))
+      return optionalArrayOf(field, snapshot.listOptions, decodeListOption);
+    if (is(key, "lists")) return optionalArrayOf(field, snapshot.lists, decodeListSummary);
     if (is(key, "listsValidUntil")) return optional(field, snapshot.listsValidUntil);
-    if (is(key, "calendarPalette")) return optionalRecord(field, snapshot.calendarPalette, decodeCalendarPalette<V>);
-    if (is(key, "listPalette")) return optionalRecord(field, snapshot.listPalette, decodeListPalette<V>);
-    if (is(key, "calendarShowCompletedLineThrough")) return optional(field, snapshot.calendarShowCompletedLineThrough);
-    if (is(key, "tomato")) return optionalRecord(field, snapshot.tomato, decodeTomato<V>);
+    if (is(key, "calendarPalette"))
+      return optionalRecord(field, snapshot.calendarPalette, decodeCalendarPalette);
+    if (is(key, "listPalette"))
+      return optionalRecord(field, snapshot.listPalette, decodeListPalette);
+    if (is(key, "calendarShowCompletedLineThrough"))
+      return optional(field, snapshot.calendarShowCompletedLineThrough);
+    if (is(key, "tomato")) return optionalRecord(field, snapshot.tomato, decodeTomato);
     return true;
   });
   return ok && seen.complete();
 }
 
 std::optional<WidgetSnapshot> decode(std::string_view bytes, bool padded) {
-  simdjson::dom::parser parser;
-  simdjson::dom::element root;
-  if (!platform::foundation::parseJSONDocument(parser, bytes, padded, root)) return std::nullopt;
   WidgetSnapshot snapshot;
-  if (!decodeSnapshot(SimdValue{root}, snapshot)) return std::nullopt;
+  if (!platform::foundation::readJSONDocument(
+          bytes, padded, [&](JSONCursor& root) { return decodeSnapshot(root, snapshot); }))
+    return std::nullopt;
   return snapshot;
 }
 

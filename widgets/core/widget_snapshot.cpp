@@ -26,6 +26,14 @@ std::string formatDateKey(const platform::foundation::Calendar& calendar, double
   return buffer;
 }
 
+SharedSnapshot shareSnapshot(WidgetSnapshot snapshot) {
+  return std::make_shared<const WidgetSnapshot>(std::move(snapshot));
+}
+
+SharedSnapshot shareSnapshot(std::optional<WidgetSnapshot> snapshot) {
+  return snapshot ? shareSnapshot(std::move(*snapshot)) : nullptr;
+}
+
 std::string WidgetSnapshot::dateKey(double instant) const { return formatDateKey(calendar(), instant); }
 
 std::optional<WidgetDay> WidgetSnapshot::day(double instant) const {

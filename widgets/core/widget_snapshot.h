@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -180,6 +181,15 @@ struct WidgetSnapshot {
 
   friend bool operator==(const WidgetSnapshot&, const WidgetSnapshot&) = default;
 };
+
+// One decoded snapshot, shared by every entry and reader of a request and
+// never changed once made: entries refer to it instead of copying it.
+using SharedSnapshot = std::shared_ptr<const WidgetSnapshot>;
+
+// A shared snapshot holding this value (sample snapshots, tests); none for
+// none.
+SharedSnapshot shareSnapshot(WidgetSnapshot snapshot);
+SharedSnapshot shareSnapshot(std::optional<WidgetSnapshot> snapshot);
 
 // "%04d-%02d-%02d" of an instant in the given calendar ("0000-00-00" for an
 // instant the calendar cannot place).

@@ -25,26 +25,26 @@ bool WidgetSnapshotStore::isReady(const WidgetSnapshot& snapshot, double now) {
   return snapshot.validUntil > now * 1000.0;
 }
 
-std::optional<WidgetSnapshot> WidgetSnapshotStore::load(double now) {
+SharedSnapshot WidgetSnapshotStore::load(double now) {
   const auto groupID = WidgetSettings::groupID();
-  if (groupID.empty()) return std::nullopt;
+  if (groupID.empty()) return nullptr;
   const auto container = platform::foundation::containerURL(groupID);
-  if (!container) return std::nullopt;
+  if (!container) return nullptr;
   // A link to the file is followed, as a plain read of it would; anything
   // but a regular file is refused.
   const auto bytes = platform::foundation::readRegularFile(
       *container / kFileName, {.maxBytes = kMaxFileSize,
                                .links = platform::foundation::SymbolicLinks::followed,
                                .padding = snapshotDecodePadding()});
-  if (!bytes) return std::nullopt;
+  if (!bytes) return nullptr;
   auto snapshot = decodeWidgetSnapshotPadded(bytes->data(), bytes->size());
-  if (!snapshot || !isAcceptable(*snapshot, now)) return std::nullopt;
-  return snapshot;
+  if (!snapshot || !isAcceptable(*snapshot, now)) return nullptr;
+  return shareSnapshot(std::move(*snapshot));
 }
 
-std::optional<WidgetSnapshot> WidgetSnapshotStore::readySnapshot(double now) {
+SharedSnapshot WidgetSnapshotStore::readySnapshot(double now) {
   auto snapshot = load(now);
-  if (!snapshot || !isReady(*snapshot, now)) return std::nullopt;
+  if (!snapshot || !isReady(*snapshot, now)) return nullptr;
   return snapshot;
 }
 

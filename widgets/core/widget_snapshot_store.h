@@ -19,11 +19,11 @@ struct WidgetSnapshotStore {
   // A snapshot that can be read and decoded, of schema version 1, with finite
   // times, generated at most 60 s after now, with at most 100 days. An expired
   // snapshot is still returned. Silent on every failure.
-  static std::optional<WidgetSnapshot> load(double now);
+  static SharedSnapshot load(double now);
 
   // load() plus: privacy state "ready", a non-empty account, the device's
   // current zone, and validity strictly after now.
-  static std::optional<WidgetSnapshot> readySnapshot(double now);
+  static SharedSnapshot readySnapshot(double now);
 
   // The acceptance rules of load() after decoding, for callers that decoded
   // the bytes themselves.

@@ -6,9 +6,8 @@ namespace plenda {
 
 using platform::ui::Color;
 
-WidgetVisualColors::WidgetVisualColors(const std::optional<WidgetSnapshot>& snapshot,
-                                       bool monochrome_, bool dark_)
-    : monochrome(monochrome_), dark(dark_), hasSnapshot_(snapshot.has_value()) {
+WidgetVisualColors::WidgetVisualColors(const SharedSnapshot& snapshot, bool monochrome_, bool dark_)
+    : monochrome(monochrome_), dark(dark_), hasSnapshot_(snapshot != nullptr) {
   if (snapshot) {
     accentColor_ = snapshot->accentColor;
     calendarPalette_ = snapshot->calendarPalette;

@@ -14,7 +14,7 @@ namespace plenda {
 // it is cheap to copy into view closures.
 class WidgetVisualColors {
  public:
-  WidgetVisualColors(const std::optional<WidgetSnapshot>& snapshot, bool monochrome, bool dark);
+  WidgetVisualColors(const SharedSnapshot& snapshot, bool monochrome, bool dark);
 
   // The widget's rendering mode is anything other than full colour.
   bool monochrome = false;

@@ -14,7 +14,7 @@ using platform::widgetkit::Timeline;
 using platform::widgetkit::TimelineProviderContext;
 using platform::widgetkit::TimelineReloadPolicy;
 
-PlendaEntry TomatoFocusProvider::entry(double date, std::optional<WidgetSnapshot> snapshot, bool preview) {
+PlendaEntry TomatoFocusProvider::entry(double date, SharedSnapshot snapshot, bool preview) {
   PlendaEntry entry;
   entry.date = date;
   entry.snapshot = std::move(snapshot);
@@ -45,7 +45,7 @@ PlendaEntry TomatoFocusProvider::sampleEntry(double now) {
   snapshot.weekStartDay = 1;
   snapshot.accentColor = "#11abac";
   snapshot.tomato = std::move(tomato);
-  return entry(now, std::move(snapshot), true);
+  return entry(now, shareSnapshot(std::move(snapshot)), true);
 }
 
 PlendaEntry TomatoFocusProvider::placeholder(const TimelineProviderContext&) const {
@@ -68,7 +68,7 @@ void TomatoFocusProvider::getTimeline(const TimelineProviderContext&,
   completion(timeline(now, WidgetSnapshotStore::load(platform::foundation::now())));
 }
 
-Timeline<PlendaEntry> TomatoFocusProvider::timeline(double now, const std::optional<WidgetSnapshot>& snapshot) {
+Timeline<PlendaEntry> TomatoFocusProvider::timeline(double now, const SharedSnapshot& snapshot) {
   std::vector<double> dates{now};
   double next = now + kReloadSeconds;
   const auto add = [&](double date) {

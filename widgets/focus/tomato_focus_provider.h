@@ -36,13 +36,13 @@ struct TomatoFocusProvider {
 
   // An entry of this widget: always the day list id, expired tasks and the
   // add button shown, no calendar view or date.
-  static Entry entry(double date, std::optional<WidgetSnapshot> snapshot, bool preview = false);
+  static Entry entry(double date, SharedSnapshot snapshot, bool preview = false);
 
   // The timeline at `now` from the snapshot read then: an entry at now and,
   // for a ready snapshot, at the phase end and at the end of validity when
   // they lie ahead (equal dates give an entry each), reloaded one hour later
   // or at the earliest of those ends.
-  static platform::widgetkit::Timeline<Entry> timeline(double now, const std::optional<WidgetSnapshot>& snapshot);
+  static platform::widgetkit::Timeline<Entry> timeline(double now, const SharedSnapshot& snapshot);
 };
 
 }  // namespace plenda

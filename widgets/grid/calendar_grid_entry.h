@@ -19,7 +19,7 @@ namespace plenda {
 // clock.
 struct CalendarGridEntry {
   double date = 0;
-  std::optional<WidgetSnapshot> snapshot;
+  SharedSnapshot snapshot;  // absent when the store gave none
   bool preview = false;  // the sample entry
   // Present only when it is a UUID; in the letter case the configuration holds.
   std::optional<std::string> viewID;

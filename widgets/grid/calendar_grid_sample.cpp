@@ -106,7 +106,7 @@ CalendarGridEntry CalendarGridSample::entry(CalendarGridMode mode, bool showAddB
 
   CalendarGridEntry entry;
   entry.date = now;
-  entry.snapshot = std::move(snapshot);
+  entry.snapshot = shareSnapshot(std::move(snapshot));
   entry.preview = true;
   entry.mode = mode;
   entry.unified = false;

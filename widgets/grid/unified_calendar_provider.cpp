@@ -36,7 +36,7 @@ Resolved resolve(const CalendarConfigurationIntent& configuration,
 }
 
 // The entry at `date`, with the view's unified position as valid at that date.
-CalendarGridEntry entryAt(double date, const std::optional<WidgetSnapshot>& snapshot,
+CalendarGridEntry entryAt(double date, const SharedSnapshot& snapshot,
                           const std::optional<std::string>& viewID, CalendarGridMode mode,
                           WidgetFamily family, bool showAddButton) {
   CalendarGridEntry entry;
@@ -64,9 +64,9 @@ CalendarGridEntry entryAt(double date, const std::optional<WidgetSnapshot>& snap
 // Loads the snapshot and adopts the configured mode into the view's unified
 // position; whatever the adoption gives or throws is dropped, since the
 // entries read the position again.
-std::optional<WidgetSnapshot> loadAndAdopt(const CalendarConfigurationIntent& configuration,
-                                           const Resolved& resolved,
-                                           const platform::foundation::TaskContext& task) {
+SharedSnapshot loadAndAdopt(const CalendarConfigurationIntent& configuration,
+                            const Resolved& resolved,
+                            const platform::foundation::TaskContext& task) {
   auto& clock = *task.clock;
   auto snapshot = WidgetSnapshotStore::load(clock.now());
   if (snapshot && configuration.view) {
@@ -98,8 +98,8 @@ CalendarGridMode UnifiedCalendarProvider::resolvedMode(
 }
 
 Timeline<CalendarGridEntry> UnifiedCalendarProvider::timelineFrom(
-    const std::optional<WidgetSnapshot>& snapshot, const std::optional<std::string>& viewID,
-    CalendarGridMode mode, WidgetFamily family, bool showAddButton, double start) {
+    const SharedSnapshot& snapshot, const std::optional<std::string>& viewID, CalendarGridMode mode,
+    WidgetFamily family, bool showAddButton, double start) {
   std::vector<double> dates{start};
   double refresh = start + kReloadSeconds;
   if (snapshot && snapshot->privacyState == "ready") {

@@ -33,7 +33,7 @@ struct UnifiedCalendarProvider {
   // after an hour, at that midnight or at the end, whichever comes first.
   // Entries read the view's position; nothing is written here.
   static platform::widgetkit::Timeline<CalendarGridEntry> timelineFrom(
-      const std::optional<WidgetSnapshot>& snapshot, const std::optional<std::string>& viewID,
+      const SharedSnapshot& snapshot, const std::optional<std::string>& viewID,
       CalendarGridMode mode, platform::widgetkit::WidgetFamily family, bool showAddButton,
       double start);
 

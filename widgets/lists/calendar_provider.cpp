@@ -18,7 +18,7 @@ constexpr double kReloadSeconds = 3600;
 
 // An entry of the calendar overview at `date`: the view id when it is valid
 // and, with a snapshot, the day selected for that view as judged at `date`.
-PlendaEntry calendarEntry(double date, const std::optional<WidgetSnapshot>& snapshot,
+PlendaEntry calendarEntry(double date, const SharedSnapshot& snapshot,
                           const std::optional<std::string>& viewID) {
   PlendaEntry entry;
   entry.date = date;
@@ -40,7 +40,7 @@ std::optional<std::string> viewIDOf(const CalendarOverviewConfigurationIntent& c
 
 }  // namespace
 
-Timeline<PlendaEntry> calendarTimeline(const std::optional<WidgetSnapshot>& snapshot,
+Timeline<PlendaEntry> calendarTimeline(const SharedSnapshot& snapshot,
                                        const std::optional<std::string>& viewID, double now) {
   std::vector<double> dates{now};
   double refresh = now + kReloadSeconds;

@@ -17,8 +17,8 @@ namespace plenda {
 // at validUntil when it lies ahead (reloading there when that comes before
 // the hour). Each entry carries the view id when it is valid, and the day
 // selected for that view as judged at the entry's own date.
-platform::widgetkit::Timeline<PlendaEntry> calendarTimeline(const std::optional<WidgetSnapshot>& snapshot,
-                                                            const std::optional<std::string>& viewID, double now);
+platform::widgetkit::Timeline<PlendaEntry> calendarTimeline(
+    const SharedSnapshot& snapshot, const std::optional<std::string>& viewID, double now);
 
 // The provider of the calendar overview widget ("CalendarOverview").
 struct CalendarProvider {

@@ -41,7 +41,7 @@ bool holdsFreshList(const WidgetSnapshot& snapshot, const std::string& id, std::
 
 // Whether a timeline should hint the host about the list: a host category
 // that the ready snapshot of the device's zone offers.
-bool wantsHint(const std::string& id, const std::optional<WidgetSnapshot>& snapshot, double now) {
+bool wantsHint(const std::string& id, const SharedSnapshot& snapshot, double now) {
   return id.starts_with(kCategoryIDPrefix) && snapshot && snapshot->privacyState == "ready" &&
          !snapshot->accountKey.empty() && snapshot->timeZone == platform::foundation::deviceTimeZoneIdentifier() &&
          snapshot->validUntil > now * 1000.0 && offersCategory(*snapshot, id);
@@ -49,10 +49,11 @@ bool wantsHint(const std::string& id, const std::optional<WidgetSnapshot>& snaps
 
 // Re-reads the snapshot while the host prepares the list, and returns the
 // snapshot to build from (nothing when it can no longer be used).
-std::optional<WidgetSnapshot> waitForList(const DayPlendaConfigurationIntent& configuration, const std::string& id,
-                                          const WidgetSnapshot& first, const platform::foundation::TaskContext& task) {
+SharedSnapshot waitForList(const DayPlendaConfigurationIntent& configuration, const std::string& id,
+                           const SharedSnapshot& first,
+                           const platform::foundation::TaskContext& task) {
   auto& clock = *task.clock;
-  std::optional<WidgetSnapshot> last = first;
+  SharedSnapshot last = first;
   for (int attempt = 1; attempt <= DayPlendaProvider::kHintAttempts; ++attempt) {
     try {
       clock.sleep(DayPlendaProvider::kHintPollNanoseconds, task.cancellation);
@@ -60,11 +61,12 @@ std::optional<WidgetSnapshot> waitForList(const DayPlendaConfigurationIntent& co
       return last;
     }
     auto fresh = WidgetSnapshotStore::load(clock.now());
-    if (!fresh) return std::nullopt;
+    if (!fresh) return nullptr;
     if (fresh->privacyState != "ready") return fresh;
-    if (fresh->accountKey != first.accountKey || fresh->timeZone != platform::foundation::deviceTimeZoneIdentifier() ||
+    if (fresh->accountKey != first->accountKey ||
+        fresh->timeZone != platform::foundation::deviceTimeZoneIdentifier() ||
         !(fresh->validUntil > clock.now() * 1000.0)) {
-      return std::nullopt;
+      return nullptr;
     }
     if (effectiveListID(configuration, fresh) != id) return fresh;
     if (!offersCategory(*fresh, id)) return fresh;
@@ -74,8 +76,8 @@ std::optional<WidgetSnapshot> waitForList(const DayPlendaConfigurationIntent& co
   return last;
 }
 
-PlendaEntry listEntry(double date, const std::optional<WidgetSnapshot>& snapshot, const std::string& selectedListId,
-                      bool showExpired, bool showAddButton) {
+PlendaEntry listEntry(double date, const SharedSnapshot& snapshot,
+                      const std::string& selectedListId, bool showExpired, bool showAddButton) {
   PlendaEntry entry;
   entry.date = date;
   entry.snapshot = snapshot;
@@ -88,7 +90,7 @@ PlendaEntry listEntry(double date, const std::optional<WidgetSnapshot>& snapshot
 }  // namespace
 
 std::string effectiveListID(const DayPlendaConfigurationIntent& configuration,
-                            const std::optional<WidgetSnapshot>& snapshot) {
+                            const SharedSnapshot& snapshot) {
   const std::string id = configuration.list ? configuration.list->id : std::string(kDayPlendaListID);
   if (id == kCategoryListID) {
     if (configuration.selectedCategory) return configuration.selectedCategory->id;
@@ -106,8 +108,9 @@ std::string effectiveListID(const DayPlendaConfigurationIntent& configuration,
   return id;
 }
 
-Timeline<PlendaEntry> widgetTimeline(const std::optional<WidgetSnapshot>& snapshot, const std::string& selectedListId,
-                                     bool showExpired, bool showAddButton, double now) {
+Timeline<PlendaEntry> widgetTimeline(const SharedSnapshot& snapshot,
+                                     const std::string& selectedListId, bool showExpired,
+                                     bool showAddButton, double now) {
   std::vector<double> dates{now};
   if (snapshot && snapshot->privacyState == "ready") {
     if (selectedListId == kDayPlendaListID) {
@@ -154,7 +157,7 @@ Timeline<PlendaEntry> DayPlendaProvider::timeline(const Intent& configuration,
   const auto first = WidgetSnapshotStore::load(clock.now());
   const auto id = effectiveListID(configuration, first);
 
-  std::optional<WidgetSnapshot> chosen = first;
+  SharedSnapshot chosen = first;
   if (wantsHint(id, first, clock.now())) {
     try {
       WidgetCommandTransport::requestList(id, first->accountKey, clock);
@@ -162,7 +165,7 @@ Timeline<PlendaEntry> DayPlendaProvider::timeline(const Intent& configuration,
       // The hint is a courtesy to the host; the timeline does without it.
     }
     if (!holdsFreshList(*first, id, configuration.showExpired, clock.now() * 1000.0)) {
-      chosen = waitForList(configuration, id, *first, task);
+      chosen = waitForList(configuration, id, first, task);
     }
   }
 

@@ -16,14 +16,15 @@ namespace plenda {
 // the chosen category (else the uncategorised or first one), a folder to the
 // chosen category inside it; every other id is itself.
 std::string effectiveListID(const DayPlendaConfigurationIntent& configuration,
-                            const std::optional<WidgetSnapshot>& snapshot);
+                            const SharedSnapshot& snapshot);
 
 // The day list timeline at `now`: an entry now and, for a ready snapshot,
 // at the coming midnights of the day's list that fall before validUntil and
 // at the end of validity when it lies within eight days. Reloads an hour later.
-platform::widgetkit::Timeline<PlendaEntry> widgetTimeline(const std::optional<WidgetSnapshot>& snapshot,
-                                                          const std::string& selectedListId, bool showExpired,
-                                                          bool showAddButton, double now);
+platform::widgetkit::Timeline<PlendaEntry> widgetTimeline(const SharedSnapshot& snapshot,
+                                                          const std::string& selectedListId,
+                                                          bool showExpired, bool showAddButton,
+                                                          double now);
 
 // The provider of the day list widget ("DayPlenda"). Every call reads the
 // snapshot anew on the task's clock. A timeline for a host category that the

@@ -48,7 +48,7 @@ PlendaEntry PlendaProvider::previewEntry(double now) {
 
   PlendaEntry entry;
   entry.date = now;
-  entry.snapshot = std::move(snapshot);
+  entry.snapshot = shareSnapshot(std::move(snapshot));
   entry.preview = true;
   entry.selectedListId = std::string(kDayPlendaListID);
   entry.showExpired = true;

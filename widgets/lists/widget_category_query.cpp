@@ -11,7 +11,7 @@ namespace {
 
 using Collection = platform::intents::IntentItemCollection<WidgetCategoryEntity>;
 
-std::optional<WidgetSnapshot> currentReadySnapshot() {
+SharedSnapshot currentReadySnapshot() {
   return WidgetSnapshotStore::readySnapshot(platform::foundation::now());
 }
 
@@ -29,7 +29,8 @@ WidgetCategoryEntity WidgetCategoryQuery::entity(const WidgetListOption& option)
   return {option.id, option.title, std::move(groupTitle)};
 }
 
-std::optional<WidgetCategoryEntity> WidgetCategoryQuery::unclassified(const std::optional<WidgetSnapshot>& snapshot) {
+std::optional<WidgetCategoryEntity> WidgetCategoryQuery::unclassified(
+    const SharedSnapshot& snapshot) {
   if (!snapshot || !snapshot->listOptions) return std::nullopt;
   const WidgetListOption* first = nullptr;
   for (const auto& option : *snapshot->listOptions) {
@@ -42,7 +43,7 @@ std::optional<WidgetCategoryEntity> WidgetCategoryQuery::unclassified(const std:
 }
 
 std::vector<WidgetCategoryEntity> WidgetCategoryQuery::entities(const std::vector<std::string>& ids,
-                                                                const std::optional<WidgetSnapshot>& snapshot) {
+                                                                const SharedSnapshot& snapshot) {
   std::vector<WidgetCategoryEntity> found;
   for (const auto& id : ids) {
     bool resolved = false;
@@ -60,7 +61,7 @@ std::vector<WidgetCategoryEntity> WidgetCategoryQuery::entities(const std::vecto
   return found;
 }
 
-Collection WidgetCategoryQuery::suggestedEntities(const std::optional<WidgetSnapshot>& snapshot) {
+Collection WidgetCategoryQuery::suggestedEntities(const SharedSnapshot& snapshot) {
   Collection collection;
   if (!snapshot) return collection;
   // Top-level categories gather until a folder (or the end) closes them as a

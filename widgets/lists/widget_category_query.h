@@ -37,13 +37,13 @@ struct WidgetCategoryQuery {
 
   // The same answers against a given ready snapshot (or none).
   static std::vector<WidgetCategoryEntity> entities(const std::vector<std::string>& ids,
-                                                    const std::optional<WidgetSnapshot>& snapshot);
+                                                    const SharedSnapshot& snapshot);
   static platform::intents::IntentItemCollection<WidgetCategoryEntity> suggestedEntities(
-      const std::optional<WidgetSnapshot>& snapshot);
+      const SharedSnapshot& snapshot);
 
   static WidgetCategoryEntity entity(const WidgetListOption& option);
   // The uncategorised category, else the first category, else nothing.
-  static std::optional<WidgetCategoryEntity> unclassified(const std::optional<WidgetSnapshot>& snapshot);
+  static std::optional<WidgetCategoryEntity> unclassified(const SharedSnapshot& snapshot);
 };
 
 }  // namespace plenda

@@ -8,7 +8,7 @@
 namespace plenda {
 namespace {
 
-std::optional<WidgetSnapshot> currentReadySnapshot() {
+SharedSnapshot currentReadySnapshot() {
   return WidgetSnapshotStore::readySnapshot(platform::foundation::now());
 }
 
@@ -33,8 +33,8 @@ WidgetListEntity WidgetListQuery::entity(const WidgetListOption& option) {
   return {option.id, option.title, std::move(groupTitle)};
 }
 
-std::vector<WidgetListOption> WidgetListQuery::childOptions(const std::optional<WidgetSnapshot>& snapshot,
-                                                            const std::optional<std::string>& folderID) {
+std::vector<WidgetListOption> WidgetListQuery::childOptions(
+    const SharedSnapshot& snapshot, const std::optional<std::string>& folderID) {
   if (!folderID || !folderID->starts_with(kFolderIDPrefix) || !snapshot || !snapshot->listOptions) return {};
   const auto& options = *snapshot->listOptions;
   bool folderOffered = false;
@@ -53,7 +53,7 @@ std::vector<WidgetListOption> WidgetListQuery::childOptions(const std::optional<
 }
 
 std::vector<WidgetListEntity> WidgetListQuery::entities(const std::vector<std::string>& ids,
-                                                        const std::optional<WidgetSnapshot>& snapshot) {
+                                                        const SharedSnapshot& snapshot) {
   static const std::vector<WidgetListOption> kNoOptions;
   const auto& options = snapshot && snapshot->listOptions ? *snapshot->listOptions : kNoOptions;
   const auto fixed = fixedEntities();

@@ -40,12 +40,12 @@ struct WidgetListQuery {
 
   // The same lookup against a given ready snapshot (or none).
   static std::vector<WidgetListEntity> entities(const std::vector<std::string>& ids,
-                                                const std::optional<WidgetSnapshot>& snapshot);
+                                                const SharedSnapshot& snapshot);
 
   // A folder becomes a choice to be made again, with its title beneath.
   static WidgetListEntity entity(const WidgetListOption& option);
   // The category options of a folder that the snapshot offers, in order.
-  static std::vector<WidgetListOption> childOptions(const std::optional<WidgetSnapshot>& snapshot,
+  static std::vector<WidgetListOption> childOptions(const SharedSnapshot& snapshot,
                                                     const std::optional<std::string>& folderID);
   // The three lists offered before any host list.
   static std::vector<WidgetListEntity> fixedEntities();

@@ -1,21 +1,14 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
+#include "platform/ui/drawing.h"
 #include "platform/ui/environment.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout_node.h"
 #include "platform/ui/view.h"
 
 namespace platform::ui {
-
-// A picture or tree that could not be made or written.
-class RenderError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-  std::string description() const { return what(); }
-};
 
 // Pixels per point of widget pictures.
 inline constexpr double kPictureScale = 2;

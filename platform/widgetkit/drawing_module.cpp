@@ -1,0 +1,51 @@
+#include "platform/widgetkit/drawing_module.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "platform/foundation/bundle.h"
+
+namespace platform::widgetkit {
+namespace {
+
+std::atomic<const ui::Drawing*> drawingOverride{nullptr};
+
+// Opened once; the module stays open for the life of the process.
+const ui::Drawing& openModule() {
+  static std::once_flag once;
+  static const ui::Drawing* drawing = nullptr;
+  static std::string failure;
+  std::call_once(once, [] {
+    const auto path = foundation::Bundle::main().bundlePath() / kDrawingModulePath;
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+      const char* reason = ::dlerror();
+      failure =
+          "the drawing module cannot be opened: " + std::string(reason ? reason : path.string());
+      return;
+    }
+    using Entry = const ui::Drawing* (*)();
+    const auto entry = reinterpret_cast<Entry>(::dlsym(module, kDrawingModuleEntry));
+    drawing = entry ? entry() : nullptr;
+    if (drawing == nullptr) failure = "the drawing module offers no drawing: " + path.string();
+  });
+  if (drawing == nullptr) throw std::runtime_error(failure);
+  return *drawing;
+}
+
+}  // namespace
+
+const ui::Drawing& widgetDrawing() {
+  if (const auto* drawing = drawingOverride.load()) return *drawing;
+  return openModule();
+}
+
+const ui::Drawing* setWidgetDrawingOverride(const ui::Drawing* drawing) {
+  return drawingOverride.exchange(drawing);
+}
+
+}  // namespace platform::widgetkit
