@@ -40,14 +40,6 @@ ProposedSize ProposedSize::clamped() const {
   return result;
 }
 
-Size makeSize(Axis axis, double along, double across) {
-  return axis == Axis::horizontal ? Size{along, across} : Size{across, along};
-}
-
-ProposedSize makeProposal(Axis axis, std::optional<double> along, std::optional<double> across) {
-  return axis == Axis::horizontal ? ProposedSize{along, across} : ProposedSize{across, along};
-}
-
 AffineTransform AffineTransform::concatenating(const AffineTransform& then) const {
   return {a * then.a + b * then.c,
           a * then.b + b * then.d,

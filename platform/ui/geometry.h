@@ -91,9 +91,15 @@ struct ProposedSize {
   friend bool operator==(const ProposedSize&, const ProposedSize&) = default;
 };
 
-// A size along an axis and across it, turned into width and height.
-Size makeSize(Axis axis, double along, double across);
-ProposedSize makeProposal(Axis axis, std::optional<double> along, std::optional<double> across);
+// A size along an axis and across it, turned into width and height. Stacks
+// turn every offer they make, so these stay inline.
+inline Size makeSize(Axis axis, double along, double across) {
+  return axis == Axis::horizontal ? Size{along, across} : Size{across, along};
+}
+inline ProposedSize makeProposal(Axis axis, std::optional<double> along,
+                                 std::optional<double> across) {
+  return axis == Axis::horizontal ? ProposedSize{along, across} : ProposedSize{across, along};
+}
 
 // Maps (x, y) to (a x + c y + tx, b x + d y + ty).
 struct AffineTransform {

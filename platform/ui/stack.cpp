@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
+#include <span>
+
+#include "platform/ui/layout_cache.h"
+#include "platform/ui/scratch_array.h"
+#include "platform/ui/stack_member.h"
 
 namespace platform::ui {
 namespace {
 
 using Children = std::vector<std::shared_ptr<const ViewNode>>;
-// The children that take part in one layout.
-using Present = std::vector<const ViewNode*>;
+using Members = std::vector<StackMember>;
+
+// Stacks with up to this many members work out their sizes on the stack.
+constexpr std::size_t kLocalMembers = 8;
 
 Children nodes(const std::vector<View>& views) {
   Children children;
@@ -18,16 +24,16 @@ Children nodes(const std::vector<View>& views) {
   return children;
 }
 
-// Empty children take neither place nor spacing. Whether a child is empty
-// can depend on its environment (a reader's content), so it is asked during
-// layout rather than when the stack is made.
-Present present(const Children& children, const LayoutContext& context) {
-  Present result;
-  result.reserve(children.size());
-  for (const auto& child : children) {
-    if (!child->isEmpty(context)) result.push_back(child.get());
-  }
-  return result;
+// The children of `stack` that take part in its layout in `context`, the
+// context it lays them out in: kept by the pass, or worked out into
+// `scratch` when nothing is remembered. Whether a child is empty can depend
+// on its environment (a reader's content), so it is asked during layout
+// rather than when the stack is made.
+const Members& membersOf(const ViewNode& stack, const Children& children,
+                         const LayoutContext& context, Members& scratch) {
+  if (context.remembers()) return context.cache->members(stack, children, context);
+  scratch = stackMembers(children, context);
+  return scratch;
 }
 
 // a - b where an unlimited budget stays unlimited.
@@ -48,17 +54,19 @@ class AxisStackNode final : public ViewNode {
 
   Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     const LayoutContext childContext = stackContext(context);
-    const Present children = present(children_, childContext);
-    const Distribution distribution = distribute(children, proposal.clamped(), childContext);
-    double along = totalSpacing(children.size());
+    Members scratch;
+    const Members& members = membersOf(*this, children_, childContext, scratch);
+    ScratchArray<Size, kLocalMembers> sizes(members.size());
+    const Ranges ranges = distribute(members, proposal.clamped(), childContext, sizes);
+    double along = totalSpacing(members.size());
     double across = 0;
-    for (const auto& size : distribution.sizes) {
+    for (const Size& size : sizes) {
       along += size.along(axis_);
       across = std::max(across, size.across(axis_));
     }
     Answer answer{makeSize(axis_, along, across), {}, {}};
-    answer.along(axis_) = distribution.along;
-    answer.across(axis_) = distribution.across;
+    answer.along(axis_) = ranges.along;
+    answer.across(axis_) = ranges.across;
     return answer;
   }
 
@@ -67,10 +75,13 @@ class AxisStackNode final : public ViewNode {
     node.kind = axis_ == Axis::vertical ? NodeKind::vstack : NodeKind::hstack;
     node.frame = bounds;
     const LayoutContext childContext = stackContext(context);
-    const Present children = present(children_, childContext);
-    const auto sizes = distribute(children, ProposedSize::of(bounds.size()), childContext).sizes;
+    Members scratch;
+    const Members& members = membersOf(*this, children_, childContext, scratch);
+    ScratchArray<Size, kLocalMembers> sizes(members.size());
+    distribute(members, ProposedSize::of(bounds.size()), childContext, sizes);
+    node.children.reserve(members.size());
     double position = axis_ == Axis::vertical ? bounds.y : bounds.x;
-    for (std::size_t i = 0; i < children.size(); ++i) {
+    for (std::size_t i = 0; i < members.size(); ++i) {
       const Size size = sizes[i];
       Rect rect;
       if (axis_ == Axis::vertical) {
@@ -80,7 +91,7 @@ class AxisStackNode final : public ViewNode {
         rect = {position, bounds.y + alignedOffset(vertical_, bounds.height, size.height),
                 size.width, size.height};
       }
-      node.append(placeChild(*children[i], rect, childContext));
+      node.append(placeChild(*members[i].node, rect, childContext));
       position += size.along(axis_) + spacing_;
     }
     return node;
@@ -104,17 +115,16 @@ class AxisStackNode final : public ViewNode {
     return makeProposal(axis_, along, across);
   }
 
-  // The sizes of `children` for a proposal, and the offers for which they
-  // stay the same.
-  struct Distribution {
-    std::vector<Size> sizes;
+  // The offers for which the sizes of the members stay the same.
+  struct Ranges {
     OfferRange along;
     OfferRange across;
   };
 
-  Distribution distribute(const Present& children, const ProposedSize& proposal,
-                          const LayoutContext& childContext) const {
-    Distribution result{std::vector<Size>(children.size()), {}, OfferRange::any()};
+  // Works out the sizes of `members` for a proposal into `sizes`.
+  Ranges distribute(const Members& members, const ProposedSize& proposal,
+                    const LayoutContext& childContext, std::span<Size> sizes) const {
+    Ranges result{{}, OfferRange::any()};
     const std::optional<double> across = proposal.across(axis_);
     // Every child is offered the stack's offer across, so the sizes stay the
     // same across for the offers that every child answers alike.
@@ -125,8 +135,8 @@ class AxisStackNode final : public ViewNode {
     };
     const auto along = proposal.along(axis_);
     if (!along) {
-      for (std::size_t i = 0; i < children.size(); ++i) {
-        result.sizes[i] = ask(*children[i], std::nullopt).size;
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        sizes[i] = ask(*members[i].node, std::nullopt).size;
       }
       result.along = OfferRange::only(std::nullopt);
       return result;
@@ -139,32 +149,34 @@ class AxisStackNode final : public ViewNode {
     // alike, and with them every size.
     double low = -kInfinity;
     double high = kInfinity;
-    double used = totalSpacing(children.size());
+    double used = totalSpacing(members.size());
     const auto keep = [&](double before, double count, const OfferRange& range) {
       if (range.low > 0) low = std::max(low, count * range.low + before);
       high = std::min(high, count * range.high + before);
     };
 
     struct Claim {
-      std::size_t index = 0;
-      double minimum = 0;
-      double flexibility = 0;
-      double priority = 0;
+      std::size_t index;
+      double minimum;
+      double flexibility;
+      double priority;
     };
-    double remaining = spend(*along, totalSpacing(children.size()));
-    std::vector<Claim> spacers;
-    std::vector<Claim> others;
-    others.reserve(children.size());
-    for (std::size_t i = 0; i < children.size(); ++i) {
-      if (const auto spacer = children[i]->spacerMinLength(childContext)) {
-        spacers.push_back({i, clampLength(*spacer)});
-        remaining = spend(remaining, spacers.back().minimum);
-        used += spacers.back().minimum;
+    double remaining = spend(*along, totalSpacing(members.size()));
+    ScratchArray<Claim, kLocalMembers> spacers(members.size());
+    ScratchArray<Claim, kLocalMembers> others(members.size());
+    std::size_t spacerCount = 0;
+    std::size_t otherCount = 0;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      const StackMember& member = members[i];
+      if (member.spacerMinLength) {
+        spacers[spacerCount++] = {i, *member.spacerMinLength, 0, 0};
+        remaining = spend(remaining, *member.spacerMinLength);
+        used += *member.spacerMinLength;
         continue;
       }
-      const double minimum = ask(*children[i], 0.0).size.along(axis_);
-      const double maximum = ask(*children[i], kInfinity).size.along(axis_);
-      others.push_back({i, minimum, maximum - minimum, children[i]->layoutPriority(childContext)});
+      const double minimum = ask(*member.node, 0.0).size.along(axis_);
+      const double maximum = ask(*member.node, kInfinity).size.along(axis_);
+      others[otherCount++] = {i, minimum, maximum - minimum, member.priority};
     }
     // Higher priorities first, then the least flexible; an insertion sort
     // keeps equal claims in order without the buffer a stable sort takes.
@@ -172,7 +184,7 @@ class AxisStackNode final : public ViewNode {
       if (a.priority != b.priority) return a.priority > b.priority;
       return a.flexibility < b.flexibility;
     };
-    for (std::size_t k = 1; k < others.size(); ++k) {
+    for (std::size_t k = 1; k < otherCount; ++k) {
       for (std::size_t j = k; j > 0 && before(others[j], others[j - 1]); --j) {
         std::swap(others[j], others[j - 1]);
       }
@@ -180,18 +192,18 @@ class AxisStackNode final : public ViewNode {
 
     // Each priority group may use what is left after the smallest lengths of
     // the lower groups; within a group the least flexible child goes first.
-    for (std::size_t start = 0; start < others.size();) {
+    for (std::size_t start = 0; start < otherCount;) {
       std::size_t end = start;
-      while (end < others.size() && others[end].priority == others[start].priority) ++end;
+      while (end < otherCount && others[end].priority == others[start].priority) ++end;
       double lower = 0;
-      for (std::size_t k = end; k < others.size(); ++k) lower += others[k].minimum;
+      for (std::size_t k = end; k < otherCount; ++k) lower += others[k].minimum;
       double budget = spend(remaining, lower);
       for (std::size_t k = start; k < end; ++k) {
         const std::size_t i = others[k].index;
         const auto count = static_cast<double>(end - k);
-        const Answer answer = ask(*children[i], std::max(0.0, budget / count));
+        const Answer answer = ask(*members[i].node, std::max(0.0, budget / count));
         keep(used + lower, count, answer.along(axis_));
-        result.sizes[i] = answer.size;
+        sizes[i] = answer.size;
         used += answer.size.along(axis_);
         budget = spend(budget, answer.size.along(axis_));
         remaining = spend(remaining, answer.size.along(axis_));
@@ -201,22 +213,22 @@ class AxisStackNode final : public ViewNode {
 
     // Spacers at their minimum stay there while nothing is left over; given
     // more, they take all of it, so only this offer gives them as much.
-    if (!spacers.empty()) {
+    if (spacerCount > 0) {
       if (remaining > 0) low = high = *along;
       high = std::min(high, used);
     }
     // Kept a little inside where rounding in the budgets could carry a share
     // out of its range; budgets only grow with the offer, so the offer
     // itself is always safe.
-    const double slack = 1e-9 * static_cast<double>(children.size() + 1) *
+    const double slack = 1e-9 * static_cast<double>(members.size() + 1) *
                          (1 + used + (std::isinf(*along) ? 0 : *along));
     result.along = {std::min(*along, low + slack), std::max(*along, high - slack), false};
     double extra = std::max(0.0, remaining);
-    for (std::size_t k = 0; k < spacers.size(); ++k) {
+    for (std::size_t k = 0; k < spacerCount; ++k) {
       const Claim& spacer = spacers[k];
-      const double share = extra / static_cast<double>(spacers.size() - k);
-      Size& size = result.sizes[spacer.index];
-      size = ask(*children[spacer.index], spacer.minimum + share).size;
+      const double share = extra / static_cast<double>(spacerCount - k);
+      Size& size = sizes[spacer.index];
+      size = ask(*members[spacer.index].node, spacer.minimum + share).size;
       extra = std::max(0.0, spend(extra, size.along(axis_) - spacer.minimum));
     }
     return result;
@@ -237,9 +249,10 @@ class ZStackNode final : public ViewNode {
   // The largest child's size, for the offers that every child answers alike.
   Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     const LayoutContext nested = context.nested();
+    Members scratch;
     Answer result = Answer::always({});
-    for (const ViewNode* child : present(children_, nested)) {
-      const Answer answer = child->answer(proposal.clamped(), nested);
+    for (const StackMember& member : membersOf(*this, children_, nested, scratch)) {
+      const Answer answer = member.node->answer(proposal.clamped(), nested);
       result.size.width = std::max(result.size.width, answer.size.width);
       result.size.height = std::max(result.size.height, answer.size.height);
       result.width = result.width.intersected(answer.width);
@@ -253,9 +266,10 @@ class ZStackNode final : public ViewNode {
     LayoutNode node;
     node.kind = NodeKind::zstack;
     node.frame = bounds;
-    for (const ViewNode* child : present(children_, nested)) {
-      const Size size = child->sizeThatFits(ProposedSize::of(bounds.size()), nested);
-      node.append(placeChild(*child, alignedRect(size, bounds, alignment_), nested));
+    Members scratch;
+    for (const StackMember& member : membersOf(*this, children_, nested, scratch)) {
+      const Size size = member.node->sizeThatFits(ProposedSize::of(bounds.size()), nested);
+      node.append(placeChild(*member.node, alignedRect(size, bounds, alignment_), nested));
     }
     return node;
   }

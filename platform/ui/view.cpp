@@ -50,7 +50,7 @@ const std::shared_ptr<const ViewNode>& emptyNode() {
 
 Answer ViewNode::answer(const ProposedSize& proposal, const LayoutContext& context) const {
   if (!context.remembers() || !remembersAnswers()) return measure(proposal, context);
-  if (const auto known = context.cache->answer(*this, proposal, context)) return *known;
+  if (const Answer* known = context.cache->answer(*this, proposal, context)) return *known;
   const Answer measured = measure(proposal, context);
   context.cache->remember(*this, context, measured);
   return measured;
