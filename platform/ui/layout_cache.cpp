@@ -50,23 +50,6 @@ LayoutContext LayoutCache::derive(const LayoutContext& context, const ViewNode& 
   return named(context, environments_.back(), id);
 }
 
-NodeTable<std::uint32_t>::Key LayoutCache::answerKey(const ViewNode& node,
-                                                     const LayoutContext& context) {
-  std::uint64_t stackAxis = 0;
-  if (context.stackAxis) stackAxis = *context.stackAxis == Axis::horizontal ? 1 : 2;
-  return {&node, *context.environmentId << 2 | stackAxis};
-}
-
-const Answer* LayoutCache::answer(const ViewNode& node, const ProposedSize& proposal,
-                                  const LayoutContext& context) const {
-  const std::uint32_t* latest = latest_.find(answerKey(node, context));
-  for (std::uint32_t at = latest ? *latest : 0; at != 0; at = entries_[at - 1].next) {
-    const Answer& answer = entries_[at - 1].answer;
-    if (answer.holdsFor(proposal)) return &answer;
-  }
-  return nullptr;
-}
-
 void LayoutCache::remember(const ViewNode& node, const LayoutContext& context,
                            const Answer& answer) {
   std::uint32_t& latest = latest_[answerKey(node, context)];
@@ -74,14 +57,14 @@ void LayoutCache::remember(const ViewNode& node, const LayoutContext& context,
   latest = static_cast<std::uint32_t>(entries_.size());
 }
 
-const std::vector<StackMember>& LayoutCache::members(
-    const ViewNode& stack, const std::vector<std::shared_ptr<const ViewNode>>& children,
-    const LayoutContext& context) {
-  const NodeTable<std::uint32_t>::Key key{&stack, *context.environmentId};
-  if (const std::uint32_t* known = memberIndex_.find(key)) return members_[*known];
-  members_.push_back(stackMembers(children, context));
-  memberIndex_[key] = static_cast<std::uint32_t>(members_.size() - 1);
-  return members_.back();
+StackPass& LayoutCache::stackPass(const ViewNode& stack,
+                                  const std::vector<std::shared_ptr<const ViewNode>>& children,
+                                  const LayoutContext& context) {
+  const NodeTable<StackPass*>::Key key{&stack, *context.environmentId};
+  if (StackPass* const* known = stackPassIndex_.find(key)) return **known;
+  StackPass& made = stackPasses_.emplace_back(children, context);
+  stackPassIndex_[key] = &made;
+  return made;
 }
 
 const View& LayoutCache::content(const ViewNode& reader, std::size_t environmentId,

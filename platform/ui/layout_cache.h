@@ -12,7 +12,7 @@
 #include "platform/ui/layout_answer.h"
 #include "platform/ui/layout_context.h"
 #include "platform/ui/node_table.h"
-#include "platform/ui/stack_member.h"
+#include "platform/ui/stack_pass.h"
 #include "platform/ui/view.h"
 
 namespace platform::ui {
@@ -20,8 +20,9 @@ namespace platform::ui {
 // What one layout pass has learnt, so that a question asked again is
 // answered from memory (as yoga keeps its measurements): the answers that
 // nodes gave, each with the proposals it holds for, the environments that
-// modifiers derived, the members of stacks and the content that readers
-// built. View trees are immutable, so all of it holds for the whole pass.
+// modifiers derived, what stacks learnt of their children and the content
+// that readers built. View trees are immutable, so all of it holds for the
+// whole pass.
 // Everything an answer depends on besides the proposal is part of its key:
 // the node, the axis of the enclosing stack and the environment, which the
 // cache keeps and names itself, so no name is reused within a pass. Content
@@ -42,16 +43,26 @@ class LayoutCache {
                        const std::function<void(EnvironmentValues&)>& change);
 
   // The latest answer `node` gave in `context` that holds for `proposal`, or
-  // null. It stays valid until the next answer is remembered.
+  // null. It stays valid until the next answer is remembered. Inline, as a
+  // pass asks tens of thousands of times.
   const Answer* answer(const ViewNode& node, const ProposedSize& proposal,
-                       const LayoutContext& context) const;
+                       const LayoutContext& context) const {
+    const std::uint32_t* latest = latest_.find(answerKey(node, context));
+    for (std::uint32_t at = latest ? *latest : 0; at != 0;) {
+      const Entry& entry = entries_[at - 1];
+      if (entry.answer.holdsFor(proposal)) return &entry.answer;
+      at = entry.next;
+    }
+    return nullptr;
+  }
   void remember(const ViewNode& node, const LayoutContext& context, const Answer& answer);
 
-  // The members of `stack` among its `children` in `context` (the context
-  // it lays them out in), worked out the first time and kept for the pass.
-  const std::vector<StackMember>& members(
-      const ViewNode& stack, const std::vector<std::shared_ptr<const ViewNode>>& children,
-      const LayoutContext& context);
+  // What `stack` keeps for the pass about its `children` in `context` (the
+  // context it lays them out in), made the first time. It stays where it is
+  // for the pass.
+  StackPass& stackPass(const ViewNode& stack,
+                       const std::vector<std::shared_ptr<const ViewNode>>& children,
+                       const LayoutContext& context);
 
   // The content `reader` builds for an environment of this cache or for a
   // size, built by `build` the first time and kept for the pass.
@@ -82,7 +93,11 @@ class LayoutCache {
   };
 
   static NodeTable<std::uint32_t>::Key answerKey(const ViewNode& node,
-                                                 const LayoutContext& context);
+                                                 const LayoutContext& context) {
+    std::uint64_t stackAxis = 0;
+    if (context.stackAxis) stackAxis = *context.stackAxis == Axis::horizontal ? 1 : 2;
+    return {&node, *context.environmentId << 2 | stackAxis};
+  }
   LayoutContext named(const LayoutContext& context, const EnvironmentValues& values,
                       std::size_t id);
   const View& content(const ContentKey& key, const std::function<View()>& build);
@@ -93,11 +108,10 @@ class LayoutCache {
   // entries_ (0: none).
   NodeTable<std::uint32_t> latest_;
   std::vector<Entry> entries_;
-  // By stack and environment, the index of its members in members_. A
-  // deque, so members stay where they are while the stack lays them out and
-  // others are added.
-  NodeTable<std::uint32_t> memberIndex_;
-  std::deque<std::vector<StackMember>> members_;
+  // By stack and environment; a deque, so that states stay where they are
+  // as others are added.
+  NodeTable<StackPass*> stackPassIndex_;
+  std::deque<StackPass> stackPasses_;
   std::unordered_map<ContentKey, View, ContentHash> contents_;
 };
 

@@ -6,7 +6,7 @@
 
 #include "platform/ui/layout_cache.h"
 #include "platform/ui/scratch_array.h"
-#include "platform/ui/stack_member.h"
+#include "platform/ui/stack_pass.h"
 
 namespace platform::ui {
 namespace {
@@ -24,22 +24,20 @@ Children nodes(const std::vector<View>& views) {
   return children;
 }
 
-// The children of `stack` that take part in its layout in `context`, the
-// context it lays them out in: kept by the pass, or worked out into
-// `scratch` when nothing is remembered. Whether a child is empty can depend
-// on its environment (a reader's content), so it is asked during layout
-// rather than when the stack is made.
-const Members& membersOf(const ViewNode& stack, const Children& children,
-                         const LayoutContext& context, Members& scratch) {
-  if (context.remembers()) return context.cache->members(stack, children, context);
-  scratch = stackMembers(children, context);
-  return scratch;
+// What `stack` keeps for the pass about its children in `context`, the
+// context it lays them out in, or, when nothing is remembered, the same
+// worked out now into `scratch`. Whether a child is empty can depend on its
+// environment (a reader's content), so it is asked during layout rather
+// than when the stack is made.
+StackPass& passOf(const ViewNode& stack, const Children& children, const LayoutContext& context,
+                  std::optional<StackPass>& scratch) {
+  if (context.remembers()) return context.cache->stackPass(stack, children, context);
+  return scratch.emplace(children, context);
 }
 
 // a - b where an unlimited budget stays unlimited.
 double spend(double budget, double used) {
-  if (std::isinf(budget) && budget > 0) return budget;
-  return budget - used;
+  return budget == kInfinity ? budget : budget - used;
 }
 
 class AxisStackNode final : public ViewNode {
@@ -54,11 +52,11 @@ class AxisStackNode final : public ViewNode {
 
   Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     const LayoutContext childContext = stackContext(context);
-    Members scratch;
-    const Members& members = membersOf(*this, children_, childContext, scratch);
-    ScratchArray<Size, kLocalMembers> sizes(members.size());
-    const Ranges ranges = distribute(members, proposal.clamped(), childContext, sizes);
-    double along = totalSpacing(members.size());
+    std::optional<StackPass> scratch;
+    StackPass& pass = passOf(*this, children_, childContext, scratch);
+    ScratchArray<Size, kLocalMembers> sizes(pass.members().size());
+    const Ranges ranges = distribute(pass, proposal.clamped(), childContext, sizes);
+    double along = totalSpacing(pass.members().size());
     double across = 0;
     for (const Size& size : sizes) {
       along += size.along(axis_);
@@ -75,10 +73,11 @@ class AxisStackNode final : public ViewNode {
     node.kind = axis_ == Axis::vertical ? NodeKind::vstack : NodeKind::hstack;
     node.frame = bounds;
     const LayoutContext childContext = stackContext(context);
-    Members scratch;
-    const Members& members = membersOf(*this, children_, childContext, scratch);
+    std::optional<StackPass> scratch;
+    StackPass& pass = passOf(*this, children_, childContext, scratch);
+    const Members& members = pass.members();
     ScratchArray<Size, kLocalMembers> sizes(members.size());
-    distribute(members, ProposedSize::of(bounds.size()), childContext, sizes);
+    distribute(pass, ProposedSize::of(bounds.size()), childContext, sizes);
     node.children.reserve(members.size());
     double position = axis_ == Axis::vertical ? bounds.y : bounds.x;
     for (std::size_t i = 0; i < members.size(); ++i) {
@@ -121,9 +120,10 @@ class AxisStackNode final : public ViewNode {
     OfferRange across;
   };
 
-  // Works out the sizes of `members` for a proposal into `sizes`.
-  Ranges distribute(const Members& members, const ProposedSize& proposal,
+  // Works out the sizes of the members for a proposal into `sizes`.
+  Ranges distribute(StackPass& pass, const ProposedSize& proposal,
                     const LayoutContext& childContext, std::span<Size> sizes) const {
+    const Members& members = pass.members();
     Ranges result{{}, OfferRange::any()};
     const std::optional<double> across = proposal.across(axis_);
     // Every child is offered the stack's offer across, so the sizes stay the
@@ -166,6 +166,9 @@ class AxisStackNode final : public ViewNode {
     ScratchArray<Claim, kLocalMembers> others(members.size());
     std::size_t spacerCount = 0;
     std::size_t otherCount = 0;
+    const auto known = pass.bounds(across);
+    const std::span<MemberBounds> asked =
+        known ? std::span<MemberBounds>() : pass.addBounds(across);
     for (std::size_t i = 0; i < members.size(); ++i) {
       const StackMember& member = members[i];
       if (member.spacerMinLength) {
@@ -174,9 +177,15 @@ class AxisStackNode final : public ViewNode {
         used += *member.spacerMinLength;
         continue;
       }
-      const double minimum = ask(*member.node, 0.0).size.along(axis_);
-      const double maximum = ask(*member.node, kInfinity).size.along(axis_);
-      others[otherCount++] = {i, minimum, maximum - minimum, member.priority};
+      if (!known) {
+        const Answer smallest = member.node->answer(offer(0.0, across), childContext);
+        const Answer largest = member.node->answer(offer(kInfinity, across), childContext);
+        asked[i] = {smallest.size.along(axis_), largest.size.along(axis_),
+                    smallest.across(axis_).intersected(largest.across(axis_))};
+      }
+      const MemberBounds& bounds = known ? (*known)[i] : asked[i];
+      result.across = result.across.intersected(bounds.across);
+      others[otherCount++] = {i, bounds.minimum, bounds.maximum - bounds.minimum, member.priority};
     }
     // Higher priorities first, then the least flexible; an insertion sort
     // keeps equal claims in order without the buffer a stable sort takes.
@@ -249,9 +258,9 @@ class ZStackNode final : public ViewNode {
   // The largest child's size, for the offers that every child answers alike.
   Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     const LayoutContext nested = context.nested();
-    Members scratch;
+    std::optional<StackPass> scratch;
     Answer result = Answer::always({});
-    for (const StackMember& member : membersOf(*this, children_, nested, scratch)) {
+    for (const StackMember& member : passOf(*this, children_, nested, scratch).members()) {
       const Answer answer = member.node->answer(proposal.clamped(), nested);
       result.size.width = std::max(result.size.width, answer.size.width);
       result.size.height = std::max(result.size.height, answer.size.height);
@@ -266,8 +275,8 @@ class ZStackNode final : public ViewNode {
     LayoutNode node;
     node.kind = NodeKind::zstack;
     node.frame = bounds;
-    Members scratch;
-    for (const StackMember& member : membersOf(*this, children_, nested, scratch)) {
+    std::optional<StackPass> scratch;
+    for (const StackMember& member : passOf(*this, children_, nested, scratch).members()) {
       const Size size = member.node->sizeThatFits(ProposedSize::of(bounds.size()), nested);
       node.append(placeChild(*member.node, alignedRect(size, bounds, alignment_), nested));
     }
