@@ -50,6 +50,31 @@ LayoutContext LayoutCache::derive(const LayoutContext& context, const ViewNode& 
   return named(context, environments_.back(), id);
 }
 
+const Answer* LayoutCache::answer(const ViewNode& node, const ProposedSize& proposal,
+                                  const LayoutContext& context) const {
+  const std::uint32_t* latest = latest_.find(answerKey(node, context));
+  if (latest == nullptr) return nullptr;
+  const Entry* entries = entries_.data();
+  if (proposal.width && proposal.height) {
+    // Most questions offer both lengths, and then only numbers are compared
+    // on the way down the chain.
+    const double width = *proposal.width;
+    const double height = *proposal.height;
+    for (std::uint32_t at = *latest; at != 0; at = entries[at - 1].next) {
+      const Answer& answer = entries[at - 1].answer;
+      if (width <= answer.width.high && answer.width.low <= width && height <= answer.height.high &&
+          answer.height.low <= height) {
+        return &answer;
+      }
+    }
+    return nullptr;
+  }
+  for (std::uint32_t at = *latest; at != 0; at = entries[at - 1].next) {
+    if (entries[at - 1].answer.holdsFor(proposal)) return &entries[at - 1].answer;
+  }
+  return nullptr;
+}
+
 void LayoutCache::remember(const ViewNode& node, const LayoutContext& context,
                            const Answer& answer) {
   std::uint32_t& latest = latest_[answerKey(node, context)];

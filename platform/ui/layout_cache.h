@@ -43,18 +43,9 @@ class LayoutCache {
                        const std::function<void(EnvironmentValues&)>& change);
 
   // The latest answer `node` gave in `context` that holds for `proposal`, or
-  // null. It stays valid until the next answer is remembered. Inline, as a
-  // pass asks tens of thousands of times.
+  // null. It stays valid until the next answer is remembered.
   const Answer* answer(const ViewNode& node, const ProposedSize& proposal,
-                       const LayoutContext& context) const {
-    const std::uint32_t* latest = latest_.find(answerKey(node, context));
-    for (std::uint32_t at = latest ? *latest : 0; at != 0;) {
-      const Entry& entry = entries_[at - 1];
-      if (entry.answer.holdsFor(proposal)) return &entry.answer;
-      at = entry.next;
-    }
-    return nullptr;
-  }
+                       const LayoutContext& context) const;
   void remember(const ViewNode& node, const LayoutContext& context, const Answer& answer);
 
   // What `stack` keeps for the pass about its `children` in `context` (the

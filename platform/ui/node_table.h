@@ -62,9 +62,8 @@ class NodeTable {
 
   // The key's slot, or the free slot where it belongs.
   const Slot& slot(const Key& key) const {
-    const std::size_t mask = slots_.size() - 1;
     std::size_t at = index(key);
-    while (slots_[at].key.node != nullptr && !(slots_[at].key == key)) at = (at + 1) & mask;
+    while (slots_[at].key.node != nullptr && !(slots_[at].key == key)) at = (at + 1) & mask_;
     return slots_[at];
   }
 
@@ -72,6 +71,7 @@ class NodeTable {
     std::vector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
     --shift_;
+    mask_ = slots_.size() - 1;
     for (Slot& moved : old) {
       if (moved.key.node != nullptr) const_cast<Slot&>(slot(moved.key)) = std::move(moved);
     }
@@ -79,6 +79,7 @@ class NodeTable {
 
   std::vector<Slot> slots_;
   int shift_ = 64 - std::countr_zero(kInitialSlots);  // 64 - log2 of the slot count
+  std::size_t mask_ = kInitialSlots - 1;
   std::size_t count_ = 0;
 };
 

@@ -42,9 +42,12 @@ double spend(double budget, double used) {
 
 class AxisStackNode final : public ViewNode {
  public:
+  // A stack asks every child several times each time it is measured, so
+  // its answers are kept.
   AxisStackNode(Axis axis, HorizontalAlignment horizontal, VerticalAlignment vertical,
                 std::optional<double> spacing, Children children)
-      : axis_(axis),
+      : ViewNode(true),
+        axis_(axis),
         horizontal_(horizontal),
         vertical_(vertical),
         spacing_(spacing ? clampLength(*spacing) : kDefaultSpacing),
@@ -95,9 +98,6 @@ class AxisStackNode final : public ViewNode {
     }
     return node;
   }
-
- protected:
-  bool remembersAnswers() const override { return true; }
 
  private:
   LayoutContext stackContext(const LayoutContext& context) const {
@@ -252,8 +252,9 @@ class AxisStackNode final : public ViewNode {
 
 class ZStackNode final : public ViewNode {
  public:
+  // Answers are kept, as for the other stacks.
   ZStackNode(Alignment alignment, Children children)
-      : alignment_(alignment), children_(std::move(children)) {}
+      : ViewNode(true), alignment_(alignment), children_(std::move(children)) {}
 
   // The largest child's size, for the offers that every child answers alike.
   Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
@@ -282,9 +283,6 @@ class ZStackNode final : public ViewNode {
     }
     return node;
   }
-
- protected:
-  bool remembersAnswers() const override { return true; }
 
  private:
   Alignment alignment_;
