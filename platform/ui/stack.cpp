@@ -150,79 +150,38 @@ class AxisStackNode final : public ViewNode {
     double low = -kInfinity;
     double high = kInfinity;
     double used = totalSpacing(members.size());
-    const auto keep = [&](double before, double count, const OfferRange& range) {
-      if (range.low > 0) low = std::max(low, count * range.low + before);
-      high = std::min(high, count * range.high + before);
-    };
-
-    struct Claim {
-      std::size_t index;
-      double minimum;
-      double flexibility;
-      double priority;
-    };
-    double remaining = spend(*along, totalSpacing(members.size()));
-    ScratchArray<Claim, kLocalMembers> spacers(members.size());
-    ScratchArray<Claim, kLocalMembers> others(members.size());
-    std::size_t spacerCount = 0;
-    std::size_t otherCount = 0;
-    const auto known = pass.bounds(across);
-    const std::span<MemberBounds> asked =
-        known ? std::span<MemberBounds>() : pass.addBounds(across);
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      const StackMember& member = members[i];
-      if (member.spacerMinLength) {
-        spacers[spacerCount++] = {i, *member.spacerMinLength, 0, 0};
-        remaining = spend(remaining, *member.spacerMinLength);
-        used += *member.spacerMinLength;
-        continue;
-      }
-      if (!known) {
-        const Answer smallest = member.node->answer(offer(0.0, across), childContext);
-        const Answer largest = member.node->answer(offer(kInfinity, across), childContext);
-        asked[i] = {smallest.size.along(axis_), largest.size.along(axis_),
-                    smallest.across(axis_).intersected(largest.across(axis_))};
-      }
-      const MemberBounds& bounds = known ? (*known)[i] : asked[i];
-      result.across = result.across.intersected(bounds.across);
-      others[otherCount++] = {i, bounds.minimum, bounds.maximum - bounds.minimum, member.priority};
+    double remaining = spend(*along, used);
+    for (const std::uint32_t spacer : pass.spacers()) {
+      remaining = spend(remaining, *members[spacer].spacerMinLength);
+      used += *members[spacer].spacerMinLength;
     }
-    // Higher priorities first, then the least flexible; an insertion sort
-    // keeps equal claims in order without the buffer a stable sort takes.
-    const auto before = [](const Claim& a, const Claim& b) {
-      if (a.priority != b.priority) return a.priority > b.priority;
-      return a.flexibility < b.flexibility;
-    };
-    for (std::size_t k = 1; k < otherCount; ++k) {
-      for (std::size_t j = k; j > 0 && before(others[j], others[j - 1]); --j) {
-        std::swap(others[j], others[j - 1]);
-      }
-    }
-
-    // Each priority group may use what is left after the smallest lengths of
-    // the lower groups; within a group the least flexible child goes first.
-    for (std::size_t start = 0; start < otherCount;) {
-      std::size_t end = start;
-      while (end < otherCount && others[end].priority == others[start].priority) ++end;
-      double lower = 0;
-      for (std::size_t k = end; k < otherCount; ++k) lower += others[k].minimum;
+    const SharePlan plan = planFor(pass, across, childContext);
+    result.across = result.across.intersected(plan.across);
+    for (std::size_t k = 0; k < plan.claims.size();) {
+      // Each priority group may use what is left after the smallest lengths
+      // of the lower groups.
+      const std::size_t end = plan.claims[k].groupEnd;
+      const double lower = plan.claims[k].lower;
       double budget = spend(remaining, lower);
-      for (std::size_t k = start; k < end; ++k) {
-        const std::size_t i = others[k].index;
+      for (; k < end; ++k) {
+        const std::size_t i = plan.claims[k].member;
         const auto count = static_cast<double>(end - k);
         const Answer answer = ask(*members[i].node, std::max(0.0, budget / count));
-        keep(used + lower, count, answer.along(axis_));
+        const OfferRange& range = answer.along(axis_);
+        const double before = used + lower;
+        if (range.low > 0) low = std::max(low, count * range.low + before);
+        high = std::min(high, count * range.high + before);
         sizes[i] = answer.size;
         used += answer.size.along(axis_);
         budget = spend(budget, answer.size.along(axis_));
         remaining = spend(remaining, answer.size.along(axis_));
       }
-      start = end;
     }
 
     // Spacers at their minimum stay there while nothing is left over; given
     // more, they take all of it, so only this offer gives them as much.
-    if (spacerCount > 0) {
+    const std::vector<std::uint32_t>& spacers = pass.spacers();
+    if (!spacers.empty()) {
       if (remaining > 0) low = high = *along;
       high = std::min(high, used);
     }
@@ -233,14 +192,65 @@ class AxisStackNode final : public ViewNode {
                          (1 + used + (std::isinf(*along) ? 0 : *along));
     result.along = {std::min(*along, low + slack), std::max(*along, high - slack), false};
     double extra = std::max(0.0, remaining);
-    for (std::size_t k = 0; k < spacerCount; ++k) {
-      const Claim& spacer = spacers[k];
-      const double share = extra / static_cast<double>(spacerCount - k);
-      Size& size = sizes[spacer.index];
-      size = ask(*members[spacer.index].node, spacer.minimum + share).size;
-      extra = std::max(0.0, spend(extra, size.along(axis_) - spacer.minimum));
+    for (std::size_t k = 0; k < spacers.size(); ++k) {
+      const StackMember& spacer = members[spacers[k]];
+      const double share = extra / static_cast<double>(spacers.size() - k);
+      Size& size = sizes[spacers[k]];
+      size = ask(*spacer.node, *spacer.spacerMinLength + share).size;
+      extra = std::max(0.0, spend(extra, size.along(axis_) - *spacer.spacerMinLength));
     }
     return result;
+  }
+
+  // The plan for sharing out the length along at the offer `across`: made
+  // the first time by asking every member that is not a spacer for its
+  // smallest and largest length, in order, then kept for the pass.
+  SharePlan planFor(StackPass& pass, std::optional<double> across,
+                    const LayoutContext& childContext) const {
+    if (const auto known = pass.plan(across)) return *known;
+    const Members& members = pass.members();
+    struct Claim {
+      std::uint32_t member;
+      double minimum;
+      double flexibility;
+      double priority;
+    };
+    ScratchArray<Claim, kLocalMembers> claims(pass.claimCount());
+    OfferRange acrossRange = OfferRange::any();
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (members[i].spacerMinLength) continue;
+      const Answer smallest = members[i].node->answer(offer(0.0, across), childContext);
+      const Answer largest = members[i].node->answer(offer(kInfinity, across), childContext);
+      acrossRange = acrossRange.intersected(smallest.across(axis_));
+      acrossRange = acrossRange.intersected(largest.across(axis_));
+      const double minimum = smallest.size.along(axis_);
+      claims[count++] = {static_cast<std::uint32_t>(i), minimum,
+                         largest.size.along(axis_) - minimum, members[i].priority};
+    }
+    // Higher priorities first, then the least flexible; an insertion sort
+    // keeps equal claims in order without the buffer a stable sort takes.
+    const auto before = [](const Claim& a, const Claim& b) {
+      if (a.priority != b.priority) return a.priority > b.priority;
+      return a.flexibility < b.flexibility;
+    };
+    for (std::size_t k = 1; k < count; ++k) {
+      for (std::size_t j = k; j > 0 && before(claims[j], claims[j - 1]); --j) {
+        std::swap(claims[j], claims[j - 1]);
+      }
+    }
+    ScratchArray<ShareClaim, kLocalMembers> plan(count);
+    for (std::size_t start = 0; start < count;) {
+      std::size_t end = start;
+      while (end < count && claims[end].priority == claims[start].priority) ++end;
+      double lower = 0;
+      for (std::size_t k = end; k < count; ++k) lower += claims[k].minimum;
+      for (std::size_t k = start; k < end; ++k) {
+        plan[k] = {claims[k].member, static_cast<std::uint32_t>(end), lower};
+      }
+      start = end;
+    }
+    return pass.addPlan(across, acrossRange, plan);
   }
 
   Axis axis_;

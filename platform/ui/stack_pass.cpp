@@ -10,24 +10,30 @@ StackPass::StackPass(const std::vector<std::shared_ptr<const ViewNode>>& childre
   for (const auto& child : children) {
     if (child->isEmpty(context)) continue;
     std::optional<double> spacerMinLength = child->spacerMinLength(context);
-    if (spacerMinLength) spacerMinLength = clampLength(*spacerMinLength);
+    if (spacerMinLength) {
+      spacerMinLength = clampLength(*spacerMinLength);
+      spacers_.push_back(static_cast<std::uint32_t>(members_.size()));
+    }
     members_.push_back({child.get(), spacerMinLength, child->layoutPriority(context)});
   }
 }
 
-std::optional<std::span<const MemberBounds>> StackPass::bounds(std::optional<double> across) const {
-  for (std::size_t row = 0; row < across_.size(); ++row) {
-    if (across_[row] == across) {
-      return std::span(bounds_).subspan(row * members_.size(), members_.size());
+std::optional<SharePlan> StackPass::plan(std::optional<double> across) const {
+  for (std::size_t at = 0; at < planOffers_.size(); ++at) {
+    if (planOffers_[at] == across) {
+      return SharePlan{planRanges_[at],
+                       std::span(claims_).subspan(at * claimCount(), claimCount())};
     }
   }
   return std::nullopt;
 }
 
-std::span<MemberBounds> StackPass::addBounds(std::optional<double> across) {
-  across_.push_back(across);
-  bounds_.resize(bounds_.size() + members_.size());
-  return std::span(bounds_).last(members_.size());
+SharePlan StackPass::addPlan(std::optional<double> across, const OfferRange& acrossRange,
+                             std::span<const ShareClaim> claims) {
+  planOffers_.push_back(across);
+  planRanges_.push_back(acrossRange);
+  claims_.insert(claims_.end(), claims.begin(), claims.end());
+  return {acrossRange, std::span(claims_).last(claimCount())};
 }
 
 }  // namespace platform::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -22,24 +23,33 @@ struct StackMember {
   double priority = 0;
 };
 
-// What a member answers the smallest and the largest offer along (0 and
-// infinity) for one offer across: its lengths along, and the offers across
-// for which both answers hold.
-struct MemberBounds {
-  double minimum = 0;
-  double maximum = 0;
+// A member that is not a spacer, in the order a stack serves them.
+struct ShareClaim {
+  std::uint32_t member = 0;  // its index among the members
+  // One past the last claim of the same priority.
+  std::uint32_t groupEnd = 0;
+  // The smallest lengths along of the members of lower priority, summed.
+  double lower = 0;
+};
+
+// How a stack shares out its length along for one offer across, worked out
+// from every member's smallest and largest length there (its answers to 0
+// and infinity): the order in which the members are served, and the offers
+// across for which those answers hold.
+struct SharePlan {
   OfferRange across;
+  std::span<const ShareClaim> claims;
 };
 
 // What a stack learns about its children in one environment and keeps for
 // a layout pass. Its members: whether a child is empty, a spacer or has a
 // priority can depend on the environment (a reader's content), and asking
-// can mean deriving an environment, so they are asked once. And its
-// members' bounds per offer across: a stack asks every member for both
+// can mean deriving an environment, so they are asked once. And its share
+// plans: a stack asks every member for its smallest and largest length
 // before it shares out its length, each time it is measured or placed,
-// mostly with an offer across it has made before. A question asked again
-// gets the answer it got the first time; any answer that holds for the
-// question gives the same sizes.
+// mostly at an offer across it has made before. Those questions asked
+// again would get the answers they got the first time; any answer that
+// holds for a question gives the same sizes.
 class StackPass {
  public:
   // `context` is the one the stack lays its children out in.
@@ -47,19 +57,25 @@ class StackPass {
             const LayoutContext& context);
 
   const std::vector<StackMember>& members() const { return members_; }
+  // The indices of the members that are spacers, in order.
+  const std::vector<std::uint32_t>& spacers() const { return spacers_; }
+  // How many members are not spacers: the claims of a plan.
+  std::size_t claimCount() const { return members_.size() - spacers_.size(); }
 
-  // The bounds of every member (those of spacers unused) for `across`, if
-  // known.
-  std::optional<std::span<const MemberBounds>> bounds(std::optional<double> across) const;
-  // Room for the bounds of every member for `across`, to be filled in.
-  std::span<MemberBounds> addBounds(std::optional<double> across);
+  // The plan for `across`, if there is one.
+  std::optional<SharePlan> plan(std::optional<double> across) const;
+  // Keeps the plan for `across`; `claims` holds claimCount() claims.
+  SharePlan addPlan(std::optional<double> across, const OfferRange& acrossRange,
+                    std::span<const ShareClaim> claims);
 
  private:
   std::vector<StackMember> members_;
-  // The offers across with known bounds, and for each in turn the bounds of
-  // every member.
-  std::vector<std::optional<double>> across_;
-  std::vector<MemberBounds> bounds_;
+  std::vector<std::uint32_t> spacers_;
+  // Per plan in turn, the offer across it is for and the offers across it
+  // holds for; the claims of all plans one after the other.
+  std::vector<std::optional<double>> planOffers_;
+  std::vector<OfferRange> planRanges_;
+  std::vector<ShareClaim> claims_;
 };
 
 }  // namespace platform::ui
