@@ -131,7 +131,7 @@ class AxisStackNode final : public ViewNode {
     const auto ask = [&](const ViewNode& child, std::optional<double> along) {
       const Answer answer = child.answer(offer(along, across), childContext);
       result.across = result.across.intersected(answer.across(axis_));
-      return answer;
+      return MemberReply{answer.size, answer.along(axis_)};
     };
     const auto along = proposal.along(axis_);
     if (!along) {
@@ -164,17 +164,19 @@ class AxisStackNode final : public ViewNode {
       const double lower = plan.claims[k].lower;
       double budget = spend(remaining, lower);
       for (; k < end; ++k) {
-        const std::size_t i = plan.claims[k].member;
+        const ShareClaim& claim = plan.claims[k];
         const auto count = static_cast<double>(end - k);
-        const Answer answer = ask(*members[i].node, std::max(0.0, budget / count));
-        const OfferRange& range = answer.along(axis_);
+        const double share = std::max(0.0, budget / count);
+        const MemberReply reply = share == 0           ? claim.smallest
+                                  : share == kInfinity ? claim.largest
+                                                       : ask(*members[claim.member].node, share);
         const double before = used + lower;
-        if (range.low > 0) low = std::max(low, count * range.low + before);
-        high = std::min(high, count * range.high + before);
-        sizes[i] = answer.size;
-        used += answer.size.along(axis_);
-        budget = spend(budget, answer.size.along(axis_));
-        remaining = spend(remaining, answer.size.along(axis_));
+        if (reply.along.low > 0) low = std::max(low, count * reply.along.low + before);
+        high = std::min(high, count * reply.along.high + before);
+        sizes[claim.member] = reply.size;
+        used += reply.size.along(axis_);
+        budget = spend(budget, reply.size.along(axis_));
+        remaining = spend(remaining, reply.size.along(axis_));
       }
     }
 
@@ -214,6 +216,8 @@ class AxisStackNode final : public ViewNode {
       double minimum;
       double flexibility;
       double priority;
+      MemberReply smallest;
+      MemberReply largest;
     };
     ScratchArray<Claim, kLocalMembers> claims(pass.claimCount());
     OfferRange acrossRange = OfferRange::any();
@@ -225,8 +229,10 @@ class AxisStackNode final : public ViewNode {
       acrossRange = acrossRange.intersected(smallest.across(axis_));
       acrossRange = acrossRange.intersected(largest.across(axis_));
       const double minimum = smallest.size.along(axis_);
-      claims[count++] = {static_cast<std::uint32_t>(i), minimum,
-                         largest.size.along(axis_) - minimum, members[i].priority};
+      claims[count++] = {
+          static_cast<std::uint32_t>(i),          minimum,
+          largest.size.along(axis_) - minimum,    members[i].priority,
+          {smallest.size, smallest.along(axis_)}, {largest.size, largest.along(axis_)}};
     }
     // Higher priorities first, then the least flexible; an insertion sort
     // keeps equal claims in order without the buffer a stable sort takes.
@@ -246,7 +252,8 @@ class AxisStackNode final : public ViewNode {
       double lower = 0;
       for (std::size_t k = end; k < count; ++k) lower += claims[k].minimum;
       for (std::size_t k = start; k < end; ++k) {
-        plan[k] = {claims[k].member, static_cast<std::uint32_t>(end), lower};
+        plan[k] = {claims[k].member, static_cast<std::uint32_t>(end), lower, claims[k].smallest,
+                   claims[k].largest};
       }
       start = end;
     }

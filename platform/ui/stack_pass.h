@@ -23,6 +23,13 @@ struct StackMember {
   double priority = 0;
 };
 
+// What a member answered a stack: its size, and the offers along for which
+// it holds.
+struct MemberReply {
+  Size size;
+  OfferRange along;
+};
+
 // A member that is not a spacer, in the order a stack serves them.
 struct ShareClaim {
   std::uint32_t member = 0;  // its index among the members
@@ -30,12 +37,16 @@ struct ShareClaim {
   std::uint32_t groupEnd = 0;
   // The smallest lengths along of the members of lower priority, summed.
   double lower = 0;
+  // Its replies to 0 and to infinity along. A stack offers them again
+  // whenever it has nothing left to share or no limit.
+  MemberReply smallest;
+  MemberReply largest;
 };
 
 // How a stack shares out its length along for one offer across, worked out
-// from every member's smallest and largest length there (its answers to 0
+// from every member's smallest and largest length there (its replies to 0
 // and infinity): the order in which the members are served, and the offers
-// across for which those answers hold.
+// across for which those replies hold.
 struct SharePlan {
   OfferRange across;
   std::span<const ShareClaim> claims;
@@ -47,8 +58,9 @@ struct SharePlan {
 // can mean deriving an environment, so they are asked once. And its share
 // plans: a stack asks every member for its smallest and largest length
 // before it shares out its length, each time it is measured or placed,
-// mostly at an offer across it has made before. Those questions asked
-// again would get the answers they got the first time; any answer that
+// mostly at an offer across it has made before, and offers those lengths
+// again whenever it has nothing left to share or no limit. Those questions
+// asked again get the replies they got the first time; any answer that
 // holds for a question gives the same sizes.
 class StackPass {
  public:
