@@ -18,6 +18,14 @@ std::uint64_t bits(std::optional<double> length) {
 
 }  // namespace
 
+// Room for the answers of a small widget at once; a large one doubles it a
+// few times rather than a dozen.
+constexpr std::size_t kFirstEntries = 256;
+
+LayoutCache::LayoutCache() {
+  entries_.reserve(kFirstEntries);
+}
+
 std::size_t LayoutCache::ContentHash::operator()(const ContentKey& key) const {
   const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key.node));
   const std::uint64_t hash = fold(fold(address, key.first), key.second);

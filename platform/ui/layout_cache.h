@@ -30,7 +30,7 @@ namespace platform::ui {
 // nodes key answers by address.
 class LayoutCache {
  public:
-  LayoutCache() = default;
+  LayoutCache();
   LayoutCache(const LayoutCache&) = delete;
   LayoutCache& operator=(const LayoutCache&) = delete;
 

@@ -19,9 +19,9 @@ StackPass::StackPass(const std::vector<std::shared_ptr<const ViewNode>>& childre
 }
 
 std::optional<SharePlan> StackPass::plan(std::optional<double> across) const {
-  for (std::size_t at = 0; at < planOffers_.size(); ++at) {
-    if (planOffers_[at] == across) {
-      return SharePlan{planRanges_[at],
+  for (std::size_t at = 0; at < plans_.size(); ++at) {
+    if (plans_[at].offer == across) {
+      return SharePlan{plans_[at].across,
                        std::span(claims_).subspan(at * claimCount(), claimCount())};
     }
   }
@@ -30,8 +30,13 @@ std::optional<SharePlan> StackPass::plan(std::optional<double> across) const {
 
 SharePlan StackPass::addPlan(std::optional<double> across, const OfferRange& acrossRange,
                              std::span<const ShareClaim> claims) {
-  planOffers_.push_back(across);
-  planRanges_.push_back(acrossRange);
+  // Most stacks make a few plans a pass; room for them at once.
+  constexpr std::size_t kFirstPlans = 4;
+  if (plans_.empty()) {
+    plans_.reserve(kFirstPlans);
+    claims_.reserve(kFirstPlans * claimCount());
+  }
+  plans_.push_back({across, acrossRange});
   claims_.insert(claims_.end(), claims.begin(), claims.end());
   return {acrossRange, std::span(claims_).last(claimCount())};
 }

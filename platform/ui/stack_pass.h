@@ -81,12 +81,15 @@ class StackPass {
                     std::span<const ShareClaim> claims);
 
  private:
+  struct Plan {
+    std::optional<double> offer;  // across, the offer it is for
+    OfferRange across;            // the offers across it holds for
+  };
+
   std::vector<StackMember> members_;
   std::vector<std::uint32_t> spacers_;
-  // Per plan in turn, the offer across it is for and the offers across it
-  // holds for; the claims of all plans one after the other.
-  std::vector<std::optional<double>> planOffers_;
-  std::vector<OfferRange> planRanges_;
+  std::vector<Plan> plans_;
+  // The claims of all plans one after the other.
   std::vector<ShareClaim> claims_;
 };
 
