@@ -23,6 +23,7 @@ namespace platform::ui {
 // modifiers derived, what stacks learnt of their children and the content
 // that readers built. View trees are immutable, so all of it holds for the
 // whole pass.
+//
 // Everything an answer depends on besides the proposal is part of its key:
 // the node, the axis of the enclosing stack and the environment, which the
 // cache keeps and names itself, so no name is reused within a pass. Content

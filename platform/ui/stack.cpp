@@ -167,6 +167,8 @@ class AxisStackNode final : public ViewNode {
         const ShareClaim& claim = plan.claims[k];
         const auto count = static_cast<double>(end - k);
         const double share = std::max(0.0, budget / count);
+        // Nothing left (0) or no limit (infinity) is a question the plan
+        // asked already: its reply is there.
         const MemberReply reply = share == 0           ? claim.smallest
                                   : share == kInfinity ? claim.largest
                                                        : ask(*members[claim.member].node, share);
