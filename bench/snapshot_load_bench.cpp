@@ -1,13 +1,15 @@
 // Loading the largest snapshot the store accepts (100 days, close to 2 MiB)
-// through WidgetSnapshotStore::load, next to a bare simdjson parse of the
-// same bytes.
+// through WidgetSnapshotStore::load and through the decoder alone (also with a
+// whole number too wide for 64 bits in it), next to a bare simdjson parse of
+// the same bytes.
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
 #include <string>
 
-#include "tests/support/scoped_environment.h"
+#include "tests/support/container_fixture.h"
 #include "tests/support/snapshot_fixture.h"
+#include "widgets/core/snapshot_decoder.h"
 #include "widgets/core/widget_snapshot_store.h"
 
 namespace {
@@ -59,6 +61,29 @@ void BM_StoreLoad(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document().size()));
 }
 BENCHMARK(BM_StoreLoad)->Unit(benchmark::kMillisecond);
+
+// The same document through the decoder alone, and with one whole number
+// too wide for 64 bits among its unknown keys, which costs a second parse.
+void decodeBench(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) {
+    auto snapshot = plenda::decodeWidgetSnapshot(text);
+    if (!snapshot) state.SkipWithError("snapshot refused");
+    benchmark::DoNotOptimize(snapshot);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_Decode(benchmark::State& state) {
+  decodeBench(state, document());
+}
+BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeWithAWideWholeNumber(benchmark::State& state) {
+  static const std::string text =
+      "{\"wide\":123456789012345678901234567890," + document().substr(1);
+  decodeBench(state, text);
+}
+BENCHMARK(BM_DecodeWithAWideWholeNumber)->Unit(benchmark::kMillisecond);
 
 void BM_BareSimdjsonParse(benchmark::State& state) {
   const simdjson::padded_string padded(document());

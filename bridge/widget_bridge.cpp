@@ -1,7 +1,5 @@
 #include "bridge/widget_bridge.h"
 
-#include <simdjson.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -9,6 +7,7 @@
 
 #include "platform/foundation/app_group.h"
 #include "platform/foundation/main_queue.h"
+#include "platform/foundation/unicode_text.h"
 #include "platform/widgetkit/widget_center.h"
 
 namespace plenda {
@@ -40,7 +39,7 @@ void report(char** error, std::string_view text) noexcept {
 std::optional<std::string_view> nonEmptyUTF8(const char* text) noexcept {
   if (text == nullptr) return std::nullopt;
   const std::string_view view(text, std::strlen(text));
-  if (view.empty() || !simdjson::validate_utf8(view.data(), view.size())) return std::nullopt;
+  if (view.empty() || !platform::foundation::isValidUTF8(view)) return std::nullopt;
   return view;
 }
 

@@ -17,7 +17,11 @@ std::optional<std::filesystem::path> nonEmptyEnvironmentPath(const char* name) {
 }  // namespace
 
 std::optional<std::filesystem::path> appGroupsRoot() {
-  if (auto root = nonEmptyEnvironmentPath("PLATFORM_APP_GROUPS_DIR")) return root;
+  // A relative folder would depend on each process's working directory, so
+  // the host and an extension would not meet in the same container; like a
+  // relative XDG_DATA_HOME, it is ignored.
+  if (auto root = nonEmptyEnvironmentPath("PLATFORM_APP_GROUPS_DIR"); root && root->is_absolute())
+    return root;
   auto data = nonEmptyEnvironmentPath("XDG_DATA_HOME");
   if (!data || !data->is_absolute()) {
     auto home = nonEmptyEnvironmentPath("HOME");

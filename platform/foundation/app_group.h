@@ -8,7 +8,8 @@ namespace platform::foundation {
 
 // The folder that holds every App Group container: PLATFORM_APP_GROUPS_DIR,
 // else "$XDG_DATA_HOME/platform/app-groups" (XDG_DATA_HOME defaulting to
-// "$HOME/.local/share"). Nothing when neither variable gives a usable path.
+// "$HOME/.local/share"). Either variable counts only with an absolute path.
+// Nothing when no variable gives a usable path.
 std::optional<std::filesystem::path> appGroupsRoot();
 
 // Whether an App Group identifier may name a container: 1 to 255 bytes of

@@ -2,6 +2,7 @@
 
 #include <plist/plist.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -12,40 +13,28 @@
 namespace platform::foundation {
 namespace {
 
-std::map<std::string, std::string, std::less<>> readStringEntries(const std::filesystem::path& plistPath) {
-  std::map<std::string, std::string, std::less<>> entries;
-  std::ifstream in(plistPath, std::ios::binary);
-  if (!in) return entries;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty() || bytes.size() > 1024 * 1024) return entries;
-
+// The top-level dictionary of a property list, or nothing. Every one of its
+// keys is checked to be a key node: libplist ends the process when a lookup
+// meets anything else where a key belongs.
+std::shared_ptr<void> infoDictionary(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > Bundle::kMaxInfoPlistBytes) return nullptr;
   plist_t root = nullptr;
   plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-  if (root == nullptr) return entries;
-  std::unique_ptr<void, decltype(&plist_free)> owner(root, &plist_free);
-  if (plist_get_node_type(root) != PLIST_DICT) return entries;
+  if (root == nullptr) return nullptr;
+  std::shared_ptr<void> dictionary(root, &plist_free);
+  if (plist_get_node_type(root) != PLIST_DICT) return nullptr;
 
   plist_dict_iter iter = nullptr;
   plist_dict_new_iter(root, &iter);
-  if (iter == nullptr) return entries;
+  if (iter == nullptr) return nullptr;
+  const std::unique_ptr<void, decltype(&std::free)> iterOwner(iter, &std::free);
   for (;;) {
-    char* key = nullptr;
     plist_t value = nullptr;
-    plist_dict_next_item(root, iter, &key, &value);
-    if (key == nullptr) break;
-    std::string name(key);
-    free(key);  // NOLINT: allocated by libplist with malloc
-    if (value != nullptr && plist_get_node_type(value) == PLIST_STRING) {
-      char* text = nullptr;
-      plist_get_string_val(value, &text);
-      if (text != nullptr) {
-        entries.emplace(std::move(name), std::string(text));
-        free(text);  // NOLINT
-      }
-    }
+    plist_dict_next_item(root, iter, nullptr, &value);  // no key text: it may not be readable
+    if (value == nullptr) return dictionary;
+    const plist_t key = plist_dict_item_get_key(value);
+    if (key == nullptr || plist_get_node_type(key) != PLIST_KEY) return nullptr;
   }
-  free(iter);  // NOLINT
-  return entries;
 }
 
 std::mutex& overrideMutex() {
@@ -62,8 +51,17 @@ std::optional<Bundle>& overrideSlot() {
 Bundle::Bundle(std::filesystem::path bundlePath, std::map<std::string, std::string, std::less<>> info)
     : path_(std::move(bundlePath)), info_(std::move(info)) {}
 
+Bundle Bundle::withInfoPlist(std::filesystem::path bundlePath, std::string_view plistBytes) {
+  Bundle bundle(std::move(bundlePath), {});
+  bundle.infoPlist_ = infoDictionary(plistBytes);
+  return bundle;
+}
+
 Bundle Bundle::atPath(const std::filesystem::path& bundlePath) {
-  return Bundle(bundlePath, readStringEntries(bundlePath / "Contents" / "Info.plist"));
+  std::ifstream in(bundlePath / "Contents" / "Info.plist", std::ios::binary);
+  if (!in) return Bundle(bundlePath, {});
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return withInfoPlist(bundlePath, bytes);
 }
 
 std::optional<std::filesystem::path> bundlePathForExecutable(const std::filesystem::path& executable) {
@@ -96,6 +94,18 @@ std::optional<Bundle> Bundle::setMainOverride(std::optional<Bundle> bundle) {
 }
 
 std::optional<std::string> Bundle::string(std::string_view key) const {
+  if (infoPlist_) {
+    const std::string name(key);
+    if (name.find('\0') != std::string::npos) return std::nullopt;
+    const plist_t value = plist_dict_get_item(infoPlist_.get(), name.c_str());
+    if (value == nullptr || plist_get_node_type(value) != PLIST_STRING) return std::nullopt;
+    // By pointer and length: the text may hold a NUL, which libplist's
+    // copying reader refuses by ending the process.
+    uint64_t length = 0;
+    const char* text = plist_get_string_ptr(value, &length);
+    if (text == nullptr) return std::nullopt;
+    return std::string(text, static_cast<std::size_t>(length));
+  }
   const auto found = info_.find(key);
   if (found == info_.end()) return std::nullopt;
   return found->second;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,8 +11,8 @@
 namespace platform::foundation {
 
 // A bundle folder ("<name>.appex" or "<name>.app") with the string values of
-// its Contents/Info.plist. Values of other property-list types are not kept:
-// a reader that asks for a string gets nothing for them.
+// its Contents/Info.plist. Values of other property-list types are not
+// offered: a reader that asks for a string gets nothing for them.
 class Bundle {
  public:
   Bundle(std::filesystem::path bundlePath, std::map<std::string, std::string, std::less<>> info);
@@ -18,6 +20,11 @@ class Bundle {
   // Reads "<bundlePath>/Contents/Info.plist" (XML or binary). A missing or
   // unreadable list gives a bundle with an empty information dictionary.
   static Bundle atPath(const std::filesystem::path& bundlePath);
+  // The bundle whose Info.plist holds these bytes; a list that is not a
+  // well-formed dictionary of at most kMaxInfoPlistBytes gives an empty one.
+  static Bundle withInfoPlist(std::filesystem::path bundlePath, std::string_view plistBytes);
+
+  static constexpr std::size_t kMaxInfoPlistBytes = 1024 * 1024;
 
   // The bundle that contains the running executable: /proc/self/exe is
   // "<bundle>/Contents/MacOS/<exe>". Resolved once per process. An executable
@@ -35,6 +42,9 @@ class Bundle {
  private:
   std::filesystem::path path_;
   std::map<std::string, std::string, std::less<>> info_;
+  // The parsed list's dictionary, when the bundle was read from one. It is
+  // asked key by key: a key may hold bytes (a NUL) that no text can carry.
+  std::shared_ptr<void> infoPlist_;
 };
 
 // The bundle folder that holds an executable at "<bundle>/Contents/MacOS/<exe>",

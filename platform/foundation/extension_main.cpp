@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/foundation/bundle.h"
+#include "platform/foundation/signal_cancellation.h"
 
 namespace platform::foundation {
 namespace {
@@ -19,6 +20,9 @@ std::vector<std::string>& storedArguments() {
 const std::vector<std::string>& processArguments() { return storedArguments(); }
 
 int extensionMain(int argc, char** argv) {
+  // Before anything else, so that a signal at any moment of the request
+  // cancels it instead of ending the process.
+  cancellationBySignals();
   auto& arguments = storedArguments();
   arguments.assign(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
 

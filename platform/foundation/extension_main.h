@@ -5,7 +5,8 @@
 
 namespace platform::foundation {
 
-// The app-extension entry: keeps the process's arguments for the extension's
+// The app-extension entry: first makes SIGINT and SIGTERM cancel the work
+// (cancellationBySignals), keeps the process's arguments for the extension's
 // frameworks, then starts the entry function that the bundle's Info.plist
 // names under "PlatformExtensionEntry" (an exported C function without
 // arguments returning int) and returns its result. Exits with status 70 when

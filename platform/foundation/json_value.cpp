@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "platform/foundation/json_document.h"
+
 namespace platform::foundation {
 namespace {
 
@@ -134,11 +136,10 @@ std::string JSONValue::encoded() const {
   return std::move(*text);
 }
 
-std::optional<JSONValue> JSONValue::parse(std::string_view text, std::size_t maxDepth) {
-  simdjson::dom::parser parser(text.size() + 64);
-  if (parser.allocate(text.size() + 64, maxDepth) != simdjson::SUCCESS) return std::nullopt;
+std::optional<JSONValue> JSONValue::parse(std::string_view text) {
+  simdjson::dom::parser parser;
   simdjson::dom::element root;
-  if (parser.parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) return std::nullopt;
+  if (!parseJSONDocument(parser, text, /*padded=*/false, root)) return std::nullopt;
   return fromElement(root);
 }
 

@@ -66,10 +66,10 @@ class JSONValue {
   // dump(), throwing JSONEncodingError where it gives nothing.
   std::string encoded() const;
 
-  // Strict RFC 8259 parsing of one document (valid UTF-8, nesting at most
-  // maxDepth levels). Nothing on any error. A whole number that does not fit
-  // a signed 64-bit value is kept as a (non-integer) number.
-  static std::optional<JSONValue> parse(std::string_view text, std::size_t maxDepth = 64);
+  // One document read by the system's JSON rule (json_document.h): strict,
+  // at most kMaxJSONDepth levels deep, numbers finite. Nothing on any error.
+  // Whole numbers outside the signed 64-bit range are numbers, not integers.
+  static std::optional<JSONValue> parse(std::string_view text);
 
   friend bool operator==(const JSONValue&, const JSONValue&) = default;
 

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -12,6 +12,13 @@
 #include <system_error>
 
 namespace platform::foundation {
+namespace {
+
+[[noreturn]] void fail(int error, const char* what) {
+  throw std::system_error(error, std::generic_category(), what);
+}
+
+}  // namespace
 
 ProcessLock& ProcessLock::named(std::string_view name) {
   // Locks live as long as the process: a holder on another thread may still
@@ -29,33 +36,29 @@ ProcessLock& ProcessLock::named(std::string_view name) {
 
 ProcessLock::Holder::Holder(ProcessLock& lock) : mutex_(lock.mutex_) {}
 
-ProcessLock::Holder::~Holder() {
-  // Closing the descriptor drops the file lock; then the mutex goes.
-  if (fd_ >= 0) static_cast<void>(::close(fd_));
-}
-
-void ProcessLock::Holder::lockFile(const std::filesystem::path& file) {
-  if (fd_ >= 0) return;
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd < 0)
-    throw std::system_error(errno, std::generic_category(), "the lock file cannot be opened");
+void ProcessLock::Holder::lockFile(const std::filesystem::path& file, const TaskContext& task,
+                                   std::uint64_t budgetNanoseconds) {
+  if (file_.isOpen()) return;
+  FileDescriptor opened(
+      ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+  if (!opened.isOpen()) fail(errno, "the lock file cannot be opened");
   struct stat status {};
-  if (::fstat(fd, &status) != 0) {
-    const int error = errno;
-    static_cast<void>(::close(fd));
-    throw std::system_error(error, std::generic_category(), "the lock file cannot be examined");
-  }
-  if (!S_ISREG(status.st_mode)) {
-    static_cast<void>(::close(fd));
-    throw std::system_error(EINVAL, std::generic_category(), "the lock file is not a regular file");
-  }
-  while (::flock(fd, LOCK_EX) != 0) {
+  if (::fstat(opened.get(), &status) != 0) fail(errno, "the lock file cannot be examined");
+  if (!S_ISREG(status.st_mode)) fail(EINVAL, "the lock file is not a regular file");
+
+  auto& clock = *task.clock;
+  const std::uint64_t start = clock.uptimeNanoseconds();
+  while (::flock(opened.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    const int error = errno;
-    static_cast<void>(::close(fd));
-    throw std::system_error(error, std::generic_category(), "the lock file cannot be locked");
+    if (errno != EWOULDBLOCK) fail(errno, "the lock file cannot be locked");
+    task.cancellation.checkCancellation();
+    const std::uint64_t elapsed = clock.uptimeNanoseconds() - start;
+    if (elapsed >= budgetNanoseconds)
+      fail(ETIMEDOUT, "the lock file stayed locked by another process");
+    clock.sleep(std::min(kFileLockRetryNanoseconds, budgetNanoseconds - elapsed),
+                task.cancellation);
   }
-  fd_ = fd;
+  file_ = std::move(opened);
 }
 
 }  // namespace platform::foundation

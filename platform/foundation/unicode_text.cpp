@@ -33,6 +33,26 @@ bool forEachScalar(std::string_view text, Visit&& visit) {
   return true;
 }
 
+// A character (grapheme cluster) break iterator over valid UTF-8 text.
+struct CharacterBreaks {
+  std::unique_ptr<UText, decltype(&utext_close)> utext{nullptr, &utext_close};
+  std::unique_ptr<icu::BreakIterator> breaks;
+
+  static std::optional<CharacterBreaks> open(std::string_view text) {
+    CharacterBreaks result;
+    UErrorCode status = U_ZERO_ERROR;
+    result.utext.reset(
+        utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
+    if (U_FAILURE(status)) return std::nullopt;
+    result.breaks.reset(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !result.breaks) return std::nullopt;
+    result.breaks->setText(result.utext.get(), status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return result;
+  }
+};
+
 }  // namespace
 
 bool isValidUTF8(std::string_view text) {
@@ -42,19 +62,26 @@ bool isValidUTF8(std::string_view text) {
 std::optional<std::size_t> characterCount(std::string_view text) {
   if (!isValidUTF8(text)) return std::nullopt;
   if (text.empty()) return 0;
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UText, decltype(&utext_close)> utext(
-      utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status), &utext_close);
-  if (U_FAILURE(status)) return std::nullopt;
-  std::unique_ptr<icu::BreakIterator> breaks(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status) || !breaks) return std::nullopt;
-  breaks->setText(utext.get(), status);
-  if (U_FAILURE(status)) return std::nullopt;
+  auto characters = CharacterBreaks::open(text);
+  if (!characters) return std::nullopt;
   std::size_t count = 0;
-  breaks->first();
-  while (breaks->next() != icu::BreakIterator::DONE) ++count;
+  characters->breaks->first();
+  while (characters->breaks->next() != icu::BreakIterator::DONE) ++count;
   return count;
+}
+
+std::string_view lastCharacters(std::string_view text, std::size_t count) {
+  if (!isValidUTF8(text) || text.empty()) return text;
+  auto characters = CharacterBreaks::open(text);
+  if (!characters) return text;
+  int32_t start = characters->breaks->last();
+  for (std::size_t taken = 0; taken < count; ++taken) {
+    const int32_t previous = characters->breaks->previous();
+    if (previous == icu::BreakIterator::DONE) break;
+    start = previous;
+  }
+  // Break offsets over UTF-8 text are byte offsets.
+  return text.substr(static_cast<std::size_t>(start));
 }
 
 bool containsControlOrFormatCharacter(std::string_view text) {

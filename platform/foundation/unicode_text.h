@@ -14,6 +14,10 @@ bool isValidUTF8(std::string_view text);
 // bytes or code points. Nothing for text that is not valid UTF-8.
 std::optional<std::size_t> characterCount(std::string_view text);
 
+// The last `count` user-perceived characters of the text: all of it when it
+// has fewer; text that is not valid UTF-8 is given back unchanged.
+std::string_view lastCharacters(std::string_view text, std::size_t count);
+
 // Whether any Unicode scalar of the text is a control character (general
 // category Cc, such as line feed or tab) or a format character (Cf, such as
 // the zero-width joiner or the byte order mark). Text that is not valid UTF-8

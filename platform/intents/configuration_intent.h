@@ -160,6 +160,10 @@ struct ConfigurationIntentDescriptor {
   // Throws ConfigurationError.
   std::function<std::any(const foundation::JSONValue&)> decode;
   std::function<foundation::JSONValue(const std::any&)> encode;
+  // What the editor shows for a configuration when the intent's summary
+  // does not depend on the widget's family (its parameterSummary() takes
+  // no family); empty otherwise.
+  std::function<ParameterSummary(const std::any&)> summary;
 
   const AnyEntityQuery* query(std::string_view queryName) const;
 };
@@ -212,6 +216,13 @@ ConfigurationIntentDescriptor describeConfigurationIntent() {
   descriptor.initial = [] { return std::any(I{}); };
   descriptor.decode = [](const foundation::JSONValue& json) { return std::any(decodeConfiguration<I>(json)); };
   descriptor.encode = [](const std::any& value) { return encodeConfiguration(std::any_cast<const I&>(value)); };
+  if constexpr (requires(const I& intent) {
+                  { intent.parameterSummary() } -> std::convertible_to<ParameterSummary>;
+                }) {
+    descriptor.summary = [](const std::any& value) {
+      return std::any_cast<const I&>(value).parameterSummary();
+    };
+  }
   return descriptor;
 }
 

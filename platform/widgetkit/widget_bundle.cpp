@@ -1,17 +1,17 @@
 #include "platform/widgetkit/widget_bundle.h"
 
-#include <signal.h>
-#include <unistd.h>
-
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <span>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "platform/foundation/extension_main.h"
 #include "platform/foundation/json_value.h"
+#include "platform/foundation/signal_cancellation.h"
 #include "platform/widgetkit/widget_requests.h"
 
 namespace platform::widgetkit {
@@ -23,6 +23,7 @@ using platform::foundation::JSONValue;
 struct Request {
   const std::vector<WidgetDeclaration>& widgets;
   const std::vector<intents::ActionIntentType>& intents;
+  const std::vector<intents::ConfigurationIntentDescriptor>& configurationIntents;
   std::span<const std::string> arguments;
   std::ostream& out;
   std::ostream& err;
@@ -111,7 +112,8 @@ constexpr char kPlaceholder[] = "placeholder";
 constexpr char kSnapshot[] = "snapshot";
 constexpr char kTimeline[] = "timeline";
 int answerConfiguration(const Request& request) {
-  return requests::configuration(request.widgets, argumentsOf(request), request.out, request.err);
+  return requests::configuration(request.widgets, request.configurationIntents,
+                                 argumentsOf(request), request.out, request.err);
 }
 int answerEntities(const Request& request) {
   return requests::entities(request.widgets, argumentsOf(request), request.out, request.err);
@@ -137,51 +139,43 @@ constexpr std::pair<std::string_view, int (*)(const Request&)> kRequests[] = {
     {"tap", answerTap},
 };
 
-// Turns the first SIGINT or SIGTERM into the cancellation of the running
-// request; a second one ends the process at once. The signals are taken by a
-// thread of their own, so the cancellation runs outside a signal handler.
-void cancelOnSignals(const foundation::CancellationToken& cancellation) {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return;
-  try {
-    std::thread([signals, cancellation] {
-      bool cancelled = false;
-      for (;;) {
-        int signal = 0;
-        if (sigwait(&signals, &signal) != 0) continue;
-        if (cancelled) ::_exit(kExitCancelled);
-        cancelled = true;
-        cancellation.cancel();
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-    pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);  // no thread: signals end the process as before
-  }
+// An answer counts only once it has left the process: standard output
+// closed, full or failing otherwise turns any status into kExitOutputFailed,
+// with one line on standard error.
+int checkedOutput(int status) {
+  errno = 0;
+  std::cout.flush();
+  if (std::cout.good() && std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+  const int error = errno != 0 ? errno : EIO;
+  std::cerr << "the answer cannot be written to standard output: " << std::strerror(error) << '\n';
+  return kExitOutputFailed;
 }
 
 }  // namespace
 
-void WidgetBundle::main(const std::vector<WidgetDeclaration>& widgets,
-                        const std::vector<intents::ActionIntentType>& intents) {
+void WidgetBundle::main(
+    const std::vector<WidgetDeclaration>& widgets,
+    const std::vector<intents::ActionIntentType>& intents,
+    const std::vector<intents::ConfigurationIntentDescriptor>& configurationIntents) {
   foundation::TaskContext context;
-  cancelOnSignals(context.cancellation);
-  const int status = run(widgets, intents, platform::foundation::processArguments(), std::cout, std::cerr, context);
-  std::cout.flush();
-  std::exit(status);
+  context.cancellation = foundation::cancellationBySignals();
+  const int status = run(widgets, intents, platform::foundation::processArguments(), std::cout,
+                         std::cerr, context, configurationIntents);
+  std::exit(checkedOutput(status));
 }
 
-int WidgetBundle::run(const std::vector<WidgetDeclaration>& widgets,
-                      const std::vector<intents::ActionIntentType>& intents,
-                      const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                      const foundation::TaskContext& context) {
+int WidgetBundle::run(
+    const std::vector<WidgetDeclaration>& widgets,
+    const std::vector<intents::ActionIntentType>& intents,
+    const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+    const foundation::TaskContext& context,
+    const std::vector<intents::ConfigurationIntentDescriptor>& configurationIntents) {
   if (arguments.empty()) return usage(err, "missing request (kinds, perform)");
   const auto& name = arguments.front();
   for (const auto& [requestName, handler] : kRequests) {
     if (requestName == name) {
-      return handler(Request{widgets, intents, std::span(arguments).subspan(1), out, err, context});
+      return handler(Request{widgets, intents, configurationIntents,
+                             std::span(arguments).subspan(1), out, err, context});
     }
   }
   return usage(err, "unknown request: " + name);

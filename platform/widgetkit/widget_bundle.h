@@ -6,6 +6,7 @@
 
 #include "platform/foundation/task_context.h"
 #include "platform/intents/action_intent.h"
+#include "platform/intents/configuration_intent.h"
 #include "platform/widgetkit/widget_declaration.h"
 
 namespace platform::widgetkit {
@@ -14,6 +15,7 @@ namespace platform::widgetkit {
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;    // the request ran and failed
 inline constexpr int kExitUsage = 64;     // the request itself is malformed
+inline constexpr int kExitOutputFailed = 74;  // the answer could not be written out
 inline constexpr int kExitCancelled = 130;
 
 // The host side of a widget bundle: answers one request of the widget service
@@ -22,13 +24,21 @@ class WidgetBundle {
  public:
   // Answers the request and ends the process with its exit status, as a
   // bundle's main does. The first SIGINT or SIGTERM cancels the request (its
-  // waits end at once); a second one ends the process.
-  [[noreturn]] static void main(const std::vector<WidgetDeclaration>& widgets,
-                                const std::vector<intents::ActionIntentType>& intents = {});
+  // waits end at once); a second one ends the process. An answer that cannot
+  // be written to standard output ends it with kExitOutputFailed.
+  // `configurationIntents` are configuration intents that no widget uses,
+  // which the configuration request can still describe.
+  [[noreturn]] static void main(
+      const std::vector<WidgetDeclaration>& widgets,
+      const std::vector<intents::ActionIntentType>& intents = {},
+      const std::vector<intents::ConfigurationIntentDescriptor>& configurationIntents = {});
 
-  static int run(const std::vector<WidgetDeclaration>& widgets, const std::vector<intents::ActionIntentType>& intents,
-                 const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                 const foundation::TaskContext& context);
+  static int run(
+      const std::vector<WidgetDeclaration>& widgets,
+      const std::vector<intents::ActionIntentType>& intents,
+      const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+      const foundation::TaskContext& context,
+      const std::vector<intents::ConfigurationIntentDescriptor>& configurationIntents = {});
   static int run(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments,
                  std::ostream& out, std::ostream& err) {
     return run(widgets, {}, arguments, out, err, foundation::TaskContext{});

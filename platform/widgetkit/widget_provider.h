@@ -97,10 +97,9 @@ class IntentProviderAdapter final : public WidgetProvider {
     const auto& intent = std::any_cast<const Intent&>(configuration);
     if constexpr (requires { intent.parameterSummary(family); }) {
       return intent.parameterSummary(family);
-    } else if constexpr (requires { intent.parameterSummary(); }) {
-      return intent.parameterSummary();
     } else {
-      return std::nullopt;
+      if (!descriptor_.summary) return std::nullopt;
+      return descriptor_.summary(configuration);
     }
   }
 

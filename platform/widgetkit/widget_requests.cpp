@@ -286,10 +286,63 @@ int timeline(const std::string& request, const std::vector<WidgetDeclaration>& w
   });
 }
 
-int configuration(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments,
-                  std::ostream& out, std::ostream& err) {
+namespace {
+
+// The editor's view of an intent: its name, title, parameters and initial
+// configuration, the configuration asked about (when one was given) and
+// what the editor shows for it.
+JSONValue::Object describeIntent(const intents::ConfigurationIntentDescriptor& descriptor,
+                                 const std::any& configuration, bool given,
+                                 const std::optional<intents::ParameterSummary>& summary) {
+  JSONValue::Object answer{
+      {"intent", descriptor.name},
+      {"title", descriptor.title},
+      {"parameters", descriptor.parameters},
+      {"initial", descriptor.encode(descriptor.initial())},
+  };
+  if (given) answer.emplace("configuration", descriptor.encode(configuration));
+  if (summary) {
+    JSONValue::Array listed;
+    for (const auto& name : summary->parameters) listed.emplace_back(name);
+    answer.emplace("summary",
+                   JSONValue::Object{{"text", summary->text}, {"parameters", std::move(listed)}});
+  }
+  return answer;
+}
+
+// configuration INTENT [--configuration JSON], for an intent no widget uses.
+int describeStandaloneIntent(const intents::ConfigurationIntentDescriptor& descriptor,
+                             const std::vector<std::string>& arguments, std::ostream& out,
+                             std::ostream& err) {
+  const Options options(arguments, 1, {"--configuration"}, {});
+  std::any configuration = descriptor.initial();
+  if (const auto* text = options.value("--configuration")) {
+    try {
+      configuration = descriptor.decode(parseJSONArgument("--configuration", *text));
+    } catch (const intents::ConfigurationError& error) {
+      throw UsageError{std::string("--configuration: ") + error.what()};
+    }
+  }
+  std::optional<intents::ParameterSummary> summary;
+  if (descriptor.summary) summary = descriptor.summary(configuration);
+  return writeAnswer(out, err,
+                     describeIntent(descriptor, configuration,
+                                    options.value("--configuration") != nullptr, summary));
+}
+
+}  // namespace
+
+int configuration(const std::vector<WidgetDeclaration>& widgets,
+                  const std::vector<intents::ConfigurationIntentDescriptor>& standaloneIntents,
+                  const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   return guarded(err, [&] {
-    if (arguments.empty() || arguments.front().starts_with("--")) throw UsageError{"configuration needs a widget kind"};
+    if (arguments.empty() || arguments.front().starts_with("--")) {
+      throw UsageError{"configuration needs a widget kind or intent"};
+    }
+    for (const auto& descriptor : standaloneIntents) {
+      if (descriptor.name == arguments.front())
+        return describeStandaloneIntent(descriptor, arguments, out, err);
+    }
     const auto& widget = widgetOfKind(widgets, arguments.front());
     const Options options(arguments, 1, {"--family", "--configuration"}, {});
     const auto family = options.value("--family")          ? supportedFamily(widget, *options.value("--family"))
@@ -300,16 +353,10 @@ int configuration(const std::vector<WidgetDeclaration>& widgets, const std::vect
     JSONValue::Object answer{{"kind", widget.kind}};
     const auto* descriptor = widget.provider ? widget.provider->configuration() : nullptr;
     if (descriptor) {
-      answer.emplace("intent", descriptor->name);
-      answer.emplace("title", descriptor->title);
-      answer.emplace("parameters", descriptor->parameters);
-      answer.emplace("initial", descriptor->encode(descriptor->initial()));
-      if (options.value("--configuration")) answer.emplace("configuration", descriptor->encode(configuration));
-      if (const auto summary = widget.provider->parameterSummary(configuration, family)) {
-        JSONValue::Array listed;
-        for (const auto& name : summary->parameters) listed.emplace_back(name);
-        answer.emplace("summary", JSONValue::Object{{"text", summary->text}, {"parameters", std::move(listed)}});
-      }
+      auto described =
+          describeIntent(*descriptor, configuration, options.value("--configuration") != nullptr,
+                         widget.provider->parameterSummary(configuration, family));
+      answer.insert(described.begin(), described.end());
     }
     return writeAnswer(out, err, answer);
   });

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/json_value.h"
 #include "platform/foundation/task_context.h"
+#include "platform/intents/configuration_intent.h"
 #include "platform/widgetkit/widget_declaration.h"
 
 namespace platform::widgetkit::requests {
@@ -20,8 +21,11 @@ int timeline(const std::string& request, const std::vector<WidgetDeclaration>& w
              const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
              const foundation::TaskContext& task);
 // configuration KIND [--family F] [--configuration JSON]
-int configuration(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments,
-                  std::ostream& out, std::ostream& err);
+// configuration INTENT [--configuration JSON]: a configuration intent that
+// no widget uses (one of `standaloneIntents`), described alike.
+int configuration(const std::vector<WidgetDeclaration>& widgets,
+                  const std::vector<intents::ConfigurationIntentDescriptor>& standaloneIntents,
+                  const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 // entities QUERY (--suggested | --default | --ids JSON)
 int entities(const std::vector<WidgetDeclaration>& widgets, const std::vector<std::string>& arguments,
              std::ostream& out, std::ostream& err);

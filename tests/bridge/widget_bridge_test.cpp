@@ -9,11 +9,11 @@
 #include <string>
 #include <thread>
 
+#include "app/plenda_widgets.h"
 #include "platform/foundation/main_queue.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/unix_listener.h"
-#include "widgets/core/plenda_widgets.h"
 
 namespace {
 

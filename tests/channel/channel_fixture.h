@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/foundation/task_context.h"
+#include "tests/support/container_fixture.h"
 #include "tests/support/fake_task_clock.h"
 #include "tests/support/fake_workspace.h"
-#include "tests/support/scoped_environment.h"
 #include "tests/support/snapshot_fixture.h"
 #include "tests/support/temporary_directory.h"
 #include "widgets/channel/widget_command_error.h"

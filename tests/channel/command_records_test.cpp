@@ -78,6 +78,17 @@ TEST(CommandRecords, ListSelectionsNeedAllFourKeys) {
   }
 }
 
+// As in a snapshot, a whole number too wide for 64 bits is a number: fine
+// where a number or anything goes, wrong where an integer is wanted.
+TEST(CommandRecords, AWideWholeNumberIsANumberAsInSnapshots) {
+  const auto result = WidgetCompletionResult::decode(
+      R"({"requestId":"r","status":"handled","extra":123456789012345678901234567890})");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, "handled");
+  EXPECT_FALSE(WidgetListSelection::decode(
+      R"({"accountKey":"a","listId":"l","schemaVersion":1,"updatedAt":123456789012345678901234567890})"));
+}
+
 TEST(CommandError, DescriptionsAreTheFixedTexts) {
   EXPECT_STREQ(WidgetCommandError::unavailable().what(), "请打开 Plenda清单并解锁账户后重试。");
   EXPECT_EQ(WidgetCommandError::staleAction().description(), "待办内容已更新，请刷新小组件后重试。");

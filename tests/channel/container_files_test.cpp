@@ -1,6 +1,5 @@
 #include "widgets/channel/container_files.h"
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,14 +69,6 @@ TEST_F(ContainerFiles, FindsTheContainerOfTheGroup) {
   }
   ScopedMainBundle unknownGroup("group.nobody.knows", "plenda");
   EXPECT_EQ(commandErrorOf([] { WidgetCommandTransport::containerURL(); }), WidgetCommandError::Case::unavailable);
-}
-
-TEST_F(ContainerFiles, Sha256HexIsSixtyFourLowercaseDigits) {
-  EXPECT_EQ(plenda::sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  const auto name = plenda::sha256Hex(kAccountKey + "category.work");
-  EXPECT_EQ(name.size(), 64u);
-  EXPECT_EQ(name.find_first_not_of("0123456789abcdef"), std::string::npos);
-  EXPECT_NE(plenda::sha256Hex("category.Work"), plenda::sha256Hex("category.work"));
 }
 
 TEST_F(ContainerFiles, WritesCompactSortedJSONWithOwnerOnlyModesIntoNewFolders) {
@@ -199,15 +190,6 @@ TEST_F(ContainerFiles, BoundedReadsTakeOnlySmallRegularFilesThatAreNoLinks) {
   }
   // A linked folder could lead anywhere: refused, though the file is fine.
   EXPECT_FALSE(plenda::readBoundedFile(folder("linked-results") / "small"));
-}
-
-TEST_F(ContainerFiles, CloseQuietlyClosesAndIgnoresErrors) {
-  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  plenda::closeQuietly(fd);
-  EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
-  plenda::closeQuietly(fd);  // already closed: the error is dropped
-  plenda::closeQuietly(-1);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
+#include "platform/foundation/sha256.h"
 #include "tests/channel/channel_fixture.h"
-#include "widgets/channel/container_files.h"
 #include "widgets/channel/widget_command_transport.h"
 
 namespace {
@@ -16,7 +16,7 @@ constexpr std::int64_t kHourMs = 3600000;
 class ListSelectionHint : public ChannelTest {
  protected:
   fs::path hintFile(const std::string& account, const std::string& list) const {
-    return folder("list-selections") / (plenda::sha256Hex(account + list) + ".json");
+    return folder("list-selections") / (platform::foundation::sha256Hex(account + list) + ".json");
   }
   std::optional<WidgetListSelection> hint(const std::string& list = "category.work") const {
     return WidgetListSelection::decode(readFile(hintFile(kAccountKey, list)));

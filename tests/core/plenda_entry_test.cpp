@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "tests/support/container_fixture.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/snapshot_fixture.h"
 #include "widgets/core/snapshot_decoder.h"

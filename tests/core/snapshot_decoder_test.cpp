@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/foundation/json_document.h"
 #include "tests/support/snapshot_fixture.h"
 
 namespace {
@@ -157,6 +158,32 @@ TEST(SnapshotDecoder, MalformedBytesFail) {
       "{\"generatedAt\":1e400}",
   };
   for (const auto& bytes : cases) EXPECT_FALSE(decodeWidgetSnapshot(bytes)) << bytes.substr(0, 40);
+}
+
+// Whether a document loads does not depend on an unrelated number: a wide
+// whole number changes neither the depth limit nor anything else, and the
+// decoder accepts exactly the documents that JSONValue reads.
+TEST(SnapshotDecoder, DepthIsLimitedWhateverTheNumbers) {
+  const std::string valid = dumpJSON(sampleSnapshot());
+  const auto withMembers = [&](const std::string& members) {
+    return "{" + members + "," + valid.substr(1);
+  };
+  const auto nested = [](std::size_t levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+  };
+  const std::string wide = "\"wide\":123456789012345678901234567890";
+  constexpr auto kDepth = platform::foundation::kMaxJSONDepth;
+
+  // The snapshot's object is the first level.
+  const auto deepest = withMembers(wide + ",\"futureKey\":" + nested(kDepth - 1));
+  EXPECT_TRUE(decodeWidgetSnapshot(deepest));
+  EXPECT_TRUE(JSONValue::parse(deepest));
+  for (const std::size_t levels : {std::size_t{kDepth}, std::size_t{1000000}}) {
+    const auto tooDeep = withMembers(wide + ",\"futureKey\":" + nested(levels));
+    EXPECT_FALSE(decodeWidgetSnapshot(tooDeep)) << levels;
+    EXPECT_FALSE(JSONValue::parse(tooDeep)) << levels;
+    EXPECT_FALSE(decodeWidgetSnapshot(withMembers("\"futureKey\":" + nested(levels)))) << levels;
+  }
 }
 
 TEST(SnapshotDecoder, StringsKeepEmbeddedNulsAndSchemaVersionTwoStillDecodes) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -40,6 +41,25 @@ JSONValue gridSnapshot() {
   member(json, "days") = std::move(days);
   member(json, "validUntil") = kNowMs + 30 * 86400000.0;
   return json;
+}
+
+// The first node of a laid-out tree (depth first) that matches.
+const JSONValue* findNode(const JSONValue& node,
+                          const std::function<bool(const JSONValue&)>& match) {
+  if (match(node)) return &node;
+  if (const auto* children = node.find("children"); children && children->array()) {
+    for (const auto& child : *children->array()) {
+      if (const auto* found = findNode(child, match)) return found;
+    }
+  }
+  return nullptr;
+}
+
+std::function<bool(const JSONValue&)> hasText(const std::string& text) {
+  return [text](const JSONValue& node) {
+    const auto* shown = node.find("text");
+    return shown && shown->string() && *shown->string() == text;
+  };
 }
 
 // The real extension in a temporary bundle with a container holding a
@@ -119,7 +139,7 @@ TEST_F(CalendarGridRequests, TimelineAndNavigationThroughTheExtension) {
   EXPECT_EQ(readFile(file), stored);
 }
 
-TEST_F(CalendarGridRequests, PreviewsTheEditorAndWhatTheGridCannotDoYet) {
+TEST_F(CalendarGridRequests, PreviewsAndTheEditor) {
   const auto preview =
       answer({"timeline", "--kind", "CalendarMonth", "--family", "medium", "--preview"});
   EXPECT_EQ(dumpJSON(*preview.find("policy")), "\"never\"");
@@ -154,10 +174,73 @@ TEST_F(CalendarGridRequests, PreviewsTheEditorAndWhatTheGridCannotDoYet) {
 
   EXPECT_EQ(run({"timeline", "--kind", "CalendarMonth", "--family", "small"}).exitCode, 64);
   EXPECT_EQ(run({"timeline", "--kind", "calendarMonth", "--family", "large"}).exitCode, 64);
-  const auto render = run({"render", "--kind", "CalendarMonth", "--family", "large", "--out",
-                           (dir / "x.png").string()});
-  EXPECT_EQ(render.exitCode, 1);
-  EXPECT_NE(render.err.find("CalendarMonth has no view yet"), std::string::npos) << render.err;
+
+  // The week view's configuration, which no widget uses, is still described.
+  const auto week = answer({"configuration", "CalendarWeekConfigurationIntent"});
+  EXPECT_EQ(*week.find("title"), JSONValue("周视图设置"));
+  EXPECT_EQ(dumpJSON(*week.find("summary")), "{\"parameters\":[\"view\"],\"text\":\"${span}\"}");
+  EXPECT_EQ(*week.find("initial")->find("span"), JSONValue("single"));
+  EXPECT_FALSE(week.find("kind"));
+}
+
+// The example snapshot's grid as the widget service shows it: a picture and
+// its tree, a tap on the next arrow, the intent it answers performed, and
+// the grid drawn again on the following week.
+TEST_F(CalendarGridRequests, TheExampleGridMovesToTheNextWeekByItsArrow) {
+  container.writeSnapshot(readFile(PLENDA_EXAMPLE_SNAPSHOT));
+  const std::vector<std::string> shown = {
+      "--kind", "CalendarMonth",   "--family",
+      "large",  "--configuration", "{\"view\":\"" + kView + "\",\"mode\":\"week\"}"};
+  const auto request = [&](std::vector<std::string> arguments,
+                           const std::vector<std::string>& own) {
+    arguments.insert(arguments.end(), shown.begin(), shown.end());
+    arguments.insert(arguments.end(), own.begin(), own.end());
+    return answer(arguments);
+  };
+  // The tree of the grid drawn now, and the frame of its arrow to the next period.
+  const auto drawn = [&](const std::string& name) {
+    const auto out = (dir / name).string();
+    const auto rendered = request({"render"}, {"--out", out});
+    EXPECT_EQ(*rendered.find("out"), JSONValue(out));
+    return JSONValue::parse(readFile(out)).value_or(JSONValue());
+  };
+
+  const auto picture = request({"render"}, {"--out", (dir / "grid.png").string()});
+  EXPECT_EQ(*picture.find("entry")->find("title"), JSONValue("1月12日–1月18日"));
+  const auto png = readFile(dir / "grid.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+
+  const auto before = drawn("grid.json");
+  EXPECT_EQ(*before.find("family"), JSONValue("large"));
+  const auto* next = findNode(*before.find("root"), [](const JSONValue& node) {
+    const auto* intent = node.find("intent");
+    return intent && *intent->find("parameters")->find("operation") == JSONValue("next");
+  });
+  ASSERT_TRUE(next);
+  EXPECT_TRUE(findNode(*before.find("root"), hasText("1月12日–1月18日")));
+  const auto& frame = *next->find("frame");
+  const auto centre = [&](const char* origin, const char* length) {
+    return *frame.find(origin)->number() + *frame.find(length)->number() / 2;
+  };
+  const auto at =
+      std::to_string(centre("x", "width")) + "," + std::to_string(centre("y", "height"));
+
+  const auto tapped = request({"tap"}, {"--at", at});
+  const auto* intent = tapped.find("intent");
+  ASSERT_TRUE(intent) << dumpJSON(tapped);
+  EXPECT_EQ(*intent->find("type"), JSONValue("SetCalendarGridPositionIntent"));
+  EXPECT_EQ(*intent->find("parameters")->find("value"), JSONValue("2026-01-19"));
+  const auto performed = run({"perform", "SetCalendarGridPositionIntent", "--parameters",
+                              dumpJSON(*intent->find("parameters"))});
+  EXPECT_EQ(performed.exitCode, 0) << performed.err;
+  EXPECT_EQ(performed.out, "{\"ok\":true}\n");
+
+  const auto after = drawn("moved.json");
+  EXPECT_TRUE(findNode(*after.find("root"), hasText("1月19日–1月25日")));
+  EXPECT_FALSE(findNode(*after.find("root"), hasText("1月12日–1月18日")));
+  // The snapshot ends with that week: the arrow onwards is inert now.
+  EXPECT_EQ(request({"tap"}, {"--at", at}).find("intent"), nullptr);
 }
 
 // Watches a folder for files renamed into it.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/foundation/json_value.h"
+#include "tests/support/extension_bundle.h"
 #include "tests/support/process.h"
 #include "tests/support/temporary_directory.h"
 
@@ -72,6 +75,18 @@ TEST(ExtensionRequests, ABundleThatNamesNoEntryDoesNotStart) {
   const auto result = runProcess(widgets, {"kinds"});
   EXPECT_EQ(result.exitCode, 70);
   EXPECT_TRUE(result.out.empty());
+}
+
+// An answer that cannot leave the process (standard output full or closed) is
+// a failure, told on one line of standard error, never a success.
+TEST(ExtensionRequests, AnAnswerThatCannotBeWrittenOutIsAFailure) {
+  TemporaryDirectory dir;
+  const auto widgets = installExtension(dir.path());
+  for (const auto& output : {StandardOutput::into("/dev/full"), StandardOutput::closed()}) {
+    const auto result = runProcess(widgets, {"kinds"}, {}, output);
+    EXPECT_EQ(result.exitCode, 74) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
 
 #include "platform/foundation/json_value.h"
 #include "tests/e2e/installed_extension.h"
+#include "tests/support/extension_bundle.h"
 #include "tests/support/process.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/snapshot_fixture.h"
@@ -140,10 +142,16 @@ TEST_F(FocusTimer, AButtonThatNoLongerFitsIsRefusedBeforeAnythingIsSent) {
 
 TEST_F(FocusTimer, ASignalDuringTheConfirmationWaitEndsTheIntentWell) {
   snapshot(focusSnapshot("startTomatoTime"));
-  host(JSONValue::Object{{"request-stop-focus", JSONValue::Object{{"requiresConfirmation", true}}}});
+  host(JSONValue::Object{{"request-stop-focus", JSONValue::Object{{"requiresConfirmation", true},
+                                                                  {"noteSnapshotRead", true}}}});
   RunningProcess extension(widgets, arguments("request-stop-focus"), environment());
-  ASSERT_TRUE(waitUntil([&] { return !folderEntries(container.container() / "tomato-action-results").empty(); }));
-  std::this_thread::sleep_for(std::chrono::seconds(1));  // the extension has read the answer and is waiting
+  // The host notes when the extension, having read the answer, reads the
+  // snapshot for the user's decision: then it waits.
+  ASSERT_TRUE(waitUntil([&] {
+    const auto records = folderEntries(dir / "records");
+    return std::any_of(records.begin(), records.end(),
+                       [](const std::string& name) { return name.ends_with(".snapshot-read"); });
+  }));
   extension.signal(SIGTERM);
   const auto result = extension.wait();
   EXPECT_EQ(result.exitCode, 0);

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "platform/foundation/json_value.h"
+#include "tests/support/container_fixture.h"
+#include "tests/support/extension_bundle.h"
 #include "tests/support/process.h"
-#include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_directory.h"
 
 namespace plenda::testing {

@@ -122,8 +122,8 @@ TEST_F(ListWidgetRequests, TheEditorsRequests) {
   const auto small = run({"timeline", "--kind", "CalendarOverview", "--family", "small"});
   EXPECT_EQ(small.exitCode, 64);
   const auto render = run({"render", "--kind", "DayPlenda", "--family", "small", "--out", (dir / "x.png").string()});
-  EXPECT_EQ(render.exitCode, 1);
-  EXPECT_FALSE(fs::exists(dir / "x.png"));
+  EXPECT_EQ(render.exitCode, 0) << render.err;
+  EXPECT_TRUE(fs::exists(dir / "x.png"));
 }
 
 TEST_F(ListWidgetRequests, AWaitForAListEndsWhenTheRequestIsCancelled) {

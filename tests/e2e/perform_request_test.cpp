@@ -1,10 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 
 #include "platform/foundation/json_value.h"
 #include "tests/e2e/installed_extension.h"
+#include "tests/support/extension_bundle.h"
 #include "tests/support/process.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/snapshot_fixture.h"
@@ -143,6 +147,29 @@ TEST_F(PerformRequest, ASignalCancelsTheWait) {
   RunningProcess extension(widgets, arguments("tok-1"), environment());
   ASSERT_TRUE(waitUntil([&] { return fs::exists(dir / "records"); }));  // the host has been started
   extension.signal(SIGTERM);
+  const auto result = extension.wait();
+  EXPECT_EQ(result.exitCode, 130);
+  EXPECT_EQ(result.out, "");
+}
+
+TEST_F(PerformRequest, ASignalAtTheVeryStartCancelsInsteadOfEndingTheProcess) {
+  host(JSONValue::Object{{"write", "none"}});
+  // The extension reads its Info.plist before anything else of the request;
+  // a FIFO in its place holds it there until the signal has been sent.
+  const auto plist = widgets.parent_path().parent_path() / "Info.plist";
+  const auto text = readFile(plist);
+  fs::remove(plist);
+  ASSERT_EQ(::mkfifo(plist.c_str(), 0600), 0);
+  RunningProcess extension(widgets, arguments("tok-1"), environment());
+  int fifo = -1;
+  ASSERT_TRUE(waitUntil([&] {
+    fifo = ::open(plist.c_str(),
+                  O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // only once the extension reads it
+    return fifo >= 0;
+  }));
+  extension.signal(SIGTERM);
+  EXPECT_EQ(::write(fifo, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(fifo);
   const auto result = extension.wait();
   EXPECT_EQ(result.exitCode, 130);
   EXPECT_EQ(result.out, "");

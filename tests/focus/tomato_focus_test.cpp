@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "tests/support/scoped_environment.h"
+#include "tests/support/container_fixture.h"
 #include "tests/support/snapshot_fixture.h"
 #include "widgets/core/plenda_entry_json.h"
 #include "widgets/core/snapshot_decoder.h"

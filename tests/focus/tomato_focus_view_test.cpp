@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "tests/support/container_fixture.h"
 #include "tests/support/layout_queries.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/snapshot_fixture.h"

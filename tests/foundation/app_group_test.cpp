@@ -86,4 +86,21 @@ TEST(AppGroupsRoot, FallsBackToXdgDataHomeThenHome) {
   EXPECT_FALSE(platform::foundation::appGroupsRoot());
 }
 
+// A relative root would name another folder in every working directory, so
+// the host and an extension started elsewhere would not share a container.
+TEST(AppGroupsRoot, ARelativeRootIsIgnoredAsARelativeDataHomeIs) {
+  TemporaryDirectory dir;
+  fs::create_directories(dir / "groups" / "group.a");
+  const auto saved = fs::current_path();
+  fs::current_path(dir.path());
+  ScopedEnvironment env;
+  env.set("PLATFORM_APP_GROUPS_DIR", "groups");
+  env.set("XDG_DATA_HOME", (dir / "data").string());
+  const auto root = platform::foundation::appGroupsRoot();
+  const auto container = containerURL("group.a");
+  fs::current_path(saved);
+  EXPECT_EQ(root, dir / "data" / "platform" / "app-groups");
+  EXPECT_FALSE(container);
+}
+
 }  // namespace

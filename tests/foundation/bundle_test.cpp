@@ -4,6 +4,9 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/temporary_directory.h"
 
@@ -50,6 +53,54 @@ TEST(Bundle, MissingOrBrokenInfoPlistGivesAnEmptyDictionary) {
   EXPECT_EQ(Bundle::atPath(dir / "Bad.appex").string("a"), std::nullopt);
   writeFile(dir / "Array.appex/Contents/Info.plist", "<plist><array><string>a</string></array></plist>");
   EXPECT_EQ(Bundle::atPath(dir / "Array.appex").string("a"), std::nullopt);
+}
+
+// A binary property list of one dictionary whose keys and values are
+// strings of any ASCII characters, NULs included (which the XML form cannot
+// carry), stored as UTF-16 as the binary form does for text beyond ASCII.
+std::string binaryDictionary(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::vector<std::string> objects;
+  std::string dictionary(1, static_cast<char>(0xD0 | entries.size()));
+  for (std::size_t i = 0; i < entries.size(); ++i) dictionary.push_back(static_cast<char>(1 + i));
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    dictionary.push_back(static_cast<char>(1 + entries.size() + i));
+  objects.push_back(dictionary);
+  // A string: its length in the marker, or after it from 15 units on.
+  const auto string = [](const std::string& text) {
+    std::string object = text.size() < 15
+                             ? std::string(1, static_cast<char>(0x60 | text.size()))
+                             : std::string{'\x6F', '\x10', static_cast<char>(text.size())};
+    for (const char c : text) object += std::string{'\0', c};
+    return object;
+  };
+  for (const auto& [key, value] : entries) objects.push_back(string(key));
+  for (const auto& [key, value] : entries) objects.push_back(string(value));
+  std::string bytes = "bplist00";
+  std::string offsets;
+  for (const auto& object : objects) {
+    offsets.push_back(static_cast<char>(bytes.size()));
+    bytes += object;
+  }
+  const auto tableOffset = bytes.size();
+  bytes += offsets;
+  // Trailer: offset and reference sizes of one byte, the object count, the
+  // top object and the offset table's place, each of eight bytes.
+  bytes += std::string(6, '\0') + '\1' + '\1';
+  for (const std::size_t field : {objects.size(), std::size_t{0}, tableOffset}) {
+    bytes += std::string(7, '\0') + static_cast<char>(field);
+  }
+  return bytes;
+}
+
+// Bytes that libplist's own text readers refuse by ending the process are
+// read by length, or not at all.
+TEST(Bundle, ReadsTextsThatHoldANulWhole) {
+  const auto bundle = Bundle::withInfoPlist(
+      "/x.appex", binaryDictionary({{"PlendaWidgetURLScheme", std::string("plen\0da", 7)},
+                                    {std::string("Odd\0key", 7), "v"},
+                                    {"PlendaWidgetAppGroup", "group.a"}}));
+  EXPECT_EQ(bundle.string("PlendaWidgetURLScheme"), std::string("plen\0da", 7));
+  EXPECT_EQ(bundle.string("PlendaWidgetAppGroup"), "group.a");
 }
 
 TEST(Bundle, FindsTheBundleOfAnExecutable) {

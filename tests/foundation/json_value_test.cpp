@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "platform/foundation/json_document.h"
+
 namespace {
 
 using platform::foundation::JSONValue;
@@ -23,13 +25,48 @@ TEST(JSONValue, KeepsIntegersApartFromOtherNumbers) {
   EXPECT_EQ(doc->find("e")->integer(), -1);
 }
 
+// `levels` arrays, one inside the other.
+std::string nested(std::size_t levels) {
+  return std::string(levels, '[') + std::string(levels, ']');
+}
+
 TEST(JSONValue, ParsingIsStrict) {
-  for (const std::string& bad : {std::string("{"), std::string("{\"a\":}"), std::string("[1,]"),
-                                std::string("\"\xff\""), std::string("{} x"), std::string(""),
-                                std::string(70, '[') + std::string(70, ']')}) {
+  for (const std::string& bad :
+       {std::string("{"), std::string("{\"a\":}"), std::string("[1,]"), std::string("\"\xff\""),
+        std::string("{} x"), std::string(""), nested(platform::foundation::kMaxJSONDepth + 1)}) {
     EXPECT_FALSE(JSONValue::parse(bad)) << bad;
   }
-  EXPECT_TRUE(JSONValue::parse(std::string(60, '[') + std::string(60, ']')));
+  EXPECT_TRUE(JSONValue::parse(nested(platform::foundation::kMaxJSONDepth)));
+}
+
+// JSON allows whole numbers of any width; they read as numbers, with the same
+// depth limit and the same reading of every other number as anywhere else.
+TEST(JSONValue, WideWholeNumbersAreNumbersAndChangeNoOtherRule) {
+  const auto doc = JSONValue::parse(
+      R"({"wide":123456789012345678901234567890,"below":-9223372036854775809,"max":9223372036854775807,)"
+      R"("text":"123456789012345678901234567890 \"-99999999999999999999\"","list":[18446744073709551616,1.5],)"
+      R"("backslash":"a\\","after":-123456789012345678901234567890})");
+  ASSERT_TRUE(doc);
+  EXPECT_FALSE(doc->find("wide")->integer());
+  EXPECT_EQ(doc->find("wide")->number(), 123456789012345678901234567890.0);
+  EXPECT_EQ(doc->find("below")->number(), -9223372036854775809.0);
+  EXPECT_EQ(doc->find("max")->integer(), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(*doc->find("text")->string(),
+            "123456789012345678901234567890 \"-99999999999999999999\"");
+  EXPECT_EQ(doc->find("list")->array()->at(0).number(), 18446744073709551616.0);
+  EXPECT_EQ(doc->find("list")->array()->at(1).number(), 1.5);
+  EXPECT_EQ(*doc->find("backslash")->string(), "a\\");
+  EXPECT_EQ(doc->find("after")->number(), -123456789012345678901234567890.0);
+
+  const std::string wide = "123456789012345678901234567890";
+  const std::string depth = nested(platform::foundation::kMaxJSONDepth);
+  for (const std::string& bad :
+       {"[" + wide + "," + depth + "]", "[" + wide + ",1e400]", "[" + wide + ",01]",
+        "[" + wide + "x]", "[0" + wide + "]", "[" + wide + "]]"}) {
+    EXPECT_FALSE(JSONValue::parse(bad)) << bad.substr(0, 80);
+  }
+  EXPECT_TRUE(
+      JSONValue::parse("[" + wide + "," + nested(platform::foundation::kMaxJSONDepth - 1) + "]"));
 }
 
 TEST(JSONValue, WritesCompactSortedText) {

@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 
-#include "platform/foundation/bundle.h"
 #include "platform/ui/widget_layout.h"
 #include "tests/gallery/gallery.h"
 #include "widgets/focus/tomato_focus_provider.h"
@@ -47,11 +46,7 @@ struct Face {
 
 int main(int argc, char** argv) {
   return plenda::gallery::run(argc, argv, "focus_gallery", [](const std::filesystem::path& folder) {
-    // Links need the URL scheme that the extension's bundle would give.
-    platform::foundation::Bundle::setMainOverride(
-        platform::foundation::Bundle("/nonexistent/Plenda.app/Contents/PlugIns/PlendaWidgets.appex",
-                                     {{"PlendaWidgetAppGroup", "group.app.plenda.desktop"},
-                                      {"PlendaWidgetURLScheme", "plenda"}}));
+    plenda::gallery::useExtensionSettings();
 
     const Face faces[] = {
         {"idle", entry(nullptr)},

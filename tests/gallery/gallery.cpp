@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/foundation/bundle.h"
 #include "platform/ui/render/widget_renderer.h"
 
 namespace plenda::gallery {
@@ -25,6 +26,12 @@ void drawWidget(const platform::ui::View& view, const platform::ui::EnvironmentV
                 const std::filesystem::path& file, const platform::ui::EdgeInsets& margins) {
   const auto size = platform::widgetkit::familySize(environment.widgetFamily);
   platform::ui::renderWidget(view, {size.width, size.height}, environment, file.string(), margins);
+}
+
+void useExtensionSettings() {
+  platform::foundation::Bundle::setMainOverride(platform::foundation::Bundle(
+      "/nonexistent/Plenda.app/Contents/PlugIns/PlendaWidgets.appex",
+      {{"PlendaWidgetAppGroup", "group.app.plenda.desktop"}, {"PlendaWidgetURLScheme", "plenda"}}));
 }
 
 int run(int argc, char** argv, const char* program,

@@ -45,6 +45,10 @@ std::string pictureName(std::string_view prefix, const Look& look,
 void drawWidget(const platform::ui::View& view, const platform::ui::EnvironmentValues& environment,
                 const std::filesystem::path& file, const platform::ui::EdgeInsets& margins = {});
 
+// Gives the views the settings of the extension's own bundle (the sample
+// App Group and the URL scheme "plenda"), so that they draw their links.
+void useExtensionSettings();
+
 // The frame of a gallery program, "<program> <folder>": makes the folder,
 // lets `draw` fill it (it answers how many pictures it wrote) and reports
 // the count or what kept a picture from being drawn. Returns the exit status.

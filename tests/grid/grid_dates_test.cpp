@@ -5,13 +5,14 @@
 
 #include <filesystem>
 
+#include "platform/foundation/sha256.h"
 #include "tests/grid/grid_fixture.h"
-#include "widgets/channel/container_files.h"
 #include "widgets/grid/calendar_grid_position_store.h"
 
 namespace {
 
 using namespace plenda;
+using platform::foundation::sha256Hex;
 using namespace plenda::testing;
 using platform::widgetkit::WidgetFamily;
 using Store = CalendarGridPositionStore;

@@ -6,6 +6,7 @@
 
 #include "platform/intents/action_intent.h"
 #include "tests/grid/grid_fixture.h"
+#include "tests/support/process.h"
 #include "widgets/channel/widget_command_error.h"
 #include "widgets/grid/calendar_grid_position_store.h"
 
@@ -234,6 +235,14 @@ TEST_F(GridNavigation, MonthTokensGoToThePerModeUpdate) {
   EXPECT_EQ(perform(tap), "");
   EXPECT_EQ(positionFiles().size(), 2u);
   EXPECT_EQ(Store::read(largeFile())->anchor, "2026-01-12");
+}
+
+TEST_F(GridNavigation, ALockThatAnotherProcessKeepsIsAFailedWriteNotAHang) {
+  const auto before = readFile(largeFile());
+  const ForeignFileLock stopped(dir() / Store::kUnifiedLockFile);
+  EXPECT_EQ(perform(Tap{}), WidgetCommandError::kWriteFailedText);
+  EXPECT_EQ(clock.elapsed(), platform::foundation::ProcessLock::kFileLockBudgetNanoseconds);
+  EXPECT_EQ(readFile(largeFile()), before);
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 
+#include "app/plenda_widgets.h"
 #include "platform/intents/configuration_intent.h"
 #include "tests/grid/grid_fixture.h"
-#include "widgets/core/plenda_widgets.h"
+#include "tests/support/process.h"
 #include "widgets/grid/calendar_configuration_intent.h"
 #include "widgets/grid/calendar_month_widget.h"
+#include "widgets/grid/calendar_week_configuration_intent.h"
 
 namespace {
 
@@ -40,13 +42,21 @@ CalendarConfigurationIntent configured(std::optional<CalendarWidgetMode> mode,
   return configuration;
 }
 
-TEST(CalendarConfiguration, ANewWidgetAndItsEditor) {
-  const CalendarConfigurationIntent first;
-  const CalendarConfigurationIntent second;
+// Each new configuration gets a view identity of its own: a fresh
+// lower-case UUID.
+template <class Intent>
+void expectFreshViewIdentities() {
+  const Intent first;
+  const Intent second;
   ASSERT_TRUE(first.view && second.view);
   EXPECT_TRUE(CalendarViewEntity::isValidID(first.view->id));
   EXPECT_EQ(first.view->id, lowercasedViewID(first.view->id));
   EXPECT_NE(first.view->id, second.view->id);
+}
+
+TEST(CalendarConfiguration, ANewWidgetAndItsEditor) {
+  expectFreshViewIdentities<CalendarConfigurationIntent>();
+  const CalendarConfigurationIntent first;
   EXPECT_EQ(first.mode, CalendarWidgetMode::month);
   EXPECT_EQ(first.showAddButton, true);
 
@@ -78,6 +88,39 @@ TEST(CalendarConfiguration, ANewWidgetAndItsEditor) {
   EXPECT_EQ(gridMode(CalendarWidgetMode::week), Mode::week);
 }
 
+TEST(CalendarConfiguration, TheWeekConfigurationNoWidgetUses) {
+  expectFreshViewIdentities<CalendarWeekConfigurationIntent>();
+  const CalendarWeekConfigurationIntent first;
+  EXPECT_EQ(first.span, CalendarWeekSpan::single);
+  EXPECT_EQ(first.parameterSummary(), (platform::intents::ParameterSummary{"${span}", {"view"}}));
+
+  const auto descriptor =
+      platform::intents::describeConfigurationIntent<CalendarWeekConfigurationIntent>();
+  EXPECT_EQ(descriptor.name, "CalendarWeekConfigurationIntent");
+  EXPECT_EQ(descriptor.title, "周视图设置");
+  EXPECT_EQ(
+      dumpJSON(descriptor.parameters),
+      "[{\"name\":\"view\",\"query\":\"CalendarViewQuery\",\"title\":\"日历视图\","
+      "\"type\":\"entity\",\"typeDisplayName\":\"日历视图\"},"
+      "{\"default\":\"single\",\"name\":\"span\",\"title\":\"显示范围\",\"type\":\"enum\","
+      "\"typeDisplayName\":\"显示范围\",\"values\":[{\"title\":\"单周\",\"value\":\"single\"},"
+      "{\"title\":\"双周\",\"value\":\"double\"}]}]");
+  ASSERT_TRUE(descriptor.summary);
+  EXPECT_EQ(descriptor.summary(descriptor.initial()).text, "${span}");
+
+  using platform::intents::fromRawValue;
+  EXPECT_EQ(fromRawValue<CalendarWeekSpan>("double"), CalendarWeekSpan::double_);
+  EXPECT_FALSE(fromRawValue<CalendarWeekSpan>("Double"));
+  EXPECT_FALSE(fromRawValue<CalendarWeekSpan>("fortnight"));
+
+  // The bundle declares it beside the widgets, attached to none of them.
+  const auto loose = PlendaWidgets::configurationIntents();
+  ASSERT_EQ(loose.size(), 1u);
+  EXPECT_EQ(loose[0].name, "CalendarWeekConfigurationIntent");
+  for (const auto& widget : PlendaWidgets::body())
+    EXPECT_NE(widget.configurationIntent, "CalendarWeekConfigurationIntent");
+}
+
 TEST(CalendarMonthWidget, TheDeclarationJoinsTheBundleThird) {
   const platform::widgetkit::WidgetDeclaration widget = CalendarMonthWidget().body();
   EXPECT_EQ(widget.kind, "CalendarMonth");
@@ -89,7 +132,7 @@ TEST(CalendarMonthWidget, TheDeclarationJoinsTheBundleThird) {
   EXPECT_TRUE(widget.contentMarginsDisabled);
   EXPECT_EQ(widget.configurationIntent, "CalendarConfigurationIntent");
   EXPECT_TRUE(widget.provider);
-  EXPECT_FALSE(widget.content);  // the grid views come later
+  EXPECT_TRUE(widget.content);
 
   const auto bundle = PlendaWidgets::body();
   ASSERT_EQ(bundle.size(), 4u);
@@ -255,6 +298,21 @@ TEST_F(GridProvider, TheFamilyDecidesTheModeAndAdoptionWritesIt) {
   EXPECT_EQ(one.mode, Mode::week);
   EXPECT_EQ(one.position->mode, Mode::week);
   EXPECT_EQ(Store::read(familyFile(WidgetFamily::systemLarge))->mode, Mode::week);
+}
+
+TEST_F(GridProvider, ALockThatAnotherProcessKeepsLeavesThePositionAndTheTimelineIsAnswered) {
+  const ForeignFileLock stopped(dir() / Store::kUnifiedLockFile);
+  const auto week = timeline(configured(CalendarWidgetMode::week), WidgetFamily::systemLarge);
+  ASSERT_EQ(week.entries.size(), 3u);
+  EXPECT_FALSE(week.entries[0].position);
+  EXPECT_TRUE(positionFiles().empty());
+  EXPECT_EQ(clock.elapsed(), platform::foundation::ProcessLock::kFileLockBudgetNanoseconds);
+
+  // Cancelled while it waits: the timeline is still answered.
+  clock.afterSleep = [&](FakeTaskClock&) { context.cancellation.cancel(); };
+  EXPECT_EQ(
+      timeline(configured(CalendarWidgetMode::week), WidgetFamily::systemLarge).entries.size(), 3u);
+  EXPECT_TRUE(positionFiles().empty());
 }
 
 TEST_F(GridProvider, EachEntryReadsThePositionForItsOwnDate) {

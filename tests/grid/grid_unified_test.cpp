@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "platform/foundation/uuid.h"
 #include "tests/grid/grid_fixture.h"
 #include "widgets/channel/widget_command_error.h"
 #include "widgets/grid/calendar_grid_position_store.h"
@@ -109,7 +110,7 @@ TEST_F(UnifiedPositions, TheFirstAdoptionWritesAPositionFollowingToday) {
   EXPECT_EQ(written->updatedAt, kNowMs);
   EXPECT_EQ(written->generationMonth, "2026-01");
   EXPECT_EQ(written->currentMonth, "2026-01");
-  EXPECT_TRUE(isCanonicalUUID(*written->revision));
+  EXPECT_TRUE(platform::foundation::isCanonicalUUID(*written->revision));
 
   // The same mode again, days later: nothing is written, though the stored
   // anchor is old.

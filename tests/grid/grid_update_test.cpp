@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/foundation/uuid.h"
 #include "tests/grid/grid_fixture.h"
+#include "tests/support/process.h"
 #include "widgets/channel/widget_command_error.h"
 #include "widgets/grid/calendar_grid_position_store.h"
 
@@ -118,7 +120,7 @@ TEST_F(GridUpdate, WeekPositionsAreOnlyMovedNeverCreated) {
   const auto moved = Store::read(weekFile());
   EXPECT_EQ(moved->anchor, "2026-01-19");
   EXPECT_NE(moved->revision, kRevision);
-  EXPECT_TRUE(isCanonicalUUID(*moved->revision));
+  EXPECT_TRUE(platform::foundation::isCanonicalUUID(*moved->revision));
   EXPECT_EQ(moved->followsToday, false);
   EXPECT_EQ(moved->configurationAppliedAt, kNowMs - 10000);
   EXPECT_EQ(moved->updatedAt, kNowMs);
@@ -356,6 +358,29 @@ TEST_F(GridUpdate, AnotherProcessHoldingTheLockFileHoldsTheUpdateBack) {
   tap.join();
   EXPECT_EQ(result, "");
   EXPECT_EQ(Store::read(weekFile())->anchor, "2026-01-19");
+}
+
+TEST_F(GridUpdate, ALockThatAnotherProcessKeepsEndsTheTapAsAFailedWriteWithinItsBudget) {
+  store(storedPosition(Mode::week, "2026-01-12"), weekFile());
+  const auto before = readFile(weekFile());
+  const ForeignFileLock stopped(dir() / Store::kWeekLockFile);
+  const auto button = week("week:7:2026-01-12:" + kRevision, "next", "2026-01-19");
+  EXPECT_EQ(outcome([&] {
+              Store::update(button.accountKey, button.viewID, button.mode, button.generationMonth,
+                            button.currentMonth, button.timeZone, button.sourcePosition,
+                            button.operation, button.value, snapshot, kNow, dir(), context);
+            }),
+            WidgetCommandError::kWriteFailedText);
+  EXPECT_EQ(clock.elapsed(), platform::foundation::ProcessLock::kFileLockBudgetNanoseconds);
+  EXPECT_EQ(readFile(weekFile()), before);
+
+  // A signal (the task's cancellation) ends the wait at once.
+  clock.afterSleep = [&](FakeTaskClock&) { context.cancellation.cancel(); };
+  EXPECT_THROW(Store::update(button.accountKey, button.viewID, button.mode, button.generationMonth,
+                             button.currentMonth, button.timeZone, button.sourcePosition,
+                             button.operation, button.value, snapshot, kNow, dir(), context),
+               platform::foundation::CancellationError);
+  EXPECT_EQ(readFile(weekFile()), before);
 }
 
 TEST_F(GridUpdate, ALockFileThatIsALinkIsRefusedAndNothingIsWritten) {

@@ -29,7 +29,13 @@
 //   "snapshot"    after answering (and "snapshotDelayMs", default 0), replace
 //                 the container's "snapshot.json" as a whole with this value,
 //                 the way the host publishes the state that a command led to
+//   "noteSnapshotRead"  true: after answering, wait (at most 10 s) until
+//                 someone opens the container's "snapshot.json", as the
+//                 extension does once it waits for the user's decision, and
+//                 note that as "<request id>.snapshot-read" in "records"
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,6 +210,34 @@ int publishSnapshot(const fs::path& container, const JSONValue& answer) {
   return bytes && writeAtomically(container / "snapshot.json", *bytes) ? 0 : 1;
 }
 
+// Notices the opens of one file from the moment it is made.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const fs::path& file) : fd_(::inotify_init1(IN_CLOEXEC)) {
+    if (fd_ >= 0 && ::inotify_add_watch(fd_, file.c_str(), IN_OPEN) < 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~OpenWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenWatch(const OpenWatch&) = delete;
+  OpenWatch& operator=(const OpenWatch&) = delete;
+
+  // Whether the file was opened (since the watch began) within the time.
+  bool waitForOpen(int milliseconds) const {
+    if (fd_ < 0) return false;
+    pollfd ready{fd_, POLLIN, 0};
+    if (::poll(&ready, 1, milliseconds) <= 0) return false;
+    alignas(inotify_event) char events[4096];
+    return ::read(fd_, events, sizeof events) > 0;
+  }
+
+ private:
+  int fd_;
+};
+
 // The answer for a launch: a focus request's command picks its own answer
 // when the script has one.
 const JSONValue* answerFor(const JSONValue& script, const std::string& path,
@@ -263,6 +297,16 @@ int main(int argc, char** argv) {
 
   const auto* answer = answerFor(*script, launch->path, request);
   if (answer == nullptr || !answer->object()) return 0;
+  const auto* noteRead = answer->find("noteSnapshotRead");
+  const auto* records = script->find("records");
+  std::optional<OpenWatch> snapshotReads;
+  // Watched before the answer is written, so that no read after it is missed.
+  if (noteRead && noteRead->boolean() == true && records && records->string()) {
+    snapshotReads.emplace(container / "snapshot.json");
+  }
   const int answered = answerRequest(container, command->second, *answer, launch->requestId);
+  if (answered == 0 && snapshotReads && snapshotReads->waitForOpen(10000)) {
+    writeAtomically(fs::path(*records->string()) / (launch->requestId + ".snapshot-read"), "");
+  }
   return answered != 0 ? answered : publishSnapshot(container, *answer);
 }

@@ -97,6 +97,18 @@ TEST(ReadCalendarStateFile, AcceptsOnlySmallRegularFilesThatDecode) {
   EXPECT_FALSE(read(dir / "null.json"));
 }
 
+TEST(ReadCalendarStateFile, AWideWholeNumberIsANumberAsInSnapshots) {
+  TemporaryDirectory dir;
+  std::string text = dumpJSON(selectionJSON("2026-01-16", "2026-01"));
+  const std::string key = "\"updatedAt\":";
+  const auto at = text.find(key) + key.size();
+  text.replace(at, text.find_first_of(",}", at) - at, "100000000000000000000000");
+  writeFile(dir / "wide.json", text);
+  const auto read = readCalendarStateFile<CalendarDateSelection>(dir / "wide.json");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->updatedAt, 1e23);
+}
+
 class SelectedDate : public ListsTest {
  protected:
   SelectedDate() : snapshot(decodeSnapshot(sampleSnapshot())) { write(sampleSnapshot()); }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/foundation/task_context.h"
+#include "tests/support/container_fixture.h"
 #include "tests/support/fake_task_clock.h"
-#include "tests/support/scoped_environment.h"
 #include "tests/support/snapshot_fixture.h"
 #include "tests/support/temporary_directory.h"
 #include "widgets/core/snapshot_decoder.h"

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "platform/foundation/sha256.h"
 #include "tests/lists/lists_fixture.h"
-#include "widgets/channel/container_files.h"
 #include "widgets/lists/calendar_provider.h"
 #include "widgets/lists/calendar_selection_store.h"
 #include "widgets/lists/day_plenda_provider.h"
@@ -55,7 +55,8 @@ class DayPlendaTimeline : public ListsTest {
     return DayPlendaProvider{}.timeline(configuration, {WidgetFamily::systemMedium, false}, context);
   }
   fs::path hintFile() const {
-    return container.container() / "list-selections" / (sha256Hex(kAccountKey + kNewCategory) + ".json");
+    return container.container() / "list-selections" /
+           (platform::foundation::sha256Hex(kAccountKey + kNewCategory) + ".json");
   }
   // After the n-th pause, do something (as the host would meanwhile).
   void onSleep(std::size_t n, std::function<void()> action) {

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +13,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
-
-#include "tests/support/temporary_directory.h"
+#include <utility>
 
 extern char** environ;
 
@@ -41,8 +41,10 @@ std::vector<std::string> mergedEnvironment(const std::map<std::string, std::stri
 
 }  // namespace
 
-RunningProcess::RunningProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                               const std::map<std::string, std::string>& environment) {
+RunningProcess::RunningProcess(const std::filesystem::path& program,
+                               const std::vector<std::string>& arguments,
+                               const std::map<std::string, std::string>& environment,
+                               const StandardOutput& output) {
   int outPipe[2];
   int errPipe[2];
   if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -50,7 +52,14 @@ RunningProcess::RunningProcess(const std::filesystem::path& program, const std::
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  if (output.isClosed) {
+    posix_spawn_file_actions_addclose(&actions, 1);
+  } else if (output.file) {
+    posix_spawn_file_actions_addopen(&actions, 1, output.file->c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  }
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
 
   std::vector<std::string> argvStrings{program.string()};
@@ -117,48 +126,64 @@ ProcessResult RunningProcess::wait() {
   return result;
 }
 
-ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& environment) {
-  return RunningProcess(program, arguments, environment).wait();
+ProcessResult runProcess(const std::filesystem::path& program,
+                         const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& environment,
+                         const StandardOutput& output) {
+  return RunningProcess(program, arguments, environment, output).wait();
 }
 
-std::string extensionInfoPlist(const std::optional<std::string>& groupID, const std::optional<std::string>& scheme,
-                               bool withEntry) {
-  std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
-  if (withEntry) plist += "<key>PlatformExtensionEntry</key><string>PlendaWidgets_main</string>\n";
-  if (groupID) plist += "<key>PlendaWidgetAppGroup</key><string>" + *groupID + "</string>\n";
-  if (scheme) plist += "<key>PlendaWidgetURLScheme</key><string>" + *scheme + "</string>\n";
-  return plist + "</dict></plist>\n";
-}
-
-std::filesystem::path installExtension(const std::filesystem::path& dir, const std::optional<std::string>& infoPlist) {
-  namespace fs = std::filesystem;
-  const fs::path source = PLENDA_APPEX_DIR;
-  const fs::path appex = dir / "Plenda.app/Contents/PlugIns/PlendaWidgets.appex";
-  fs::create_directories(appex / "Contents/MacOS");
-  fs::copy_file(source / "Contents/MacOS/PlendaWidgets", appex / "Contents/MacOS/PlendaWidgets");
-  if (infoPlist) {
-    writeFile(appex / "Contents/Info.plist", *infoPlist);
-  } else {
-    fs::copy_file(source / "Contents/Info.plist", appex / "Contents/Info.plist");
+ForeignFileLock::ForeignFileLock(const std::filesystem::path& file) {
+  int ready[2];
+  int hold[2];
+  if (::pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  if (::pipe2(hold, O_CLOEXEC) != 0) {
+    ::close(ready[0]);
+    ::close(ready[1]);
+    throw std::runtime_error("pipe");
   }
-  return appex / "Contents/MacOS/PlendaWidgets";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls from here: the parent may have threads.
+    ::close(ready[0]);
+    ::close(hold[1]);
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+    if (::write(ready[1], "l", 1) != 1) ::_exit(1);
+    char byte = 0;
+    while (::read(hold[0], &byte, 1) != 0) {
+    }
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(hold[0]);
+  char byte = 0;
+  ssize_t got = -1;
+  if (pid > 0) {
+    do {
+      got = ::read(ready[0], &byte, 1);
+    } while (got < 0 && errno == EINTR);
+  }
+  ::close(ready[0]);
+  pid_ = pid;
+  hold_ = hold[1];
+  if (got != 1) {
+    release();
+    throw std::runtime_error("the lock file cannot be locked by another process: " + file.string());
+  }
 }
 
-void installStandInHost(const std::filesystem::path& dir, const std::string& script) {
-  namespace fs = std::filesystem;
-  const fs::path app = dir / "Plenda.app";
-  fs::create_directories(app / "Contents/MacOS");
-  fs::copy_file(fs::path(PLENDA_STAND_IN_HOST_APP) / "Contents/MacOS/Plenda", app / "Contents/MacOS/Plenda",
-                fs::copy_options::overwrite_existing);
-  writeFile(app / "Contents/Resources/stand-in-host.json", script);
+ForeignFileLock::~ForeignFileLock() {
+  release();
 }
 
-void installBrokenHost(const std::filesystem::path& dir) {
-  namespace fs = std::filesystem;
-  const fs::path executable = dir / "Plenda.app/Contents/MacOS/Plenda";
-  writeFile(executable, "not a program\n");
-  fs::permissions(executable, fs::perms::owner_read | fs::perms::owner_write);
+void ForeignFileLock::release() {
+  if (hold_ >= 0) ::close(std::exchange(hold_, -1));
+  const pid_t pid = std::exchange(pid_, -1);
+  if (pid > 0) {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds) {

@@ -15,13 +15,25 @@ struct ProcessResult {
   std::string err;
 };
 
+// Where a started program's standard output goes: into ProcessResult::out
+// (captured), into a file (such as /dev/full), or nowhere (closed).
+struct StandardOutput {
+  static StandardOutput captured() { return {}; }
+  static StandardOutput into(std::filesystem::path file) { return {std::move(file), false}; }
+  static StandardOutput closed() { return {{}, true}; }
+
+  std::optional<std::filesystem::path> file;
+  bool isClosed = false;
+};
+
 // A program started (no shell) with the current environment plus
 // `environment` (an empty value unsets a variable), fed nothing on standard
-// input, its output captured.
+// input, its output captured unless `output` says otherwise.
 class RunningProcess {
  public:
   RunningProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                 const std::map<std::string, std::string>& environment = {});
+                 const std::map<std::string, std::string>& environment = {},
+                 const StandardOutput& output = StandardOutput::captured());
   ~RunningProcess();  // kills and reaps a process that was not waited for
   RunningProcess(const RunningProcess&) = delete;
   RunningProcess& operator=(const RunningProcess&) = delete;
@@ -39,30 +51,32 @@ class RunningProcess {
 };
 
 // Starts a program as RunningProcess does and waits for it to end.
-ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& environment = {});
+ProcessResult runProcess(const std::filesystem::path& program,
+                         const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& environment = {},
+                         const StandardOutput& output = StandardOutput::captured());
 
-// Copies the built extension bundle (its Info.plist optionally replaced) into
-// "<dir>/Plenda.app/Contents/PlugIns/PlendaWidgets.appex" and returns the
-// path of the copied executable.
-std::filesystem::path installExtension(const std::filesystem::path& dir,
-                                       const std::optional<std::string>& infoPlist = std::nullopt);
+// An exclusive advisory lock (flock) on a file, taken by a child process and
+// held until release() or until the value goes away, as another process of
+// the extension holds a lock file (or one that was stopped while holding it).
+// The file is made owner-only when missing.
+class ForeignFileLock {
+ public:
+  explicit ForeignFileLock(const std::filesystem::path& file);
+  ~ForeignFileLock();
+  ForeignFileLock(const ForeignFileLock&) = delete;
+  ForeignFileLock& operator=(const ForeignFileLock&) = delete;
 
-// Puts the stand-in host application (tests/host) in as the executable of
-// "<dir>/Plenda.app", the bundle that installExtension fills, with `script`
-// as what it should answer.
-void installStandInHost(const std::filesystem::path& dir, const std::string& script);
+  // Ends the child; its lock is gone when this returns.
+  void release();
 
-// A host application that cannot be started: its executable is there but
-// may not be run.
-void installBrokenHost(const std::filesystem::path& dir);
+ private:
+  int pid_ = -1;
+  int hold_ = -1;  // the child holds the lock until this pipe closes
+};
 
 // Polls (every 10 ms, real time) until the condition holds or the timeout
 // passes; whether it held.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 10000);
-
-// An Info.plist for the extension with the given settings; absent ones are left out.
-std::string extensionInfoPlist(const std::optional<std::string>& groupID, const std::optional<std::string>& scheme,
-                               bool withEntry = true);
 
 }  // namespace plenda::testing

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/ui/environment_geometry_reader.h"
 #include "platform/ui/geometry_reader.h"
 #include "platform/ui/image.h"
 #include "platform/ui/shape.h"
@@ -223,6 +224,28 @@ TEST(Layout, GeometryReaderTakesWhatItIsOfferedAndPlacesContentTopLeading) {
   const auto ideal =
       layOut(ui::GeometryReader([](ui::Size) { return ui::EmptyView(); }).fixedSize(), {100, 100});
   EXPECT_EQ(nodesOfKind(ideal.root, NodeKind::geometryReader).at(0)->frame, (Rect{45, 45, 10, 10}));
+}
+
+TEST(Layout, EnvironmentGeometryReaderBuildsOncePerPlacementFromSizeAndEnvironment) {
+  int builds = 0;
+  std::optional<ui::Color> seenForeground;
+  ui::Size seen{-1, -1};
+  const auto reader =
+      ui::EnvironmentGeometryReader([&](ui::Size size, const ui::EnvironmentValues& environment) {
+        ++builds;
+        seen = size;
+        seenForeground = environment.foregroundStyle;
+        return View(Color::black()).frame(ui::FixedFrame{.width = size.width / 2, .height = 10});
+      });
+  // Nested stacks measure the reader many times; it builds only when placed.
+  const auto layout = layOut(ui::VStack(ui::HorizontalAlignment::leading, 8,
+                                        {text("title"), ui::HStack({reader, text("side")})})
+                                 .foregroundStyle(Color::white()),
+                             {100, 100});
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(seen, (ui::Size{100 - 8 - 20, 80}));
+  EXPECT_EQ(seenForeground, Color::white());
+  EXPECT_EQ(colorFrames(layout), (std::vector<Rect>{{0, 20, 36, 10}}));
 }
 
 TEST(Layout, ZStackIsAsLargeAsItsLargestChildAndAlignsTheRest) {

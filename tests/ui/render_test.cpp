@@ -340,3 +340,39 @@ TEST_F(Rendering, RenderWidgetLaysOutAndWritesInOneStep) {
 }
 
 }  // namespace
+
+TEST_F(Rendering, AStrikeLineCrossesTheMiddleOfItsTextAtTwoTimes) {
+  // Between two letters only the line has ink: a thin line in the colour it
+  // was given, across the middle half of the letters' height (Pango's own
+  // line sits near the baseline in a picture drawn at twice the size).
+  const auto layout = layOut(ui::Text("l      l")
+                                 .strikethrough(true, ui::Color::sRGB(1, 0, 0))
+                                 .font(ui::Font::system(20))
+                                 .foregroundStyle(ui::Color::black())
+                                 .containerBackground(ui::Color::white()),
+                             {200, 100});
+  const auto& text = plenda::testing::textNode(layout.root, "l      l");
+  const Picture picture(ui::renderPNG(layout));
+  ASSERT_TRUE(picture.ok());
+  const auto inkRows = [&](double minX, double maxX) {
+    std::pair<double, double> rows{-1, -1};
+    for (double y = text.frame.minY(); y < text.frame.maxY(); y += 0.5) {
+      for (double x = minX; x < maxX; x += 0.5) {
+        if (pixelAt(picture, {x, y})[1] > 0x80) continue;  // no ink
+        if (rows.first < 0) rows.first = y;
+        rows.second = y;
+      }
+    }
+    return rows;
+  };
+  const auto [top, bottom] = inkRows(text.frame.minX(), text.frame.minX() + 5);  // the first l
+  const auto [first, last] = inkRows(text.frame.midX() - 1, text.frame.midX() + 1);
+  ASSERT_GE(top, 0);
+  ASSERT_GE(first, 0);
+  EXPECT_GT(pixelAt(picture, {text.frame.midX(), first})[0], 0x80);  // red, not the text's black
+  EXPECT_LT(last - first, 2.5);                                      // a line, not a block
+  const double middle = (first + last) / 2;
+  const double quarter = (bottom - top) / 4;
+  EXPECT_GT(middle, top + quarter);
+  EXPECT_LT(middle, bottom - quarter);
+}

@@ -5,8 +5,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/scoped_environment.h"
@@ -19,6 +24,22 @@ using platform::widgetkit::WidgetCenter;
 using plenda::testing::ScopedEnvironment;
 using plenda::testing::TemporaryDirectory;
 using plenda::testing::UnixListener;
+
+// A reload is fire-and-forget: whatever the service does, the call returns
+// at once. It runs on a thread of its own here, so that a call that hangs
+// fails the test within the bound instead of holding it up (that thread is
+// then left behind; the test process ends with it).
+bool returnsWithin(std::chrono::milliseconds bound, std::function<void()> call) {
+  auto returned = std::make_shared<std::promise<void>>();
+  auto future = returned->get_future();
+  std::thread([call = std::move(call), returned] {
+    call();
+    returned->set_value();
+  }).detach();
+  return future.wait_for(bound) == std::future_status::ready;
+}
+
+constexpr std::chrono::seconds kBound(2);
 
 class WidgetCenterTest : public ::testing::Test {
  protected:
@@ -48,7 +69,7 @@ TEST_F(WidgetCenterTest, AKindThatIsNotOneWordIsNotSent) {
 TEST_F(WidgetCenterTest, WithoutAListeningServiceARequestIsDroppedQuietly) {
   // Nothing at the path, a stale socket file nobody listens on, a path that
   // does not fit a socket address, and no configured path at all.
-  WidgetCenter::shared().reloadAllTimelines();
+  EXPECT_TRUE(returnsWithin(kBound, [] { WidgetCenter::shared().reloadAllTimelines(); }));
 
   const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
@@ -56,14 +77,14 @@ TEST_F(WidgetCenterTest, WithoutAListeningServiceARequestIsDroppedQuietly) {
   const auto path = (dir / "widgets.sock").string();
   std::memcpy(address.sun_path, path.data(), path.size());
   ASSERT_EQ(::bind(stale, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-  WidgetCenter::shared().reloadTimelines("DayPlenda");
+  EXPECT_TRUE(returnsWithin(kBound, [] { WidgetCenter::shared().reloadTimelines("DayPlenda"); }));
   ::close(stale);
 
   env.set("PLATFORM_WIDGET_CENTER_SOCKET", "/tmp/" + std::string(200, 'x'));
-  WidgetCenter::shared().reloadAllTimelines();
+  EXPECT_TRUE(returnsWithin(kBound, [] { WidgetCenter::shared().reloadAllTimelines(); }));
   env.unset("PLATFORM_WIDGET_CENTER_SOCKET");
   env.unset("XDG_RUNTIME_DIR");
-  WidgetCenter::shared().reloadAllTimelines();
+  EXPECT_TRUE(returnsWithin(kBound, [] { WidgetCenter::shared().reloadAllTimelines(); }));
 }
 
 TEST_F(WidgetCenterTest, AServiceThatCannotTakeTheConnectionDoesNotHoldTheCallerUp) {
@@ -78,7 +99,8 @@ TEST_F(WidgetCenterTest, AServiceThatCannotTakeTheConnectionDoesNotHoldTheCaller
     waiting.push_back(fd);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) break;
   }
-  WidgetCenter::shared().reloadAllTimelines();  // returns instead of waiting for room
+  // Returns instead of waiting for room.
+  EXPECT_TRUE(returnsWithin(kBound, [] { WidgetCenter::shared().reloadAllTimelines(); }));
   for (const int fd : waiting) ::close(fd);
 }
 

@@ -98,6 +98,22 @@ struct SampleIntent {
   }
 };
 
+// A configuration intent that no widget uses, with a summary for every family.
+struct LooseIntent {
+  static constexpr std::string_view name = "LooseIntent";
+  static constexpr std::string_view title = "独立设置";
+  std::optional<Mode> mode = Mode::month;
+
+  static const std::vector<platform::intents::ConfigurationParameter<LooseIntent>>& parameters() {
+    static const std::vector<platform::intents::ConfigurationParameter<LooseIntent>> kParameters{
+        platform::intents::enumParameter("mode", "模式", std::optional(Mode::month),
+                                         &LooseIntent::mode),
+    };
+    return kParameters;
+  }
+  platform::intents::ParameterSummary parameterSummary() const { return {"${mode}", {}}; }
+};
+
 struct SampleEntry {
   double date = 0;
   std::string note;
@@ -333,6 +349,38 @@ TEST(ConfigurationRequests, DescribeTheIntentAndItsSummaryForAFamily) {
                                                                      {"configuration", "Sample", "extra"}}) {
     EXPECT_EQ(request(arguments).status, 64);
   }
+}
+
+TEST(ConfigurationRequests, DescribeAnIntentThatNoWidgetUses) {
+  const auto ask = [](const std::vector<std::string>& arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status =
+        WidgetBundle::run(widgets(), {}, arguments, out, err, platform::foundation::TaskContext{},
+                          {platform::intents::describeConfigurationIntent<sample::LooseIntent>()});
+    return Answer{status, out.str(), err.str()};
+  };
+  const auto answer = ask({"configuration", "LooseIntent"});
+  ASSERT_EQ(answer.status, 0) << answer.err;
+  EXPECT_EQ(answer.out,
+            "{\"initial\":{\"mode\":\"month\"},\"intent\":\"LooseIntent\",\"parameters\":["
+            "{\"default\":\"month\",\"name\":\"mode\",\"title\":\"模式\",\"type\":\"enum\","
+            "\"typeDisplayName\":"
+            "\"模式\",\"values\":[{\"title\":\"月视图\",\"value\":\"month\"},{\"title\":\"单周\","
+            "\"value\":\"week\"}]}],"
+            "\"summary\":{\"parameters\":[],\"text\":\"${mode}\"},\"title\":\"独立设置\"}\n");
+  const auto given = ask({"configuration", "LooseIntent", "--configuration", "{\"mode\":null}"});
+  ASSERT_EQ(given.status, 0) << given.err;
+  EXPECT_EQ(dump(*given.json().find("configuration")), "{}");
+  // Widgets are still found by kind; an intent is no kind of its own.
+  EXPECT_EQ(ask({"configuration", "Sample"}).status, 0);
+  for (const auto& arguments : std::vector<std::vector<std::string>>{
+           {"configuration", "LooseIntent", "--family", "large"},
+           {"configuration", "LooseIntent", "--configuration", "{\"mode\":\"year\"}"},
+           {"timeline", "--kind", "LooseIntent", "--family", "large"}}) {
+    EXPECT_EQ(ask(arguments).status, 64) << arguments.back();
+  }
+  EXPECT_EQ(request({"configuration", "LooseIntent"}).status, 64);  // not registered there
 }
 
 TEST(EntitiesRequests, AskTheQueriesOfTheConfigurations) {

@@ -4,19 +4,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace plenda {
 
 // Largest record written and largest command result or list hint read.
 inline constexpr std::size_t kMaxContainerFileBytes = 8192;
-
-// The lowercase hexadecimal SHA-256 digest of the key's UTF-8 bytes: 64
-// characters. State files are named by it plus ".json".
-std::string sha256Hex(std::string_view key);
-
-// Closes a file descriptor and drops whatever error the close reports.
-void closeQuietly(int fileDescriptor) noexcept;
 
 // The bytes (0 to 8192 of them) of a small regular file, or nothing on any
 // failure: missing, a symbolic link (the file itself or the folder that holds

@@ -1,3 +1,4 @@
+#include "platform/foundation/sha256.h"
 #include "platform/foundation/unicode_text.h"
 #include "widgets/channel/container_files.h"
 #include "widgets/channel/widget_command_transport.h"
@@ -10,7 +11,8 @@ void WidgetCommandTransport::requestList(std::string_view id, std::string_view a
   if (id.empty() || id.size() > kMaxListIdBytes || platform::foundation::containsControlOrFormatCharacter(id)) {
     throw WidgetCommandError::staleAction();
   }
-  const auto fileName = sha256Hex(std::string(accountKey) + std::string(id)) + ".json";
+  const auto fileName =
+      platform::foundation::sha256Hex(std::string(accountKey) + std::string(id)) + ".json";
   const auto file = containerURL() / "list-selections" / fileName;
   const auto now = millisecondsSince1970(clock.now());
   if (!now) throw WidgetCommandError::writeFailed();

@@ -7,12 +7,8 @@ namespace {
 
 using platform::foundation::JSONValue;
 
-// Nesting that a standard JSON decoder accepts; results and hints are flat,
-// so only unknown members can nest at all.
-constexpr std::size_t kDecodeDepth = 512;
-
 std::optional<JSONValue::Object> decodeObject(std::string_view bytes) {
-  auto document = JSONValue::parse(bytes, kDecodeDepth);
+  auto document = JSONValue::parse(bytes);
   if (!document || document->object() == nullptr) return std::nullopt;
   return std::move(*document->object());
 }

@@ -1,21 +1,17 @@
 #include "widgets/core/snapshot_decoder.h"
 
-#include <nlohmann/json.hpp>
 #include <simdjson.h>
 
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <string>
+
+#include "platform/foundation/json_document.h"
 
 namespace plenda {
 namespace {
 
-// The decoder walks a parsed document through a small value adapter, so the
-// same record rules run over simdjson's DOM (the fast path) and over
-// nlohmann's tree (for the rare document whose numbers simdjson refuses,
-// such as an integer wider than 64 bits, which JSON allows).
-
+// The record rules walk simdjson's DOM through this small value adapter.
 struct SimdValue {
   simdjson::dom::element element;
 
@@ -52,56 +48,6 @@ struct SimdValue {
     simdjson::dom::array array;
     return element.get_array().get(array) == simdjson::SUCCESS ? array.size() : 0;
   }
-};
-
-struct TreeValue {
-  const nlohmann::json* node;
-
-  bool isNull() const { return node->is_null(); }
-  bool string(std::string& out) const {
-    if (!node->is_string()) return false;
-    out = node->get_ref<const std::string&>();
-    return true;
-  }
-  bool integer(std::int64_t& out) const {
-    if (node->is_number_unsigned()) {
-      const auto value = node->get<std::uint64_t>();
-      if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
-      out = static_cast<std::int64_t>(value);
-      return true;
-    }
-    if (!node->is_number_integer()) return false;
-    out = node->get<std::int64_t>();
-    return true;
-  }
-  bool number(double& out) const {
-    if (!node->is_number()) return false;
-    out = node->get<double>();
-    return true;
-  }
-  bool boolean(bool& out) const {
-    if (!node->is_boolean()) return false;
-    out = node->get<bool>();
-    return true;
-  }
-  bool isArray() const { return node->is_array(); }
-  template <class Visit>
-  bool forEachField(Visit&& visit) const {
-    if (!node->is_object()) return false;
-    for (const auto& [key, value] : node->items()) {
-      if (!visit(std::string_view(key), TreeValue{&value})) return false;
-    }
-    return true;
-  }
-  template <class Visit>
-  bool forEachElement(Visit&& visit) const {
-    if (!node->is_array()) return false;
-    for (const auto& child : *node) {
-      if (!visit(TreeValue{&child})) return false;
-    }
-    return true;
-  }
-  std::size_t arraySize() const { return node->is_array() ? node->size() : 0; }
 };
 
 // Key comparison with the literal's length known at compile time, so the
@@ -361,37 +307,27 @@ bool decodeSnapshot(const V& value, WidgetSnapshot& snapshot) {
   return ok && seen.complete();
 }
 
-std::optional<WidgetSnapshot> decodeTree(std::string_view bytes) {
-  // Only reached for documents that are valid UTF-8 JSON apart from numbers
-  // simdjson cannot hold; nlohmann keeps such numbers as doubles. Its parser
-  // is iterative, so nesting cannot exhaust the stack.
-  auto tree = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
-  if (tree.is_discarded()) return std::nullopt;
-  WidgetSnapshot snapshot;
-  if (!decodeSnapshot(TreeValue{&tree}, snapshot)) return std::nullopt;
-  return snapshot;
-}
-
-}  // namespace
-
-std::size_t snapshotDecodePadding() { return simdjson::SIMDJSON_PADDING; }
-
-std::optional<WidgetSnapshot> decodeWidgetSnapshotPadded(const char* data, std::size_t length) {
+std::optional<WidgetSnapshot> decode(std::string_view bytes, bool padded) {
   simdjson::dom::parser parser;
   simdjson::dom::element root;
-  const auto error = parser.parse(data, length, /*realloc_if_needed=*/false).get(root);
-  if (error == simdjson::NUMBER_ERROR) {
-    return decodeTree(std::string_view(data, length));
-  }
-  if (error != simdjson::SUCCESS) return std::nullopt;
+  if (!platform::foundation::parseJSONDocument(parser, bytes, padded, root)) return std::nullopt;
   WidgetSnapshot snapshot;
   if (!decodeSnapshot(SimdValue{root}, snapshot)) return std::nullopt;
   return snapshot;
 }
 
+}  // namespace
+
+std::size_t snapshotDecodePadding() {
+  return platform::foundation::jsonPadding();
+}
+
+std::optional<WidgetSnapshot> decodeWidgetSnapshotPadded(const char* data, std::size_t length) {
+  return decode(std::string_view(data, length), /*padded=*/true);
+}
+
 std::optional<WidgetSnapshot> decodeWidgetSnapshot(std::string_view bytes) {
-  const simdjson::padded_string padded(bytes);
-  return decodeWidgetSnapshotPadded(padded.data(), padded.size());
+  return decode(bytes, /*padded=*/false);
 }
 
 }  // namespace plenda

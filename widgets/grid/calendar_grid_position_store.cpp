@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "widgets/channel/container_files.h"
+#include "platform/foundation/sha256.h"
 #include "widgets/channel/widget_command_error.h"
 #include "widgets/grid/grid_calendar.h"
 #include "widgets/lists/calendar_state.h"
@@ -20,7 +20,8 @@ std::filesystem::path positionFile(std::string_view viewID, std::string_view lay
   key += layout;
   key += ':';
   key += accountKey;
-  return container / CalendarGridPositionStore::kFolder / (sha256Hex(key) + ".json");
+  return container / CalendarGridPositionStore::kFolder /
+         (platform::foundation::sha256Hex(key) + ".json");
 }
 
 }  // namespace
@@ -35,12 +36,14 @@ platform::foundation::ProcessLock& CalendarGridPositionStore::unifiedUpdateLock(
 
 void CalendarGridPositionStore::lockContainer(platform::foundation::ProcessLock::Holder& holder,
                                               const std::filesystem::path& container,
-                                              const char* lockFile) {
+                                              const char* lockFile,
+                                              const platform::foundation::TaskContext& task) {
   try {
-    holder.lockFile(container / lockFile);
+    holder.lockFile(container / lockFile, task);
   } catch (const std::system_error&) {
     // Without the lock the read, check and write could interleave with
-    // another process's; writing nothing is the safe answer.
+    // another process's (one that holds it for ever, stopped mid-write, may
+    // not hold this one up either); writing nothing is the safe answer.
     throw WidgetCommandError::writeFailed();
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/process_lock.h"
+#include "platform/foundation/task_context.h"
 #include "platform/widgetkit/widget_family.h"
 #include "widgets/core/widget_snapshot.h"
 #include "widgets/grid/calendar_grid_mode.h"
@@ -32,7 +33,9 @@ struct CalendarGridPositionStore {
   // positions; unifiedUpdateLock those of all unified positions and
   // configuration adoptions. Each is a process-wide mutex plus an exclusive
   // file lock, so that extension processes running at once take turns too.
-  // Nothing holds both.
+  // Nothing holds both. A lock file that another process keeps locked past
+  // the lock's time budget ends the wait as a failed write; so does the
+  // task's cancellation, with CancellationError.
   static platform::foundation::ProcessLock& weekUpdateLock();
   static platform::foundation::ProcessLock& unifiedUpdateLock();
 
@@ -99,14 +102,17 @@ struct CalendarGridPositionStore {
   // Applies one navigation operation to a per-mode position, but only when
   // every text the button carries still describes the stored state. Throws
   // CalendarGridError (unavailable; stalePosition, after which nothing has
-  // changed), the container's and the write's WidgetCommandError, or a
-  // std::system_error when a month position cannot be removed.
+  // changed), the container's and the write's WidgetCommandError (the lock
+  // not taken in time included), a std::system_error when a month position
+  // cannot be removed, or CancellationError when the task is cancelled while
+  // it waits for the lock.
   static void update(std::string_view accountKey, std::string_view viewID, CalendarGridMode mode,
                      std::string_view generationMonth, std::string_view currentMonth,
                      std::string_view timeZone, std::string_view sourcePosition,
                      std::string_view operation, std::string_view value,
                      const WidgetSnapshot& snapshot, double now,
-                     const std::optional<std::filesystem::path>& container = std::nullopt);
+                     const std::optional<std::filesystem::path>& container = std::nullopt,
+                     const platform::foundation::TaskContext& task = {});
 
   // ---- Unified positions
 
@@ -122,21 +128,26 @@ struct CalendarGridPositionStore {
   // leaves it when its mode is already the configured one, re-anchors it
   // when the mode changed. A run that started (configurationStartedAt)
   // before another run last applied its configuration gives up. Returns the
-  // position in force. Throws CalendarGridError, or the container's and the
-  // write's WidgetCommandError.
+  // position in force. Throws CalendarGridError, the container's and the
+  // write's WidgetCommandError (the lock not taken in time included), or
+  // CancellationError when the task is cancelled while it waits for the lock.
   static CalendarGridPosition adoptUnifiedConfiguration(
       std::string_view viewID, CalendarGridMode mode, platform::widgetkit::WidgetFamily family,
       const WidgetSnapshot& snapshot, double now, std::optional<double> configurationStartedAt,
-      const std::optional<std::filesystem::path>& container = std::nullopt);
+      const std::optional<std::filesystem::path>& container = std::nullopt,
+      const platform::foundation::TaskContext& task = {});
 
   // Medium, large or extra large: the families that have unified positions.
   static bool isUnifiedFamily(platform::widgetkit::WidgetFamily family);
   // Whether a family may show a mode: medium shows only week.
   static bool familyAllows(platform::widgetkit::WidgetFamily family, CalendarGridMode mode);
   // Takes the file lock of a held update lock in the container. Throws
-  // WidgetCommandError::writeFailed when the lock file cannot be used.
+  // WidgetCommandError::writeFailed when the lock file cannot be used or
+  // stays locked past the lock's budget, CancellationError when the task is
+  // cancelled meanwhile.
   static void lockContainer(platform::foundation::ProcessLock::Holder& holder,
-                            const std::filesystem::path& container, const char* lockFile);
+                            const std::filesystem::path& container, const char* lockFile,
+                            const platform::foundation::TaskContext& task);
 };
 
 }  // namespace plenda

@@ -11,7 +11,6 @@
 #include "widgets/grid/calendar_grid_position_store.h"
 #include "widgets/grid/grid_calendar.h"
 #include "widgets/lists/calendar_state.h"
-#include "widgets/lists/calendar_view_entity.h"
 
 namespace plenda {
 namespace {
@@ -47,7 +46,7 @@ std::optional<CalendarGridPosition> perModePosition(std::string_view viewID, Cal
 std::optional<CalendarGridPosition> CalendarGridPositionStore::position(
     std::string_view viewID, CalendarGridMode mode, const WidgetSnapshot& snapshot, double now,
     const std::optional<std::filesystem::path>& container) {
-  if (!isCanonicalUUID(viewID)) return std::nullopt;
+  if (!platform::foundation::isCanonicalUUID(viewID)) return std::nullopt;
   if (!calendarStateUsable(snapshot, now)) return std::nullopt;
   const auto directory = calendarStateContainer(container);
   if (!directory) return std::nullopt;
@@ -60,14 +59,15 @@ void CalendarGridPositionStore::update(std::string_view accountKey, std::string_
                                        std::string_view sourcePosition, std::string_view operation,
                                        std::string_view value, const WidgetSnapshot& snapshot,
                                        double now,
-                                       const std::optional<std::filesystem::path>& container) {
+                                       const std::optional<std::filesystem::path>& container,
+                                       const platform::foundation::TaskContext& task) {
   // Week and fortnight positions are read, checked and written under the
   // lock, so a second tap with the same token sees the first one's new
   // revision. Month positions have no revision to protect.
   std::optional<platform::foundation::ProcessLock::Holder> lock;
   if (mode != CalendarGridMode::month) lock.emplace(weekUpdateLock());
 
-  if (!isCanonicalUUID(viewID) || accountKey != snapshot.accountKey ||
+  if (!platform::foundation::isCanonicalUUID(viewID) || accountKey != snapshot.accountKey ||
       timeZone != snapshot.timeZone || !calendarStateUsable(snapshot, now)) {
     throw CalendarGridError::unavailable();
   }
@@ -77,7 +77,7 @@ void CalendarGridPositionStore::update(std::string_view accountKey, std::string_
     throw CalendarGridError::stalePosition();
   }
   const auto directory = container ? *container : WidgetCommandTransport::containerURL();
-  if (lock) lockContainer(*lock, directory, kWeekLockFile);
+  if (lock) lockContainer(*lock, directory, kWeekLockFile, task);
 
   const auto stored = perModePosition(viewID, mode, grid, now, directory);
   std::string anchor;

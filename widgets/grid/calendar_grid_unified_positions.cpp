@@ -10,7 +10,6 @@
 #include "widgets/grid/calendar_grid_position_store.h"
 #include "widgets/grid/grid_calendar.h"
 #include "widgets/lists/calendar_state.h"
-#include "widgets/lists/calendar_view_entity.h"
 
 namespace plenda {
 namespace {
@@ -49,7 +48,7 @@ bool pathExists(const std::filesystem::path& file) {
 std::optional<CalendarGridPosition> CalendarGridPositionStore::validatedUnifiedPosition(
     std::string_view viewID, std::optional<CalendarGridMode> mode, const WidgetSnapshot& snapshot,
     double now, const std::filesystem::path& file) {
-  if (!isCanonicalUUID(viewID)) return std::nullopt;
+  if (!platform::foundation::isCanonicalUUID(viewID)) return std::nullopt;
   if (!calendarStateUsable(snapshot, now)) return std::nullopt;
   return unifiedPosition(viewID, mode, GridCalendar(snapshot), now, file);
 }
@@ -57,16 +56,18 @@ std::optional<CalendarGridPosition> CalendarGridPositionStore::validatedUnifiedP
 CalendarGridPosition CalendarGridPositionStore::adoptUnifiedConfiguration(
     std::string_view viewID, CalendarGridMode mode, platform::widgetkit::WidgetFamily family,
     const WidgetSnapshot& snapshot, double now, std::optional<double> configurationStartedAt,
-    const std::optional<std::filesystem::path>& container) {
+    const std::optional<std::filesystem::path>& container,
+    const platform::foundation::TaskContext& task) {
   const double start = configurationStartedAt.value_or(now);
   platform::foundation::ProcessLock::Holder lock(unifiedUpdateLock());
 
-  if (!isCanonicalUUID(viewID) || !isUnifiedFamily(family) || !familyAllows(family, mode) ||
-      !(std::isfinite(start) && start <= now + 60) || !calendarStateUsable(snapshot, now)) {
+  if (!platform::foundation::isCanonicalUUID(viewID) || !isUnifiedFamily(family) ||
+      !familyAllows(family, mode) || !(std::isfinite(start) && start <= now + 60) ||
+      !calendarStateUsable(snapshot, now)) {
     throw CalendarGridError::unavailable();
   }
   const auto directory = container ? *container : WidgetCommandTransport::containerURL();
-  lockContainer(lock, directory, kUnifiedLockFile);
+  lockContainer(lock, directory, kUnifiedLockFile, task);
 
   const GridCalendar grid(snapshot);
   const auto file = unifiedLocation(viewID, snapshot.accountKey, family, directory);

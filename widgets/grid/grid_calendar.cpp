@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "platform/foundation/uuid.h"
 #include "widgets/grid/calendar_grid_error.h"
 #include "widgets/lists/calendar_state.h"
-#include "widgets/lists/calendar_view_entity.h"
 
 namespace plenda {
 namespace {
@@ -45,8 +45,14 @@ int visibleDayCount(CalendarGridMode mode) {
 }  // namespace
 
 GridCalendar::GridCalendar(const WidgetSnapshot& snapshot)
-    : snapshot_(snapshot), calendar_(snapshot.calendar()) {
-  for (const auto& day : snapshot.days) days_.insert(day.date);
+    : snapshot_(snapshot), calendar_(snapshot.calendar()) {}
+
+const std::unordered_set<std::string_view>& GridCalendar::days() const {
+  if (!days_) {
+    days_.emplace();
+    for (const auto& day : snapshot_.days) days_->insert(day.date);
+  }
+  return *days_;
 }
 
 std::string GridCalendar::key(double instant) const {
@@ -106,7 +112,7 @@ bool GridCalendar::validAnchor(std::string_view anchor, CalendarGridMode mode) c
   if (!start) return false;
   const auto period = periodStart(*start, mode);
   if (!period || key(*period) != anchor) return false;
-  if (days_.empty()) return false;
+  if (days().empty()) return false;
   if (mode == CalendarGridMode::month) {
     const auto parts = calendar_.components(*start);
     const auto length = calendar_.daysInMonth(*start);
@@ -172,7 +178,7 @@ bool matchesSnapshot(const CalendarGridPosition& record, std::string_view viewID
 }
 
 bool hasRevisionFields(const CalendarGridPosition& record, double now) {
-  if (!record.revision || !isCanonicalUUID(*record.revision)) return false;
+  if (!record.revision || !platform::foundation::isCanonicalUUID(*record.revision)) return false;
   if (!record.followsToday) return false;
   if (!record.configurationAppliedAt) return false;
   const double applied = *record.configurationAppliedAt;

@@ -18,7 +18,8 @@ namespace plenda {
 // operation so that its many date checks share one calendar. Days are
 // counted by date: every date it gives is the first instant of its day, so a
 // day whose midnight the zone skips does not move the days after it.
-// Holds a reference to the snapshot, which must outlive it.
+// Holds a reference to the snapshot, which must outlive it; one operation
+// (one thread) uses it.
 class GridCalendar {
  public:
   explicit GridCalendar(const WidgetSnapshot& snapshot);
@@ -42,7 +43,7 @@ class GridCalendar {
                                            CalendarGridMode mode) const;
 
   // Whether one of the snapshot's days has this date.
-  bool isSnapshotDay(std::string_view key) const { return days_.contains(key); }
+  bool isSnapshotDay(std::string_view key) const { return days().contains(key); }
   // Whether the key is that of one of the visible dates of the anchor.
   bool isVisibleDay(std::string_view key, std::string_view anchor, CalendarGridMode mode) const;
 
@@ -51,9 +52,13 @@ class GridCalendar {
   // roll over into the months around it (0 is the last of the month before).
   std::optional<double> dayStart(int year, int month, int day) const;
 
+  // The dates of the snapshot's days, gathered at the first question about
+  // them (the views make a calendar for each button and never ask).
+  const std::unordered_set<std::string_view>& days() const;
+
   const WidgetSnapshot& snapshot_;
   platform::foundation::Calendar calendar_;
-  std::unordered_set<std::string_view> days_;
+  mutable std::optional<std::unordered_set<std::string_view>> days_;
 };
 
 // The four navigation operations, exactly.

@@ -7,7 +7,6 @@
 #include "widgets/grid/calendar_grid_position_store.h"
 #include "widgets/grid/grid_calendar.h"
 #include "widgets/lists/calendar_state.h"
-#include "widgets/lists/calendar_view_entity.h"
 
 namespace plenda {
 namespace {
@@ -16,7 +15,8 @@ using Store = CalendarGridPositionStore;
 
 // The unified branch: the whole read, check and write under the unified lock.
 void moveUnifiedPosition(const SetCalendarGridPositionIntent& intent, CalendarGridMode mode,
-                         const WidgetSnapshot& snapshot, double now) {
+                         const WidgetSnapshot& snapshot, double now,
+                         const platform::foundation::TaskContext& context) {
   const auto& token = *intent.sourcePosition;
   const auto family = Store::unifiedFamily(token);
   if (!family) throw CalendarGridError::stalePosition();
@@ -24,7 +24,7 @@ void moveUnifiedPosition(const SetCalendarGridPositionIntent& intent, CalendarGr
   platform::foundation::ProcessLock::Holder lock(Store::unifiedUpdateLock());
   const auto& viewID = *intent.viewID;
   const auto& accountKey = *intent.accountKey;
-  if (!isCanonicalUUID(viewID) || !Store::isUnifiedFamily(*family) ||
+  if (!platform::foundation::isCanonicalUUID(viewID) || !Store::isUnifiedFamily(*family) ||
       !Store::familyAllows(*family, mode) || accountKey != snapshot.accountKey ||
       *intent.timeZone != snapshot.timeZone || !calendarStateUsable(snapshot, now)) {
     throw CalendarGridError::unavailable();
@@ -36,7 +36,7 @@ void moveUnifiedPosition(const SetCalendarGridPositionIntent& intent, CalendarGr
     throw CalendarGridError::stalePosition();
   }
   const auto directory = WidgetCommandTransport::containerURL();
-  Store::lockContainer(lock, directory, Store::kUnifiedLockFile);
+  Store::lockContainer(lock, directory, Store::kUnifiedLockFile, context);
 
   const auto file = Store::unifiedLocation(viewID, accountKey, *family, directory);
   const auto stored = Store::validatedUnifiedPosition(viewID, mode, snapshot, now, file);
@@ -72,12 +72,12 @@ platform::intents::IntentResult SetCalendarGridPositionIntent::perform(
     if (!snapshot) throw CalendarGridError::unavailable();
     const auto& token = *sourcePosition;
     if (token.starts_with("unified-v2:")) {
-      moveUnifiedPosition(*this, *parsedMode, *snapshot, now);
+      moveUnifiedPosition(*this, *parsedMode, *snapshot, now, context);
     } else if (token.starts_with("unified:")) {
       throw CalendarGridError::stalePosition();
     } else {
       Store::update(*accountKey, *viewID, *parsedMode, *generationMonth, *currentMonth, *timeZone,
-                    token, *operation, *value, *snapshot, now);
+                    token, *operation, *value, *snapshot, now, std::nullopt, context);
     }
   } catch (const CalendarGridError& error) {
     // A button drawn from data that is no longer current changes nothing,

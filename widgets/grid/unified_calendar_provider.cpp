@@ -66,15 +66,18 @@ CalendarGridEntry entryAt(double date, const std::optional<WidgetSnapshot>& snap
 // entries read the position again.
 std::optional<WidgetSnapshot> loadAndAdopt(const CalendarConfigurationIntent& configuration,
                                            const Resolved& resolved,
-                                           platform::foundation::TaskClock& clock) {
+                                           const platform::foundation::TaskContext& task) {
+  auto& clock = *task.clock;
   auto snapshot = WidgetSnapshotStore::load(clock.now());
   if (snapshot && configuration.view) {
     try {
       Store::adoptUnifiedConfiguration(configuration.view->id, resolved.mode, resolved.family,
-                                       *snapshot, clock.now(), resolved.start);
+                                       *snapshot, clock.now(), resolved.start, std::nullopt, task);
     } catch (const std::exception&) {
-      // An unusable snapshot, view or family, a later configuration run, or
-      // no container: the position stays as it is.
+      // An unusable snapshot, view or family, a later configuration run, no
+      // container, or a lock that another process kept past its budget or
+      // the request's cancellation: the position stays as it is, and the
+      // entries show it as it is.
     }
   }
   return snapshot;
@@ -137,7 +140,7 @@ CalendarGridEntry UnifiedCalendarProvider::snapshot(
   const auto resolved = resolve(configuration, context, clock.now());
   if (context.isPreview)
     return CalendarGridSample::entry(resolved.mode, resolved.showAddButton, resolved.start);
-  const auto snapshot = loadAndAdopt(configuration, resolved, clock);
+  const auto snapshot = loadAndAdopt(configuration, resolved, task);
   return entryAt(resolved.start, snapshot, validViewID(configuration), resolved.mode,
                  resolved.family, resolved.showAddButton);
 }
@@ -154,7 +157,7 @@ Timeline<CalendarGridEntry> UnifiedCalendarProvider::timeline(
     timeline.policy = TimelineReloadPolicy::never();
     return timeline;
   }
-  const auto snapshot = loadAndAdopt(configuration, resolved, clock);
+  const auto snapshot = loadAndAdopt(configuration, resolved, task);
   return timelineFrom(snapshot, validViewID(configuration), resolved.mode, resolved.family,
                       resolved.showAddButton, resolved.start);
 }

@@ -4,10 +4,10 @@
 #include <exception>
 #include <vector>
 
-#include "widgets/channel/container_files.h"
+#include "platform/foundation/sha256.h"
+#include "platform/foundation/uuid.h"
 #include "widgets/channel/widget_command_transport.h"
 #include "widgets/lists/calendar_state.h"
-#include "widgets/lists/calendar_view_entity.h"
 
 namespace plenda {
 namespace {
@@ -34,13 +34,13 @@ int digits(std::string_view text) {
 }  // namespace
 
 bool CalendarSelectionStore::validViewID(std::string_view viewID) {
-  return isCanonicalUUID(viewID);
+  return platform::foundation::isCanonicalUUID(viewID);
 }
 
 std::filesystem::path CalendarSelectionStore::location(std::string_view viewID, std::string_view accountKey,
                                                        const std::filesystem::path& container) {
   const auto key = lowercasedViewID(viewID) + ":" + std::string(accountKey);
-  return container / kFolder / (sha256Hex(key) + ".json");
+  return container / kFolder / (platform::foundation::sha256Hex(key) + ".json");
 }
 
 std::optional<CalendarDateSelection> CalendarSelectionStore::read(const std::filesystem::path& file) {

@@ -1,42 +1,13 @@
 #include "widgets/lists/calendar_state.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 
+#include "platform/foundation/bounded_read.h"
+#include "platform/foundation/sha256.h"
 #include "platform/foundation/time_zone.h"
 #include "widgets/channel/widget_command_transport.h"
 
 namespace plenda {
-namespace {
-
-// Owns a descriptor and closes it on every way out, ignoring the close's error.
-class QuietDescriptor {
- public:
-  explicit QuietDescriptor(int fd) : fd_(fd) {}
-  ~QuietDescriptor() {
-    if (fd_ >= 0) static_cast<void>(::close(fd_));
-  }
-  QuietDescriptor(const QuietDescriptor&) = delete;
-  QuietDescriptor& operator=(const QuietDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-}  // namespace
-
-bool isAccountKeyForm(std::string_view key) {
-  if (key.size() != 64) return false;
-  for (const char c : key) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
 
 std::string lowercasedViewID(std::string_view viewID) {
   std::string lower(viewID);
@@ -58,7 +29,7 @@ std::optional<std::filesystem::path> calendarStateContainer(const std::optional<
 bool calendarStateUsable(const WidgetSnapshot& snapshot, double now) {
   const double nowMs = now * 1000.0;
   if (snapshot.privacyState != "ready") return false;
-  if (!isAccountKeyForm(snapshot.accountKey)) return false;
+  if (!platform::foundation::isSHA256Hex(snapshot.accountKey)) return false;
   if (platform::foundation::deviceTimeZoneIdentifier() != snapshot.timeZone) return false;
   if (!std::isfinite(snapshot.generatedAt) || !std::isfinite(snapshot.validUntil)) return false;
   if (!(snapshot.generatedAt <= nowMs + 60000.0)) return false;
@@ -66,28 +37,13 @@ bool calendarStateUsable(const WidgetSnapshot& snapshot, double now) {
 }
 
 std::optional<std::string> readCalendarStateBytes(const std::filesystem::path& file) {
-  QuietDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-  if (descriptor.get() < 0) return std::nullopt;
-  struct stat status {};
-  if (::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  if (status.st_size < 0 || static_cast<std::size_t>(status.st_size) > kMaxCalendarStateFileBytes) {
-    return std::nullopt;
-  }
-  constexpr std::size_t kReadLimit = kMaxCalendarStateFileBytes + 1;
-  std::string bytes(kReadLimit, '\0');
-  std::size_t length = 0;
-  while (length < kReadLimit) {
-    const ssize_t got = ::read(descriptor.get(), bytes.data() + length, kReadLimit - length);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    length += static_cast<std::size_t>(got);
-  }
-  if (length == 0 || length > kMaxCalendarStateFileBytes) return std::nullopt;
-  bytes.resize(length);
-  return bytes;
+  using platform::foundation::SymbolicLinks;
+  const auto bytes =
+      platform::foundation::readRegularFile(file, {.maxBytes = kMaxCalendarStateFileBytes,
+                                                   .links = SymbolicLinks::refusedAtFile,
+                                                   .padding = 0});
+  if (!bytes || bytes->empty()) return std::nullopt;
+  return std::string(bytes->view());
 }
 
 }  // namespace plenda

@@ -13,10 +13,6 @@ namespace plenda {
 // Largest calendar state file that is read.
 inline constexpr std::size_t kMaxCalendarStateFileBytes = 4096;
 
-// An account key as calendar state files carry it: exactly 64 characters
-// of 0-9 and a-f.
-bool isAccountKeyForm(std::string_view key);
-
 // A view id as state files are keyed by it: ASCII letters in lower case
 // (a valid id holds no other letters).
 std::string lowercasedViewID(std::string_view viewID);

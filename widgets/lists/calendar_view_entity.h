@@ -34,9 +34,6 @@ struct CalendarViewEntity {
   friend bool operator==(const CalendarViewEntity&, const CalendarViewEntity&) = default;
 };
 
-// The canonical UUID text form of isValidID, for a present text.
-bool isCanonicalUUID(std::string_view text);
-
 // Keeps every valid stored id as it is (letter case too) and offers a fresh
 // identity as suggestion and default; reads no file.
 struct CalendarViewQuery {

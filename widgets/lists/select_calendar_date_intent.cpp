@@ -6,6 +6,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "platform/foundation/sha256.h"
 #include "platform/foundation/time_zone.h"
 #include "widgets/channel/widget_command_transport.h"
 #include "widgets/core/widget_snapshot_store.h"
@@ -28,11 +29,12 @@ platform::intents::IntentResult SelectCalendarDateIntent::perform(
 
   // The calendar state check, plus the button's account and zone against
   // the snapshot's, in this order.
-  const bool usable = CalendarSelectionStore::validViewID(view) && snapshot->privacyState == "ready" &&
-                      isAccountKeyForm(account) && snapshot->accountKey == account && snapshot->timeZone == zone &&
-                      platform::foundation::deviceTimeZoneIdentifier() == zone &&
-                      std::isfinite(snapshot->generatedAt) && std::isfinite(snapshot->validUntil) &&
-                      snapshot->generatedAt <= nowMs + 60000.0 && nowMs < snapshot->validUntil;
+  const bool usable =
+      CalendarSelectionStore::validViewID(view) && snapshot->privacyState == "ready" &&
+      platform::foundation::isSHA256Hex(account) && snapshot->accountKey == account &&
+      snapshot->timeZone == zone && platform::foundation::deviceTimeZoneIdentifier() == zone &&
+      std::isfinite(snapshot->generatedAt) && std::isfinite(snapshot->validUntil) &&
+      snapshot->generatedAt <= nowMs + 60000.0 && nowMs < snapshot->validUntil;
   if (!usable) throw CalendarSelectionError::unavailable();
   if (dayMonth != CalendarSelectionStore::monthKey(*snapshot, now)) throw CalendarSelectionError::staleDate();
   if (!CalendarSelectionStore::validDate(day, dayMonth, *snapshot)) throw CalendarSelectionError::staleDate();

@@ -39,6 +39,10 @@ void Release::operator()(PangoAttrList* handle) const noexcept {
   pango_attr_list_unref(handle);
 }
 
+void Release::operator()(PangoFontMetrics* handle) const noexcept {
+  pango_font_metrics_unref(handle);
+}
+
 void Release::operator()(char* handle) const noexcept {
   g_free(handle);
 }

@@ -14,6 +14,7 @@ typedef struct _PangoContext PangoContext;                  // NOLINT
 typedef struct _PangoLayout PangoLayout;                    // NOLINT
 typedef struct _PangoFontDescription PangoFontDescription;  // NOLINT
 typedef struct _PangoAttrList PangoAttrList;                // NOLINT
+typedef struct _PangoFontMetrics PangoFontMetrics;          // NOLINT
 
 namespace platform::ui::handles {
 
@@ -27,6 +28,7 @@ struct Release {
   void operator()(PangoLayout* handle) const noexcept;
   void operator()(PangoFontDescription* handle) const noexcept;
   void operator()(PangoAttrList* handle) const noexcept;
+  void operator()(PangoFontMetrics* handle) const noexcept;
   // A string GLib allocated (g_free).
   void operator()(char* handle) const noexcept;
 };

@@ -63,7 +63,7 @@ int pangoUnits(double points) {
 }
 
 void setUpLayout(PangoLayout* layout, const std::string& text, const Font& font,
-                 std::optional<double> wrapWidth, int maxLines, bool strikethrough) {
+                 std::optional<double> wrapWidth, int maxLines) {
   const handles::Owned<PangoFontDescription> description(pango_font_description_new());
   pango_font_description_set_family_static(description.get(), kFontFamily);
   pango_font_description_set_weight(description.get(), pangoWeight(font.weight));
@@ -74,7 +74,6 @@ void setUpLayout(PangoLayout* layout, const std::string& text, const Font& font,
   const handles::Owned<PangoAttrList> attributes(pango_attr_list_new());
   if (font.monospacedDigit)
     pango_attr_list_insert(attributes.get(), pango_attr_font_features_new("tnum 1"));
-  if (strikethrough) pango_attr_list_insert(attributes.get(), pango_attr_strikethrough_new(TRUE));
   pango_layout_set_attributes(layout, attributes.get());
 
   // Plain text only: never pango_layout_set_markup.
@@ -91,6 +90,21 @@ void setUpLayout(PangoLayout* layout, const std::string& text, const Font& font,
   } else {
     pango_layout_set_width(layout, -1);
   }
+}
+
+StrikeLine strikeLine(PangoLayout* layout) {
+  // Read in a context of its own: a layout drawn into a scaled Cairo context
+  // (pictures at 2x) reports metrics that put the line near the baseline,
+  // which is also where Pango's own strikethrough attribute draws it.
+  const handles::Owned<PangoContext> context(
+      pango_font_map_create_context(pango_cairo_font_map_get_default()));
+  configureContext(context.get());
+  const handles::Owned<PangoFontMetrics> metrics(
+      pango_context_get_metrics(context.get(), pango_layout_get_font_description(layout), nullptr));
+  return {static_cast<double>(pango_font_metrics_get_strikethrough_position(metrics.get())) /
+              PANGO_SCALE,
+          static_cast<double>(pango_font_metrics_get_strikethrough_thickness(metrics.get())) /
+              PANGO_SCALE};
 }
 
 }  // namespace platform::ui::pango_text

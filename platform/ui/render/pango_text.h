@@ -30,6 +30,14 @@ int pangoUnits(double points);
 // no wrapping) and limited to `maxLines` (0: none) with the last line cut at
 // its end.
 void setUpLayout(PangoLayout* layout, const std::string& text, const Font& font,
-                 std::optional<double> wrapWidth, int maxLines, bool strikethrough);
+                 std::optional<double> wrapWidth, int maxLines);
+
+// The strike line of text in the layout's font: its top above the baseline
+// and its thickness, in points.
+struct StrikeLine {
+  double position = 0;
+  double thickness = 0;
+};
+StrikeLine strikeLine(PangoLayout* layout);
 
 }  // namespace platform::ui::pango_text

@@ -75,8 +75,7 @@ TextMeasurement PangoTextMeasurer::measure(std::string_view text, const Font& fo
   PangoLayout* layout = owned.get();
   const std::string plain = pango_text::sanitizedText(text);
   pango_text::setUpLayout(layout, plain, font,
-                          wrapWidth ? std::optional<double>(key.wrap) : std::nullopt, maxLines,
-                          false);
+                          wrapWidth ? std::optional<double>(key.wrap) : std::nullopt, maxLines);
   const int count = pango_layout_get_line_count(layout);
   const int shown = maxLines > 0 ? std::min(count, maxLines) : count;
   int widest = 0;

@@ -23,6 +23,17 @@ void roundedBar(cairo_t* cr, const Rect& rect) {
   cairo_close_path(cr);
 }
 
+// The line through one shown line of text, `where` giving its start, top
+// and length (the height is the line's thickness).
+void drawStrikeLine(cairo_t* cr, const TextRun& run, const pango_text::StrikeLine& strike,
+                    const Rect& where) {
+  const RGBA color = run.strikethroughColor.value_or(run.color);
+  const handles::SavedState saved(cr);
+  cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+  cairo_rectangle(cr, where.x, where.y, where.width, strike.thickness);
+  cairo_fill(cr);
+}
+
 }  // namespace
 
 void drawText(cairo_t* cr, const TextRun& run) {
@@ -48,19 +59,9 @@ void drawText(cairo_t* cr, const TextRun& run) {
   pango_text::configureContext(pango_layout_get_context(layout));
   pango_layout_context_changed(layout);
   pango_text::setUpLayout(layout, pango_text::sanitizedText(run.text), run.font, run.frame.width,
-                          maxLines, run.strikethrough);
-  if (run.strikethrough && run.strikethroughColor) {
-    const handles::Owned<PangoAttrList> attributes(
-        pango_attr_list_copy(pango_layout_get_attributes(layout)));
-    const auto channel = [](double value) {
-      return static_cast<guint16>(std::lround(std::clamp(value, 0.0, 1.0) * 65535));
-    };
-    pango_attr_list_insert(attributes.get(), pango_attr_strikethrough_color_new(
-                                                 channel(run.strikethroughColor->red),
-                                                 channel(run.strikethroughColor->green),
-                                                 channel(run.strikethroughColor->blue)));
-    pango_layout_set_attributes(layout, attributes.get());
-  }
+                          maxLines);
+  std::optional<pango_text::StrikeLine> strike;
+  if (run.strikethrough) strike = pango_text::strikeLine(layout);
 
   cairo_set_source_rgba(cr, run.color.red, run.color.green, run.color.blue, run.color.alpha);
   const int count = std::min(pango_layout_get_line_count(layout), maxLines);
@@ -80,6 +81,7 @@ void drawText(cairo_t* cr, const TextRun& run) {
     const double baseline = top + (lineHeight - height) / 2 + ascent - 0.04 * run.font.size;
     cairo_move_to(cr, x, baseline);
     pango_cairo_show_layout_line(cr, line);
+    if (strike) drawStrikeLine(cr, run, *strike, {x, baseline - strike->position, width, 0});
   }
 }
 

@@ -2,17 +2,15 @@
 
 #include <cairo-svg.h>
 #include <cairo.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
+#include <filesystem>
 #include <new>
 #include <string_view>
+#include <system_error>
 
+#include "platform/foundation/atomic_file.h"
 #include "platform/ui/layout_json.h"
 #include "platform/ui/render/cairo_drawing.h"
 #include "platform/ui/render/handles.h"
@@ -53,39 +51,16 @@ bool endsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-void writeAll(int fd, const std::string& bytes, const std::string& path) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw RenderError("cannot write " + path + ": " + std::strerror(errno));
-    written += static_cast<std::size_t>(n);
-  }
-}
-
 // Writes beside the target and renames, so readers never see half a file.
 void replaceFile(const std::string& path, const std::string& bytes) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) throw RenderError("cannot create " + temporary + ": " + std::strerror(errno));
+  namespace fs = std::filesystem;
+  constexpr auto kReadableByAll = fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::others_read;
   try {
-    writeAll(fd, bytes, temporary);
-    if (::fchmod(fd, 0644) != 0)
-      throw RenderError("cannot finish " + temporary + ": " + std::strerror(errno));
-  } catch (...) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    throw;
-  }
-  if (::close(fd) != 0) {
-    const std::string reason = std::strerror(errno);
-    ::unlink(temporary.c_str());
-    throw RenderError("cannot finish " + temporary + ": " + reason);
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    ::unlink(temporary.c_str());
-    throw RenderError("cannot write " + path + ": " + reason);
+    foundation::writeFileAtomically(path, bytes,
+                                    {.mode = kReadableByAll, .folderMode = std::nullopt});
+  } catch (const std::system_error& error) {
+    throw RenderError("cannot write " + path + ": " + error.what());
   }
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace platform::foundation {
+
+struct AtomicWrite {
+  // The written file's mode, set explicitly whatever the umask.
+  std::filesystem::perms mode =
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+  // When set, missing folders on the way to the target are made with this
+  // mode (folders that exist keep theirs); otherwise the folder must exist.
+  std::optional<std::filesystem::perms> folderMode;
+};
+
+// Replaces the target with the bytes in one step, so that a reader sees the
+// old file or the complete new one, never a mixture. The bytes go to a fresh
+// temporary file beside the target ("." + random UUID + ".tmp", created
+// exclusively and never through a link), which gets its mode, is synced to
+// stable storage, closed and renamed over the target (a link there is
+// replaced; what it pointed to is not touched). On any failure the target is
+// as it was, the temporary file is gone, and std::system_error tells the
+// step and the system's reason.
+void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                         const AtomicWrite& options = {});
+
+}  // namespace platform::foundation

@@ -1,0 +1,59 @@
+#include "platform/foundation/bounded_read.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/foundation/file_descriptor.h"
+
+namespace platform::foundation {
+namespace {
+
+FileDescriptor openForReading(const std::filesystem::path& file, SymbolicLinks links) {
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+  if (links == SymbolicLinks::followed) return FileDescriptor(::open(file.c_str(), kFlags));
+  if (links == SymbolicLinks::refusedAtFile)
+    return FileDescriptor(::open(file.c_str(), kFlags | O_NOFOLLOW));
+  // The folder is opened without following a link, and the file relative to
+  // it, so a link in either place cannot lead the read elsewhere.
+  const auto name = file.filename();
+  if (name.empty() || name == "." || name == "..") return FileDescriptor();
+  const auto folderPath = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  const FileDescriptor folder(
+      ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder.isOpen()) return FileDescriptor();
+  return FileDescriptor(::openat(folder.get(), name.c_str(), kFlags | O_NOFOLLOW));
+}
+
+}  // namespace
+
+std::optional<FileBytes> readRegularFile(const std::filesystem::path& file,
+                                         const BoundedRead& read) {
+  const auto descriptor = openForReading(file, read.links);
+  if (!descriptor.isOpen()) return std::nullopt;
+  struct stat status {};
+  if (::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > read.maxBytes)
+    return std::nullopt;
+
+  // One byte past the limit tells a file that grew from one that did not.
+  const std::size_t readLimit = read.maxBytes + 1;
+  // Not zeroed: only what the file gives is kept, and the padding is set below.
+  auto data = std::make_unique_for_overwrite<char[]>(readLimit + read.padding);
+  std::size_t length = 0;
+  while (length < readLimit) {
+    const ssize_t got = ::read(descriptor.get(), data.get() + length, readLimit - length);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    length += static_cast<std::size_t>(got);
+  }
+  if (length > read.maxBytes) return std::nullopt;
+  std::memset(data.get() + length, 0, read.padding);
+  return FileBytes(std::move(data), length);
+}
+
+}  // namespace platform::foundation

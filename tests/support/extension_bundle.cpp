@@ -1,0 +1,47 @@
+#include "tests/support/extension_bundle.h"
+
+#include "tests/support/temporary_directory.h"
+
+namespace plenda::testing {
+
+std::string extensionInfoPlist(const std::optional<std::string>& groupID,
+                               const std::optional<std::string>& scheme, bool withEntry) {
+  std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
+  if (withEntry) plist += "<key>PlatformExtensionEntry</key><string>PlendaWidgets_main</string>\n";
+  if (groupID) plist += "<key>PlendaWidgetAppGroup</key><string>" + *groupID + "</string>\n";
+  if (scheme) plist += "<key>PlendaWidgetURLScheme</key><string>" + *scheme + "</string>\n";
+  return plist + "</dict></plist>\n";
+}
+
+std::filesystem::path installExtension(const std::filesystem::path& dir,
+                                       const std::optional<std::string>& infoPlist) {
+  namespace fs = std::filesystem;
+  const fs::path source = PLENDA_APPEX_DIR;
+  const fs::path appex = dir / "Plenda.app/Contents/PlugIns/PlendaWidgets.appex";
+  fs::create_directories(appex / "Contents/MacOS");
+  fs::copy_file(source / "Contents/MacOS/PlendaWidgets", appex / "Contents/MacOS/PlendaWidgets");
+  if (infoPlist) {
+    writeFile(appex / "Contents/Info.plist", *infoPlist);
+  } else {
+    fs::copy_file(source / "Contents/Info.plist", appex / "Contents/Info.plist");
+  }
+  return appex / "Contents/MacOS/PlendaWidgets";
+}
+
+void installStandInHost(const std::filesystem::path& dir, const std::string& script) {
+  namespace fs = std::filesystem;
+  const fs::path app = dir / "Plenda.app";
+  fs::create_directories(app / "Contents/MacOS");
+  fs::copy_file(fs::path(PLENDA_STAND_IN_HOST_APP) / "Contents/MacOS/Plenda",
+                app / "Contents/MacOS/Plenda", fs::copy_options::overwrite_existing);
+  writeFile(app / "Contents/Resources/stand-in-host.json", script);
+}
+
+void installBrokenHost(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  const fs::path executable = dir / "Plenda.app/Contents/MacOS/Plenda";
+  writeFile(executable, "not a program\n");
+  fs::permissions(executable, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+}  // namespace plenda::testing
