@@ -13,5 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
        {"PlatformExtensionEntry", "PlendaWidgetAppGroup", "PlendaWidgetURLScheme"}) {
     (void)bundle.string(key);
   }
+  (void)bundle.strings("PlatformAppGroups");
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/foundation/file_descriptor.h"
+#include "platform/foundation/folders.h"
 #include "platform/foundation/uuid.h"
 
 namespace platform::foundation {
@@ -17,27 +18,6 @@ namespace fs = std::filesystem;
 
 [[noreturn]] void fail(const char* step, int error = errno) {
   throw std::system_error(error, std::generic_category(), step);
-}
-
-// Makes a folder and its missing parents with `mode`; a folder that exists
-// (a link to one included) stays as it is.
-void makeFolders(const fs::path& folder, mode_t mode) {
-  struct stat status {};
-  if (::stat(folder.c_str(), &status) == 0) {
-    if (!S_ISDIR(status.st_mode)) fail("a file stands where a folder should be", ENOTDIR);
-    return;
-  }
-  if (errno != ENOENT) fail("the folder cannot be examined");
-  const auto parent = folder.parent_path();
-  if (!parent.empty() && parent != folder) makeFolders(parent, mode);
-  if (::mkdir(folder.c_str(), mode) == 0) {
-    // The creation mode passes through the umask.
-    if (::chmod(folder.c_str(), mode) != 0) fail("the folder's mode cannot be set");
-    return;
-  }
-  // Made by someone else meanwhile: just as good.
-  if (errno == EEXIST && ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return;
-  fail("the folder cannot be made");
 }
 
 // The temporary file of one write: closed if still open and removed on every
@@ -66,7 +46,7 @@ class TemporaryFile {
 void writeFileAtomically(const fs::path& target, std::string_view bytes,
                          const AtomicWrite& options) {
   const auto folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  if (options.folderMode) makeFolders(folder, static_cast<mode_t>(*options.folderMode));
+  if (options.folderMode) makeFolders(folder, *options.folderMode);
 
   const auto mode = static_cast<mode_t>(options.mode);
   const auto path = folder / ("." + randomUUIDString() + ".tmp");

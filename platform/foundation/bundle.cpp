@@ -37,6 +37,24 @@ std::shared_ptr<void> infoDictionary(std::string_view bytes) {
   }
 }
 
+// The value of a key of the dictionary, or nullptr.
+plist_t item(void* dictionary, std::string_view key) {
+  const std::string name(key);
+  if (name.find('\0') != std::string::npos) return nullptr;
+  return plist_dict_get_item(dictionary, name.c_str());
+}
+
+// A string node's text, or nothing for a node of another type. By pointer
+// and length: the text may hold a NUL, which libplist's copying reader
+// refuses by ending the process.
+std::optional<std::string> stringValue(plist_t node) {
+  if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
+  uint64_t length = 0;
+  const char* text = plist_get_string_ptr(node, &length);
+  if (text == nullptr) return std::nullopt;
+  return std::string(text, static_cast<std::size_t>(length));
+}
+
 std::mutex& overrideMutex() {
   static std::mutex mutex;
   return mutex;
@@ -94,21 +112,23 @@ std::optional<Bundle> Bundle::setMainOverride(std::optional<Bundle> bundle) {
 }
 
 std::optional<std::string> Bundle::string(std::string_view key) const {
-  if (infoPlist_) {
-    const std::string name(key);
-    if (name.find('\0') != std::string::npos) return std::nullopt;
-    const plist_t value = plist_dict_get_item(infoPlist_.get(), name.c_str());
-    if (value == nullptr || plist_get_node_type(value) != PLIST_STRING) return std::nullopt;
-    // By pointer and length: the text may hold a NUL, which libplist's
-    // copying reader refuses by ending the process.
-    uint64_t length = 0;
-    const char* text = plist_get_string_ptr(value, &length);
-    if (text == nullptr) return std::nullopt;
-    return std::string(text, static_cast<std::size_t>(length));
-  }
+  if (infoPlist_) return stringValue(item(infoPlist_.get(), key));
   const auto found = info_.find(key);
   if (found == info_.end()) return std::nullopt;
   return found->second;
+}
+
+std::optional<std::vector<std::string>> Bundle::strings(std::string_view key) const {
+  const plist_t array = infoPlist_ ? item(infoPlist_.get(), key) : nullptr;
+  if (array == nullptr || plist_get_node_type(array) != PLIST_ARRAY) return std::nullopt;
+  std::vector<std::string> values;
+  const auto count = plist_array_get_size(array);
+  for (uint32_t i = 0; i < count; ++i) {
+    auto value = stringValue(plist_array_get_item(array, i));
+    if (!value) return std::nullopt;
+    values.push_back(std::move(*value));
+  }
+  return values;
 }
 
 }  // namespace platform::foundation

@@ -7,12 +7,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::foundation {
 
-// A bundle folder ("<name>.appex" or "<name>.app") with the string values of
-// its Contents/Info.plist. Values of other property-list types are not
-// offered: a reader that asks for a string gets nothing for them.
+// A bundle folder ("<name>.appex" or "<name>.app") with the string values and
+// the arrays of strings of its Contents/Info.plist. Values of other
+// property-list types are not offered: a reader gets nothing for them.
 class Bundle {
  public:
   Bundle(std::filesystem::path bundlePath, std::map<std::string, std::string, std::less<>> info);
@@ -38,6 +39,8 @@ class Bundle {
 
   const std::filesystem::path& bundlePath() const { return path_; }
   std::optional<std::string> string(std::string_view key) const;
+  // An array whose items are all strings; nothing for any other value.
+  std::optional<std::vector<std::string>> strings(std::string_view key) const;
 
  private:
   std::filesystem::path path_;

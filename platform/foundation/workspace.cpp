@@ -1,14 +1,13 @@
 #include "platform/foundation/workspace.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
 #include <thread>
+
+#include "platform/foundation/process_spawn.h"
 
 extern char** environ;
 
@@ -28,42 +27,7 @@ struct Launch {
   std::vector<std::string> environment;  // "NAME=value"
 
   // Starts the process; its id, or the error that kept it from starting.
-  std::pair<pid_t, int> start() {
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    if (int error = posix_spawn_file_actions_init(&actions); error != 0) return {0, error};
-    if (int error = posix_spawnattr_init(&attributes); error != 0) {
-      posix_spawn_file_actions_destroy(&actions);
-      return {0, error};
-    }
-    int error = 0;
-    for (int fd = 0; fd <= 2 && error == 0; ++fd) {
-      error = posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-    }
-    if (error == 0) error = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    if (error == 0) error = posix_spawnattr_setsigmask(&attributes, &none);
-    if (error == 0) error = posix_spawnattr_setsigdefault(&attributes, &all);
-    if (error == 0) {
-      error = posix_spawnattr_setflags(&attributes,
-                                       POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    }
-    pid_t pid = 0;
-    if (error == 0) error = ::posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return {error == 0 ? pid : 0, error};
-  }
+  std::pair<pid_t, int> start() { return spawnProcess(executable, arguments, environment, SpawnOptions{}); }
 };
 
 }  // namespace

@@ -7,16 +7,10 @@
 #include "platform/foundation/task_context.h"
 #include "platform/intents/action_intent.h"
 #include "platform/intents/configuration_intent.h"
+#include "platform/widgetkit/exit_status.h"
 #include "platform/widgetkit/widget_declaration.h"
 
 namespace platform::widgetkit {
-
-// Exit statuses of a request.
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailure = 1;    // the request ran and failed
-inline constexpr int kExitUsage = 64;     // the request itself is malformed
-inline constexpr int kExitOutputFailed = 74;  // the answer could not be written out
-inline constexpr int kExitCancelled = 130;
 
 // The host side of a widget bundle: answers one request of the widget service
 // (the process's arguments) with JSON on standard output.

@@ -33,6 +33,23 @@ TEST(Bundle, ReadsStringValuesOfAnXmlInfoPlistAndIgnoresOtherTypes) {
   EXPECT_EQ(bundle.string("Missing"), std::nullopt);
 }
 
+TEST(Bundle, ReadsArraysOfStringsAndIgnoresMixedArrays) {
+  TemporaryDirectory dir;
+  writeFile(dir / "X.appex/Contents/Info.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>Groups</key><array><string>group.a</string><string>group.b</string></array>
+  <key>None</key><array/>
+  <key>Mixed</key><array><string>group.a</string><integer>1</integer></array>
+  <key>Single</key><string>group.a</string>
+</dict></plist>)");
+  const auto bundle = Bundle::atPath(dir / "X.appex");
+  EXPECT_EQ(bundle.strings("Groups"), (std::vector<std::string>{"group.a", "group.b"}));
+  EXPECT_EQ(bundle.strings("None"), std::vector<std::string>{});
+  EXPECT_EQ(bundle.strings("Mixed"), std::nullopt);
+  EXPECT_EQ(bundle.strings("Single"), std::nullopt);
+  EXPECT_EQ(bundle.string("Groups"), std::nullopt);
+}
+
 TEST(Bundle, ReadsABinaryInfoPlist) {
   TemporaryDirectory dir;
   plist_t root = plist_new_dict();

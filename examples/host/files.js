@@ -1,0 +1,89 @@
+'use strict';
+
+// File operations of the host: whole files appear at once, small records are
+// read within bounds and never through a link, and a lock keeps two
+// processes of the host apart.
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+const path = require('node:path');
+
+function sleep(milliseconds) {
+  Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, milliseconds);
+}
+
+// A temporary file in the same folder, flushed, then renamed over the target.
+function writeAtomically(file, text, mode = 0o600) {
+  fs.mkdirSync(path.dirname(file), { recursive: true, mode: 0o700 });
+  const temporary = path.join(path.dirname(file), `.${path.basename(file)}.${crypto.randomUUID()}.tmp`);
+  const fd = fs.openSync(temporary, fs.constants.O_WRONLY | fs.constants.O_CREAT | fs.constants.O_EXCL |
+                         fs.constants.O_NOFOLLOW, mode);
+  try {
+    fs.writeFileSync(fd, text);
+    fs.fsyncSync(fd);
+  } catch (error) {
+    fs.closeSync(fd);
+    fs.rmSync(temporary, { force: true });
+    throw error;
+  }
+  fs.closeSync(fd);
+  try {
+    fs.renameSync(temporary, file);
+  } catch (error) {
+    fs.rmSync(temporary, { force: true });
+    throw error;
+  }
+}
+
+// The text of a regular file of at most `limit` bytes, not a symbolic link;
+// null when there is no such file.
+function readBounded(file, limit = 8192) {
+  let fd;
+  try {
+    fd = fs.openSync(file, fs.constants.O_RDONLY | fs.constants.O_NOFOLLOW);
+  } catch {
+    return null;
+  }
+  try {
+    const info = fs.fstatSync(fd);
+    if (!info.isFile() || info.size > limit) return null;
+    const buffer = Buffer.alloc(limit + 1);
+    const count = fs.readSync(fd, buffer, 0, limit + 1, 0);
+    return count > limit ? null : buffer.subarray(0, count).toString('utf8');
+  } finally {
+    fs.closeSync(fd);
+  }
+}
+
+function alive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch (error) {
+    return error.code === 'EPERM';
+  }
+}
+
+// Takes the lock (a folder holding the owner's process id), waiting for
+// another holder; a lock whose holder is gone is taken over. Returns the
+// release function.
+function lock(folder, timeoutMilliseconds = 15000) {
+  const deadline = Date.now() + timeoutMilliseconds;
+  for (;;) {
+    try {
+      fs.mkdirSync(folder, { mode: 0o700 });
+      fs.writeFileSync(path.join(folder, 'pid'), String(process.pid));
+      return () => fs.rmSync(folder, { recursive: true, force: true });
+    } catch (error) {
+      if (error.code !== 'EEXIST') throw error;
+    }
+    const holder = Number(readBounded(path.join(folder, 'pid'), 32));
+    if (holder && !alive(holder)) {
+      fs.rmSync(folder, { recursive: true, force: true });
+      continue;
+    }
+    if (Date.now() > deadline) throw new Error(`the lock ${folder} is held by process ${holder}`);
+    sleep(20);
+  }
+}
+
+module.exports = { writeAtomically, readBounded, lock, sleep };

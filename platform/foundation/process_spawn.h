@@ -1,0 +1,34 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform::foundation {
+
+// How a started process stands apart from its starter.
+struct SpawnOptions {
+  enum class Detachment {
+    session,       // a session of its own: it outlives the starter's terminal and groups
+    processGroup,  // a process group of its own, which the starter can signal as a whole
+  };
+  Detachment detachment = Detachment::session;
+  // Descriptors for its standard output and error; -1 puts /dev/null there.
+  int standardOutput = -1;
+  int standardError = -1;
+};
+
+// Starts `executable` (never through a shell) with `arguments`, the program
+// name first, and `environment` ("NAME=value" each): standard input on
+// /dev/null, no other descriptor of the starter inherited, no signal blocked
+// and every signal's handling the default. Returns the process id, or 0 and
+// the errno that kept it from starting.
+std::pair<pid_t, int> spawnProcess(const std::filesystem::path& executable,
+                                   std::vector<std::string> arguments,
+                                   std::vector<std::string> environment,
+                                   const SpawnOptions& options);
+
+}  // namespace platform::foundation

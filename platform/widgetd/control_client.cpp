@@ -1,0 +1,49 @@
+#include "platform/widgetd/control_client.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <ostream>
+
+#include "platform/widgetd/unix_socket.h"
+#include "platform/widgetkit/exit_status.h"
+
+namespace platform::widgetd {
+
+using foundation::JSONValue;
+
+int sendControlRequest(const std::filesystem::path& socket, const JSONValue& request,
+                       std::ostream& out, std::ostream& err) {
+  int fd = -1;
+  try {
+    fd = connectUnix(socket);
+  } catch (const SocketError& error) {
+    err << "widgetd: no widget service answers at " << socket.string() << " (" << error.what()
+        << ")\n";
+    return widgetkit::kExitFailure;
+  }
+  std::string answer;
+  if (sendAll(fd, request.encoded() + "\n")) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t count = ::read(fd, buffer, sizeof buffer);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) break;
+      answer.append(buffer, static_cast<std::size_t>(count));
+    }
+  }
+  ::close(fd);
+
+  const auto reply = JSONValue::parse(answer.substr(0, answer.find('\n')));
+  const auto* status = reply ? reply->find("status") : nullptr;
+  if (!status || !status->integer()) {
+    err << "widgetd: the widget service gave no answer\n";
+    return widgetkit::kExitFailure;
+  }
+  if (const auto* body = reply->find("answer")) out << body->encoded() << '\n';
+  if (const auto* error = reply->find("error"); error && error->string())
+    err << "widgetd: " << *error->string() << '\n';
+  return static_cast<int>(*status->integer());
+}
+
+}  // namespace platform::widgetd

@@ -1,0 +1,185 @@
+#include "platform/widgetd/desktop.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/foundation/atomic_file.h"
+#include "platform/foundation/bounded_read.h"
+#include "platform/widgetkit/widget_family.h"
+
+namespace platform::widgetd {
+namespace {
+
+using foundation::JSONValue;
+
+constexpr std::int64_t kVersion = 1;
+constexpr std::size_t kFileLimit = 16 * 1024 * 1024;
+
+const std::string& requiredString(const JSONValue& object, std::string_view key,
+                                  const std::string& what) {
+  const auto* value = object.find(key);
+  if (value == nullptr || value->string() == nullptr || value->string()->empty()) {
+    throw std::invalid_argument(what + " has no " + std::string(key));
+  }
+  return *value->string();
+}
+
+const JSONValue::Array& requiredArray(const JSONValue& object, std::string_view key) {
+  const auto* value = object.find(key);
+  if (value == nullptr || value->array() == nullptr)
+    throw std::invalid_argument(std::string(key) + " is not a list");
+  return *value->array();
+}
+
+// Ids name the widget's picture files: a plain name, never a path.
+bool isWidgetId(std::string_view id) {
+  if (id.empty() || id.size() > 64 || id.front() == '-') return false;
+  for (const char c : id) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '_';
+    if (!plain) return false;
+  }
+  return true;
+}
+
+PlacedWidget widgetFromJSON(const JSONValue& json) {
+  if (!json.object()) throw std::invalid_argument("a widget is not an object");
+  PlacedWidget widget;
+  widget.id = requiredString(json, "id", "a widget");
+  if (!isWidgetId(widget.id)) throw std::invalid_argument("a widget's id is not a plain name");
+  const auto what = "widget " + widget.id;
+  widget.extension = requiredString(json, "extension", what);
+  widget.kind = requiredString(json, "kind", what);
+  widget.family = requiredString(json, "family", what);
+  if (!widgetkit::familyNamed(widget.family))
+    throw std::invalid_argument(what + " has an unknown family");
+  if (const auto* configuration = json.find("configuration")) {
+    if (!configuration->isNull() && !configuration->object()) {
+      throw std::invalid_argument(what + " has a configuration that is not an object");
+    }
+    widget.configuration = *configuration;
+  }
+  return widget;
+}
+
+std::string errorText(int error) {
+  return std::strerror(error);
+}
+
+}  // namespace
+
+std::string Desktop::takeWidgetId() {
+  return "w" + std::to_string(nextWidgetNumber++);
+}
+
+PlacedWidget* Desktop::widget(std::string_view id) {
+  for (auto& widget : widgets) {
+    if (widget.id == id) return &widget;
+  }
+  return nullptr;
+}
+
+const PlacedWidget* Desktop::widget(std::string_view id) const {
+  return const_cast<Desktop*>(this)->widget(id);  // NOLINT: the same lookup
+}
+
+JSONValue Desktop::json() const {
+  JSONValue::Array bundles;
+  for (const auto& path : extensions) bundles.emplace_back(path.string());
+  JSONValue::Array placed;
+  for (const auto& widget : widgets) {
+    placed.push_back(JSONValue::Object{{"id", widget.id},
+                                       {"extension", widget.extension},
+                                       {"kind", widget.kind},
+                                       {"family", widget.family},
+                                       {"configuration", widget.configuration}});
+  }
+  return JSONValue::Object{{"version", kVersion},
+                           {"extensions", std::move(bundles)},
+                           {"widgets", std::move(placed)},
+                           {"nextWidgetNumber", nextWidgetNumber}};
+}
+
+Desktop Desktop::fromJSON(const JSONValue& json) {
+  if (!json.object()) throw std::invalid_argument("not a JSON object");
+  const auto* version = json.find("version");
+  if (version == nullptr || version->integer() != kVersion)
+    throw std::invalid_argument("not version 1");
+  Desktop desktop;
+  for (const auto& path : requiredArray(json, "extensions")) {
+    if (path.string() == nullptr || path.string()->empty() || path.string()->front() != '/') {
+      throw std::invalid_argument("an extension is not an absolute path");
+    }
+    desktop.extensions.emplace_back(*path.string());
+  }
+  std::set<std::string> ids;
+  for (const auto& widget : requiredArray(json, "widgets")) {
+    desktop.widgets.push_back(widgetFromJSON(widget));
+    if (!ids.insert(desktop.widgets.back().id).second) {
+      throw std::invalid_argument("the id " + desktop.widgets.back().id + " is given twice");
+    }
+  }
+  const auto* next = json.find("nextWidgetNumber");
+  if (next == nullptr || !next->integer() || *next->integer() < 1) {
+    throw std::invalid_argument("nextWidgetNumber is not a whole number from 1");
+  }
+  desktop.nextWidgetNumber = *next->integer();
+  return desktop;
+}
+
+DesktopFile::Loaded DesktopFile::load() const {
+  Loaded loaded;
+  struct stat info {};
+  if (::lstat(path_.c_str(), &info) != 0) {
+    if (errno == ENOENT) return loaded;
+    throw std::runtime_error("cannot read " + path_.string() + ": " + errorText(errno));
+  }
+  const auto bytes =
+      foundation::readRegularFile(path_, {kFileLimit, foundation::SymbolicLinks::refusedAtFile});
+  if (!bytes) {
+    loaded.damage = "not a readable file of at most 16 MiB";
+  } else {
+    try {
+      const auto json = JSONValue::parse(bytes->view());
+      if (!json) throw std::invalid_argument("not JSON");
+      loaded.desktop = Desktop::fromJSON(*json);
+      return loaded;
+    } catch (const std::invalid_argument& error) {
+      loaded.damage = error.what();
+    }
+  }
+  // Kept aside under a name that nothing else uses, never overwritten.
+  for (int attempt = 1;; ++attempt) {
+    auto aside = path_;
+    aside += attempt == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(attempt);
+    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno == EEXIST) continue;
+      throw std::runtime_error("cannot move the damaged " + path_.string() +
+                               " aside: " + errorText(errno));
+    }
+    loaded.keptAside = aside;
+    return loaded;
+  }
+}
+
+void DesktopFile::save(const Desktop& desktop) const {
+  const auto text = desktop.json().dump();
+  if (!text) {
+    throw std::runtime_error("cannot write " + path_.string() +
+                             ": the desktop cannot be written as JSON");
+  }
+  try {
+    foundation::writeFileAtomically(path_, *text + "\n");
+  } catch (const std::system_error& error) {
+    throw std::runtime_error("cannot write " + path_.string() + ": " + error.what());
+  }
+}
+
+}  // namespace platform::widgetd

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::widgetd {
+
+// What an extension bundle says of itself in its Info.plist.
+struct ExtensionBundle {
+  std::filesystem::path path;          // "<Name>.appex", absolute
+  std::string identifier;              // CFBundleIdentifier
+  std::filesystem::path executable;    // Contents/MacOS/<CFBundleExecutable>
+  std::vector<std::string> appGroups;  // PlatformAppGroups
+  // The application bundle that contains the extension
+  // ("<App>.app/Contents/PlugIns/<Name>.appex"), when it lies in one.
+  std::optional<std::filesystem::path> hostApplication;
+
+  // Throws ExtensionError when the folder is no extension bundle.
+  static ExtensionBundle read(const std::filesystem::path& path);
+};
+
+// One widget kind as the extension's `kinds` request declares it.
+struct WidgetKindDeclaration {
+  std::string kind;
+  std::string displayName;
+  std::vector<std::string> families;
+
+  bool supports(std::string_view family) const;
+};
+
+// An extension that answered its `kinds` request.
+struct InstalledExtension {
+  ExtensionBundle bundle;
+  std::vector<WidgetKindDeclaration> kinds;
+
+  const WidgetKindDeclaration* kind(std::string_view name) const;
+};
+
+class ExtensionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// {"kinds":[{"kind":..,"displayName":..,"families":[..]},...]}; throws
+// ExtensionError naming what is wrong.
+std::vector<WidgetKindDeclaration> parseKinds(std::string_view answer);
+
+}  // namespace platform::widgetd

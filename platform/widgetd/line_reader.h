@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform::widgetd {
+
+// Splits what a connection sends into lines ("\n"-terminated, a "\r" before
+// it dropped). A line longer than the limit is dropped whole, up to its end.
+class LineReader {
+ public:
+  explicit LineReader(std::size_t limit) : limit_(limit) {}
+
+  // The lines completed by these bytes.
+  std::vector<std::string> feed(std::string_view bytes);
+  // At the end of the stream: the last line when it lacked its "\n".
+  std::vector<std::string> finish();
+  // Whether a line was dropped for its length since the last call.
+  bool takeDroppedLine() { return std::exchange(dropped_, false); }
+
+ private:
+  std::size_t limit_;
+  std::string line_;
+  bool overlong_ = false;
+  bool dropped_ = false;
+};
+
+// A reload request of the widget centre: "reload-all" or "reload-kind <Kind>".
+struct ReloadRequest {
+  bool all = false;
+  std::string kind;  // when not all
+};
+// Nothing for any other line.
+std::optional<ReloadRequest> parseReloadLine(std::string_view line);
+
+}  // namespace platform::widgetd

@@ -1,0 +1,195 @@
+// widgetd: the widget service and its command-line face.
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/json_value.h"
+#include "platform/widgetd/control_client.h"
+#include "platform/widgetd/widget_service.h"
+#include "platform/widgetkit/exit_status.h"
+#include "platform/widgetkit/widget_center.h"
+
+namespace {
+
+using platform::foundation::JSONValue;
+using namespace platform::widgetd;  // NOLINT
+using platform::widgetkit::kExitFailure;
+using platform::widgetkit::kExitSuccess;
+using platform::widgetkit::kExitUsage;
+
+constexpr const char* kUsage =
+    "usage: widgetd run [--time-limit SECONDS] [EXTENSION.appex...]\n"
+    "       widgetd place --kind KIND --family FAMILY [--configuration JSON] [--extension ID]\n"
+    "       widgetd remove WIDGET\n"
+    "       widgetd list\n"
+    "       widgetd tap WIDGET X Y\n"
+    "       widgetd reload [KIND]\n"
+    "       widgetd status\n";
+
+struct UsageError {
+  std::string message;
+};
+
+std::optional<double> numberArgument(const std::string& text) {
+  double value = 0;
+  const auto* end = text.data() + text.size();
+  const auto [last, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || last != end || !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
+
+// --name value pairs, each at most once.
+std::map<std::string, std::string> options(const std::vector<std::string>& arguments,
+                                           std::size_t first,
+                                           const std::vector<std::string>& names) {
+  std::map<std::string, std::string> found;
+  for (std::size_t i = first; i < arguments.size(); i += 2) {
+    if (std::find(names.begin(), names.end(), arguments[i]) == names.end()) {
+      throw UsageError{"unexpected argument: " + arguments[i]};
+    }
+    if (i + 1 >= arguments.size()) throw UsageError{arguments[i] + " needs a value"};
+    if (!found.emplace(arguments[i], arguments[i + 1]).second)
+      throw UsageError{arguments[i] + " is given twice"};
+  }
+  return found;
+}
+
+int runService(const std::vector<std::string>& arguments) {
+  ServiceOptions service;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == "--time-limit") {
+      const auto seconds =
+          i + 1 < arguments.size() ? numberArgument(arguments[i + 1]) : std::nullopt;
+      if (!seconds || *seconds <= 0)
+        throw UsageError{"--time-limit needs a number of seconds above 0"};
+      service.timeLimit =
+          std::chrono::milliseconds(std::max<long long>(1, std::llround(*seconds * 1000)));
+      ++i;
+    } else if (arguments[i].starts_with("--")) {
+      throw UsageError{"unexpected argument: " + arguments[i]};
+    } else {
+      service.bundles.emplace_back(arguments[i]);
+    }
+  }
+  const auto paths = ServicePaths::fromEnvironment();
+  if (!paths) {
+    std::cerr << "widgetd: no state folder: set PLATFORM_WIDGETD_DIR, XDG_STATE_HOME or HOME\n";
+    return kExitFailure;
+  }
+  service.paths = *paths;
+  service.reloadSocket = platform::widgetkit::WidgetCenter::socketPath();
+
+  // SIGINT and SIGTERM stop the service; they are taken as a descriptor by
+  // the loop, and every thread started later keeps them blocked.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  ::sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
+  const int stop = ::signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (stop < 0) {
+    std::cerr << "widgetd: cannot take the stop signals\n";
+    return kExitFailure;
+  }
+  try {
+    WidgetService widgetService(std::move(service), std::cerr);
+    if (!service.reloadSocket) {
+      std::cerr
+          << "widgetd: no reload socket (set PLATFORM_WIDGET_CENTER_SOCKET or XDG_RUNTIME_DIR)\n";
+    }
+    widgetService.start();
+    widgetService.run(stop);
+  } catch (const ServiceError& error) {
+    std::cerr << "widgetd: " << error.what() << '\n';
+    ::close(stop);
+    return kExitFailure;
+  }
+  ::close(stop);
+  return kExitSuccess;
+}
+
+JSONValue::Object clientRequest(const std::vector<std::string>& arguments) {
+  const auto& command = arguments.front();
+  auto count = [&](std::size_t low, std::size_t high) {
+    if (arguments.size() - 1 < low || arguments.size() - 1 > high)
+      throw UsageError{"wrong arguments for " + command};
+  };
+  if (command == "list" || command == "status") {
+    count(0, 0);
+    return {{"command", command}};
+  }
+  if (command == "remove") {
+    count(1, 1);
+    return {{"command", command}, {"widget", arguments[1]}};
+  }
+  if (command == "reload") {
+    count(0, 1);
+    JSONValue::Object request{{"command", command}};
+    if (arguments.size() == 2) request.emplace("kind", arguments[1]);
+    return request;
+  }
+  if (command == "tap") {
+    count(3, 3);
+    const auto x = numberArgument(arguments[2]);
+    const auto y = numberArgument(arguments[3]);
+    if (!x || !y) throw UsageError{"tap needs X and Y as numbers of points"};
+    return {{"command", command}, {"widget", arguments[1]}, {"x", *x}, {"y", *y}};
+  }
+  if (command == "place") {
+    const auto given =
+        options(arguments, 1, {"--kind", "--family", "--configuration", "--extension"});
+    JSONValue::Object request{{"command", command}};
+    for (const auto& [option, name] :
+         {std::pair{"--kind", "kind"}, std::pair{"--family", "family"}}) {
+      const auto found = given.find(option);
+      if (found == given.end()) throw UsageError{std::string(option) + " is required"};
+      request.emplace(name, found->second);
+    }
+    if (const auto found = given.find("--extension"); found != given.end())
+      request.emplace("extension", found->second);
+    if (const auto found = given.find("--configuration"); found != given.end()) {
+      auto configuration = JSONValue::parse(found->second);
+      if (!configuration || !configuration->object())
+        throw UsageError{"--configuration must be a JSON object"};
+      request.emplace("configuration", std::move(*configuration));
+    }
+    return request;
+  }
+  throw UsageError{"unknown command: " + command};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (arguments.empty()) {
+    std::cerr << kUsage;
+    return kExitUsage;
+  }
+  if (arguments.front() == "--help" || arguments.front() == "help") {
+    std::cout << kUsage;
+    return kExitSuccess;
+  }
+  try {
+    if (arguments.front() == "run") return runService(arguments);
+    const auto request = clientRequest(arguments);
+    const auto paths = ServicePaths::fromEnvironment();
+    if (!paths) {
+      std::cerr << "widgetd: no state folder: set PLATFORM_WIDGETD_DIR, XDG_STATE_HOME or HOME\n";
+      return kExitFailure;
+    }
+    return sendControlRequest(paths->control(), request, std::cout, std::cerr);
+  } catch (const UsageError& error) {
+    std::cerr << "widgetd: " << error.message << '\n' << kUsage;
+    return kExitUsage;
+  }
+}

@@ -1,0 +1,113 @@
+#include "platform/widgetd/unix_socket.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "platform/foundation/folders.h"
+
+namespace platform::widgetd {
+namespace {
+
+sockaddr_un addressOf(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const auto& text = path.native();
+  if (text.empty() || text.size() >= sizeof(address.sun_path)) {
+    throw SocketError("the socket path " + text + " is longer than " +
+                      std::to_string(sizeof(address.sun_path) - 1) + " bytes");
+  }
+  std::memcpy(address.sun_path, text.data(), text.size());
+  return address;
+}
+
+[[noreturn]] void fail(const std::string& what, const std::filesystem::path& path, int error) {
+  throw SocketError("cannot " + what + " " + path.string() + ": " + std::strerror(error));
+}
+
+// Whether a service answers at the socket.
+bool answers(const sockaddr_un& address) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool connected =
+      ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
+}  // namespace
+
+UnixListener::UnixListener(std::filesystem::path path) : path_(std::move(path)) {
+  const auto address = addressOf(path_);
+  try {
+    foundation::makeFolders(path_.parent_path(), std::filesystem::perms::owner_all);
+  } catch (const std::system_error& error) {
+    throw SocketError("cannot make the folder of " + path_.string() + ": " + error.what());
+  }
+  struct stat info {};
+  if (::lstat(path_.c_str(), &info) == 0) {
+    if (!S_ISSOCK(info.st_mode)) throw SocketError(path_.string() + " exists and is not a socket");
+    if (answers(address)) throw SocketError("another service is listening on " + path_.string());
+    ::unlink(path_.c_str());
+  }
+  fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd_ < 0) fail("listen on", path_, errno);
+  if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::chmod(path_.c_str(), 0600) != 0 || ::listen(fd_, 64) != 0) {
+    const int error = errno;
+    ::close(fd_);
+    fail("listen on", path_, error);
+  }
+  if (::stat(path_.c_str(), &info) == 0) {
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+  }
+}
+
+UnixListener::~UnixListener() {
+  struct stat info {};
+  if (::lstat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_)
+    ::unlink(path_.c_str());
+  ::close(fd_);
+}
+
+int UnixListener::accept() const {
+  return ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+}
+
+int connectUnix(const std::filesystem::path& path) {
+  const auto address = addressOf(path);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) fail("connect to", path, errno);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int error = errno;
+    ::close(fd);
+    fail("connect to", path, error);
+  }
+  return fd;
+}
+
+bool sendAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && errno == EAGAIN) {
+      // A slow reader of an answer: wait until it can take more.
+      pollfd writable{fd, POLLOUT, 0};
+      if (::poll(&writable, 1, 5000) <= 0) return false;
+      continue;
+    }
+    if (sent <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+}  // namespace platform::widgetd

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+
+namespace platform::widgetd {
+
+class SocketError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A Unix stream socket listening at a path (mode 0600, non-blocking). A stale
+// socket left there by a service that is gone is replaced; a live one, or
+// anything that is not a socket, is refused. The path is removed again when
+// the listener goes away, as long as it is still this listener's socket.
+class UnixListener {
+ public:
+  explicit UnixListener(std::filesystem::path path);
+  ~UnixListener();
+  UnixListener(const UnixListener&) = delete;
+  UnixListener& operator=(const UnixListener&) = delete;
+
+  int descriptor() const { return fd_; }
+  const std::filesystem::path& path() const { return path_; }
+  // The next waiting connection (non-blocking, close-on-exec), or -1.
+  int accept() const;
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+};
+
+// A blocking connection to the socket at the path; throws SocketError.
+int connectUnix(const std::filesystem::path& path);
+
+// Sends all bytes (never raising SIGPIPE); false when the peer is gone.
+bool sendAll(int fd, std::string_view bytes);
+
+}  // namespace platform::widgetd

@@ -1,0 +1,428 @@
+#include "platform/widgetd/widget_service.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "platform/foundation/atomic_file.h"
+#include "platform/foundation/clock.h"
+#include "platform/foundation/folders.h"
+#include "platform/foundation/uptime.h"
+#include "platform/widgetd/app_group_provisioning.h"
+#include "platform/widgetd/desktop_page.h"
+#include "platform/widgetd/line_reader.h"
+#include "platform/widgetd/unix_socket.h"
+#include "platform/widgetkit/exit_status.h"
+#include "platform/widgetkit/widget_family.h"
+
+namespace platform::widgetd {
+
+using foundation::JSONValue;
+
+namespace {
+
+constexpr std::size_t kReloadLineLimit = 256;
+constexpr std::size_t kControlLineLimit = 1024 * 1024;
+constexpr std::size_t kConnectionLimit = 64;
+constexpr std::int64_t kConnectionIdleMilliseconds = 5000;
+// The longest the loop sleeps, so that a change of the wall clock is seen.
+constexpr std::int64_t kLongestSleepMilliseconds = 60000;
+
+std::int64_t uptimeMilliseconds() {
+  return static_cast<std::int64_t>(foundation::uptimeNanoseconds() / 1000000);
+}
+
+}  // namespace
+
+// A connection on one of the two sockets, read line by line in the loop.
+struct Connection {
+  int fd;
+  bool control;
+  LineReader reader;
+  std::int64_t deadline;
+  bool finished = false;
+
+  Connection(int descriptor, bool isControl)
+      : fd(descriptor),
+        control(isControl),
+        reader(isControl ? kControlLineLimit : kReloadLineLimit),
+        deadline(uptimeMilliseconds() + kConnectionIdleMilliseconds) {}
+  ~Connection() {
+    if (fd >= 0) ::close(fd);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+};
+
+WidgetService::WidgetService(ServiceOptions options, std::ostream& log)
+    : options_(std::move(options)), log_(log) {
+  if (!options_.clock) options_.clock = [] { return foundation::now(); };
+  wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake_ < 0)
+    throw ServiceError(std::string("cannot make an event descriptor: ") + std::strerror(errno));
+}
+
+WidgetService::~WidgetService() {
+  stopSignal_.raise();
+  for (auto& [identifier, extension] : extensions_) {
+    if (extension.worker) extension.worker->stop();
+  }
+  connections_.clear();
+  control_.reset();
+  reload_.reset();
+  if (lock_ >= 0) ::close(lock_);
+  ::close(wake_);
+}
+
+void WidgetService::start() {
+  takeStateFolder();
+  loadDesktop();
+  installExtensions();
+  std::vector<std::string> placed;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& widget : desktop_.widgets) placed.push_back(widget.id);
+    writePageLocked();
+  }
+  reloadWidgets(placed, {});
+}
+
+void WidgetService::takeStateFolder() {
+  const auto& paths = options_.paths;
+  try {
+    foundation::makeFolders(paths.pictures(), std::filesystem::perms::owner_all);
+  } catch (const std::system_error& error) {
+    throw ServiceError("cannot make the state folder " + paths.pictures().string() + ": " +
+                       error.what());
+  }
+  lock_ = ::open(paths.lock().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock_ < 0)
+    throw ServiceError("cannot open " + paths.lock().string() + ": " + std::strerror(errno));
+  if (::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+    throw ServiceError("another widget service uses the state folder " + paths.state.string());
+  }
+  try {
+    control_ = std::make_unique<UnixListener>(paths.control());
+    if (options_.reloadSocket) reload_ = std::make_unique<UnixListener>(*options_.reloadSocket);
+  } catch (const SocketError& error) {
+    throw ServiceError(error.what());
+  }
+}
+
+void WidgetService::loadDesktop() {
+  const DesktopFile file(options_.paths.desktop());
+  DesktopFile::Loaded loaded;
+  try {
+    loaded = file.load();
+  } catch (const std::runtime_error& error) {
+    throw ServiceError(error.what());
+  }
+  std::lock_guard lock(mutex_);
+  desktop_ = std::move(loaded.desktop);
+  if (loaded.keptAside) {
+    damagedDesktop_ = loaded.keptAside;
+    log_.line("the desktop file " + file.path().string() + " is damaged (" + loaded.damage +
+              "); kept aside as " + loaded.keptAside->string() +
+              "; starting with an empty desktop");
+  }
+  bool added = false;
+  for (const auto& bundle : options_.bundles) {
+    const auto path = std::filesystem::absolute(bundle).lexically_normal();
+    if (std::find(desktop_.extensions.begin(), desktop_.extensions.end(), path) ==
+        desktop_.extensions.end()) {
+      desktop_.extensions.push_back(path);
+      added = true;
+    }
+  }
+  if (added) saveDesktopLocked();
+  for (const auto& widget : desktop_.widgets) {
+    auto& state = states_[widget.id];
+    state.hasPicture = std::filesystem::exists(options_.paths.pictures() / (widget.id + ".png"));
+  }
+}
+
+void WidgetService::installExtensions() {
+  std::vector<std::filesystem::path> paths;
+  {
+    std::lock_guard lock(mutex_);
+    paths = desktop_.extensions;
+  }
+  for (const auto& path : paths) install(path);
+  std::lock_guard lock(mutex_);
+  for (const auto& widget : desktop_.widgets) {
+    const auto* extension = extensionLocked(widget.extension);
+    if (extension == nullptr || !extension->installed) {
+      states_[widget.id].problem = "the extension " + widget.extension + " is not installed";
+    }
+  }
+}
+
+// Runs on the loop's thread before any worker starts, so the extension's
+// first request is the only one running.
+void WidgetService::install(const std::filesystem::path& path) {
+  std::string key = path.string();
+  try {
+    auto bundle = ExtensionBundle::read(path);
+    key = bundle.identifier;
+    {
+      std::lock_guard lock(mutex_);
+      if (extensions_.count(key) != 0) {
+        key = path.string();
+        throw ExtensionError("another installed extension has the identifier " + bundle.identifier);
+      }
+    }
+    for (const auto& group : bundle.appGroups) {
+      const auto container = provisionAppGroup(group);
+      log_.line("App Group container " + group + " at " + container.string());
+    }
+    InstalledExtension installed{std::move(bundle), {}};
+    const auto outcome = runRequest(installed, {"kinds"});
+    if (!outcome.succeeded()) throw ExtensionError(outcome.problem);
+    installed.kinds = parseKinds(outcome.out);
+
+    std::string kinds;
+    for (const auto& declaration : installed.kinds)
+      kinds += (kinds.empty() ? "" : ", ") + declaration.kind;
+    log_.line("installed " + key + " from " + path.string() + " (" +
+              (kinds.empty() ? "no widgets" : kinds) + ")");
+    auto worker = std::make_unique<ExtensionWorker>(
+        ExtensionWorker::Handlers{[this](const std::string& id) { reloadWidget(id); },
+                                  [this](const std::string& id) { drawWidget(id, false); }});
+    std::lock_guard lock(mutex_);
+    extensions_[key] = Extension{path, std::move(installed), {}, std::move(worker)};
+  } catch (const ExtensionError& error) {
+    log_.line("cannot install " + path.string() + ": " + error.what());
+    std::lock_guard lock(mutex_);
+    extensions_[key] = Extension{path, std::nullopt, error.what(), nullptr};
+  }
+}
+
+void WidgetService::run(int stop) {
+  {
+    std::lock_guard lock(mutex_);
+    log_.line("serving " + std::to_string(desktop_.widgets.size()) + " widget(s); control socket " +
+              options_.paths.control().string() + "; reload socket " +
+              (reload_ ? reload_->path().string() : std::string("none")) + "; pictures in " +
+              options_.paths.pictures().string());
+  }
+  for (;;) {
+    std::vector<pollfd> entries{
+        {stop, POLLIN, 0}, {wake_, POLLIN, 0}, {control_->descriptor(), POLLIN, 0}};
+    if (reload_) entries.push_back({reload_->descriptor(), POLLIN, 0});
+    const auto fixed = entries.size();
+    for (const auto& connection : connections_) entries.push_back({connection->fd, POLLIN, 0});
+
+    if (::poll(entries.data(), entries.size(), nextTimeout()) < 0 && errno != EINTR) {
+      log_.line(std::string("cannot wait for requests: ") + std::strerror(errno));
+      break;
+    }
+    if ((entries[0].revents & (POLLIN | POLLHUP)) != 0) break;
+    if ((entries[1].revents & POLLIN) != 0) {
+      std::uint64_t count = 0;
+      [[maybe_unused]] const auto read = ::read(wake_, &count, sizeof count);
+    }
+    for (std::size_t i = 0; i < connections_.size(); ++i) {
+      if (entries[fixed + i].revents != 0) readConnection(*connections_[i]);
+    }
+    const auto now = uptimeMilliseconds();
+    std::erase_if(connections_, [now](const auto& connection) {
+      return connection->finished || connection->fd < 0 || now >= connection->deadline;
+    });
+    if ((entries[2].revents & POLLIN) != 0) acceptConnections(*control_, true);
+    if (reload_ && (entries[3].revents & POLLIN) != 0) acceptConnections(*reload_, false);
+    fireDueEvents();
+  }
+  log_.line("stopping");
+  stopSignal_.raise();
+  for (auto& [identifier, extension] : extensions_) {
+    if (extension.worker) extension.worker->stop();
+  }
+  connections_.clear();
+  log_.line("stopped");
+}
+
+int WidgetService::nextTimeout() {
+  std::int64_t timeout = kLongestSleepMilliseconds;
+  {
+    std::lock_guard lock(mutex_);
+    const double now = options_.clock();
+    for (const auto& [id, state] : states_) {
+      if (!state.next) continue;
+      const double wait = std::ceil((state.next->date - now) * 1000);
+      timeout = std::min<std::int64_t>(
+          timeout, wait <= 0 ? 0 : static_cast<std::int64_t>(std::min(wait, 1e9)));
+    }
+  }
+  const auto now = uptimeMilliseconds();
+  for (const auto& connection : connections_)
+    timeout = std::min(timeout, std::max<std::int64_t>(0, connection->deadline - now));
+  return static_cast<int>(timeout);
+}
+
+void WidgetService::fireDueEvents() {
+  std::vector<std::pair<std::string, WidgetTimeline::Event::Kind>> due;
+  std::vector<ExtensionWorker*> workers;
+  {
+    std::lock_guard lock(mutex_);
+    const double now = options_.clock();
+    for (auto& [id, state] : states_) {
+      if (!state.next || state.next->date > now) continue;
+      const auto* widget = desktop_.widget(id);
+      auto* extension = widget ? extensionLocked(widget->extension) : nullptr;
+      if (extension != nullptr && extension->worker) {
+        due.emplace_back(id, state.next->kind);
+        workers.push_back(extension->worker.get());
+      }
+      state.next.reset();
+    }
+  }
+  for (std::size_t i = 0; i < due.size(); ++i) {
+    if (due[i].second == WidgetTimeline::Event::Kind::draw) {
+      workers[i]->draw(due[i].first);
+    } else {
+      log_.line(due[i].first + ": its reload policy asks for a new timeline");
+      workers[i]->reload({due[i].first});
+    }
+  }
+}
+
+void WidgetService::acceptConnections(const UnixListener& listener, bool control) {
+  for (;;) {
+    const int fd = listener.accept();
+    if (fd < 0) return;
+    if (connections_.size() >= kConnectionLimit) {
+      ::close(fd);  // too many at once: this one is turned away
+      continue;
+    }
+    connections_.push_back(std::make_unique<Connection>(fd, control));
+  }
+}
+
+void WidgetService::readConnection(Connection& connection) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = ::read(connection.fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && errno == EAGAIN) return;
+    const bool ended = count <= 0;
+    auto lines = ended ? connection.reader.finish()
+                       : connection.reader.feed(std::string_view(buffer, count));
+    if (connection.control) {
+      if (!lines.empty()) {
+        handleControlLine(lines.front(), connection.fd);
+        connection.fd = -1;  // the reply has it now
+        connection.finished = true;
+        return;
+      }
+      if (connection.reader.takeDroppedLine()) {
+        ControlReply(std::exchange(connection.fd, -1))
+            .fail(widgetkit::kExitUsage, "the request is too long");
+        connection.finished = true;
+        return;
+      }
+    } else {
+      for (const auto& line : lines) handleReloadLine(line);
+      if (connection.reader.takeDroppedLine()) log_.line("dropped an over-long reload request");
+    }
+    if (ended) {
+      connection.finished = true;
+      return;
+    }
+  }
+}
+
+void WidgetService::handleReloadLine(const std::string& line) {
+  const auto request = parseReloadLine(line);
+  if (!request) {
+    log_.line("ignored a reload line that is no request");
+    return;
+  }
+  std::vector<std::string> ids;
+  std::string names;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& widget : desktop_.widgets) {
+      if (request->all || widget.kind == request->kind) {
+        ids.push_back(widget.id);
+        names += " " + widget.id;
+      }
+    }
+  }
+  log_.line((request->all ? std::string("reload-all") : "reload-kind " + request->kind) + ":" +
+            (ids.empty() ? std::string(" no widget") : names));
+  reloadWidgets(ids, {});
+}
+
+void WidgetService::wake() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+}
+
+void WidgetService::reloadWidgets(const std::vector<std::string>& ids,
+                                  std::function<void(bool drawn)> done) {
+  std::map<ExtensionWorker*, std::vector<std::string>> byWorker;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& id : ids) {
+      const auto* widget = desktop_.widget(id);
+      auto* extension = widget ? extensionLocked(widget->extension) : nullptr;
+      if (extension != nullptr && extension->worker)
+        byWorker[extension->worker.get()].push_back(id);
+    }
+  }
+  if (byWorker.empty()) {
+    if (done) done(true);
+    return;
+  }
+  // Told once every worker is done; drawn unless one stopped first.
+  struct Waiting {
+    std::atomic<std::size_t> remaining;
+    std::atomic<bool> drawn{true};
+    std::function<void(bool)> done;
+  };
+  auto waiting = std::make_shared<Waiting>();
+  waiting->remaining = byWorker.size();
+  waiting->done = std::move(done);
+  for (auto& [worker, widgets] : byWorker) {
+    worker->reload(widgets, [this, waiting](bool drawn) {
+      if (!drawn || stopSignal_.raised()) waiting->drawn = false;
+      if (waiting->remaining.fetch_sub(1) == 1 && waiting->done) waiting->done(waiting->drawn);
+    });
+  }
+}
+
+WidgetService::Extension* WidgetService::extensionLocked(const std::string& identifier) {
+  const auto found = extensions_.find(identifier);
+  return found == extensions_.end() ? nullptr : &found->second;
+}
+
+void WidgetService::saveDesktopLocked() {
+  DesktopFile(options_.paths.desktop()).save(desktop_);
+}
+
+void WidgetService::writePageLocked() {
+  std::vector<PageWidget> widgets;
+  for (const auto& widget : desktop_.widgets) {
+    const auto size = widgetkit::familySize(*widgetkit::familyNamed(widget.family));
+    const auto& state = states_[widget.id];
+    PageWidget page{widget.id,   widget.kind,  widget.family, size.width,
+                    size.height, std::nullopt, state.version, state.problem};
+    if (state.hasPicture) page.picture = widget.id + ".png";
+    widgets.push_back(std::move(page));
+  }
+  const auto page = options_.paths.pictures() / "index.html";
+  try {
+    foundation::writeFileAtomically(page, desktopPage(widgets), {kPictureMode, std::nullopt});
+  } catch (const std::system_error& error) {
+    log_.line("cannot write " + page.string() + ": " + error.what());
+  }
+}
+
+}  // namespace platform::widgetd

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/json_value.h"
+#include "platform/widgetd/control_reply.h"
+#include "platform/widgetd/desktop.h"
+#include "platform/widgetd/extension_process.h"
+#include "platform/widgetd/extension_worker.h"
+#include "platform/widgetd/installed_extension.h"
+#include "platform/widgetd/service_log.h"
+#include "platform/widgetd/service_paths.h"
+#include "platform/widgetd/widget_timeline.h"
+
+namespace platform::widgetd {
+
+struct ServiceOptions {
+  ServicePaths paths;
+  // Where hosts send reload requests; none: no reload socket.
+  std::optional<std::filesystem::path> reloadSocket;
+  // Extension bundles to install besides those the desktop names.
+  std::vector<std::filesystem::path> bundles;
+  // How long one extension process may run before it is killed.
+  std::chrono::milliseconds timeLimit{10000};
+  // The earliest a reload policy may ask again after a timeline, in seconds.
+  double minimumReloadInterval = 5;
+  // The current instant in seconds since 1970.
+  std::function<double()> clock;
+};
+
+// What keeps the service from starting, in one line.
+class ServiceError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class UnixListener;
+struct Connection;
+
+// The widget service: installs extensions, keeps the desktop of placed
+// widgets, asks their extensions for timelines, draws their entries as they
+// come, takes reload requests and taps, and answers the control socket.
+class WidgetService {
+ public:
+  WidgetService(ServiceOptions options, std::ostream& log);
+  ~WidgetService();
+  WidgetService(const WidgetService&) = delete;
+  WidgetService& operator=(const WidgetService&) = delete;
+
+  // Takes the state folder, opens both sockets, loads the desktop and
+  // installs the extensions. Throws ServiceError.
+  void start();
+  // Serves until `stop` (a descriptor) becomes readable; then stops every
+  // extension process and returns.
+  void run(int stop);
+
+ private:
+  struct Extension {
+    std::filesystem::path path;
+    std::optional<InstalledExtension> installed;
+    std::string problem;
+    std::unique_ptr<ExtensionWorker> worker;
+  };
+  struct WidgetState {
+    std::optional<WidgetTimeline> timeline;
+    std::string askedAtText;  // PLATFORM_NOW of the timeline's requests
+    std::optional<std::size_t> shownEntry;
+    std::string shownAskedAtText;  // of the timeline the shown entry came from
+    foundation::JSONValue shownEntryJSON;
+    bool hasPicture = false;
+    double drawnAt = 0;
+    int version = 0;
+    std::string problem;
+    std::optional<WidgetTimeline::Event> next;
+  };
+  // What a worker needs to run a request for one widget, copied out under the lock.
+  struct WidgetJob {
+    PlacedWidget widget;
+    InstalledExtension extension;
+    std::optional<WidgetTimeline> timeline;
+    std::string askedAtText;
+    std::optional<std::size_t> shownEntry;
+    std::string shownAskedAtText;
+  };
+
+  // Setup.
+  void takeStateFolder();
+  void loadDesktop();
+  void installExtensions();
+  void install(const std::filesystem::path& path);
+
+  // The loop.
+  int nextTimeout();
+  void fireDueEvents();
+  void acceptConnections(const UnixListener& listener, bool control);
+  void readConnection(Connection& connection);
+  void handleReloadLine(const std::string& line);
+  void handleControlLine(const std::string& line, int fd);
+  void wake();
+
+  // Control requests.
+  void place(const foundation::JSONValue& request, const ReplyHandle& reply);
+  void remove(const foundation::JSONValue& request, const ReplyHandle& reply);
+  void tap(const foundation::JSONValue& request, const ReplyHandle& reply);
+  void reloadRequest(const foundation::JSONValue& request, const ReplyHandle& reply);
+  foundation::JSONValue listAnswer();
+  foundation::JSONValue statusAnswer();
+
+  // Worker side.
+  void reloadWidget(const std::string& id);
+  void drawWidget(const std::string& id, bool freshTimeline);
+  void runTap(const std::string& id, double x, double y, const ReplyHandle& reply);
+  void reloadKind(const PlacedWidget& widget, const ReplyHandle& reply,
+                  foundation::JSONValue answer, int status, const std::string& error);
+  // Asks the widgets to reload, by extension; `done` runs once all are done,
+  // with false when the service stopped first.
+  void reloadWidgets(const std::vector<std::string>& ids, std::function<void(bool drawn)> done);
+  ExtensionOutcome runRequest(const InstalledExtension& extension,
+                              std::vector<std::string> arguments, const std::string& fixedNow = {});
+  std::optional<WidgetJob> jobFor(const std::string& id);
+  std::vector<std::string> selection(const PlacedWidget& widget) const;
+  void reloadAgain(const std::string& id, const std::string& extension);
+
+  // Pictures and the page, for whoever looks at the desktop.
+  static constexpr auto kPictureMode =
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+      std::filesystem::perms::group_read | std::filesystem::perms::others_read;
+  // Puts what the extension drew into place whole, under the widget's name.
+  static void publishDrawing(const std::filesystem::path& drawn,
+                             const std::filesystem::path& target);
+
+  // Under mutex_.
+  void planRetryLocked(WidgetState& state, const std::string& problem);
+  void saveDesktopLocked();
+  void writePageLocked();
+  foundation::JSONValue widgetJSONLocked(const PlacedWidget& widget) const;
+  Extension* extensionLocked(const std::string& identifier);
+
+  ServiceOptions options_;
+  ServiceLog log_;
+  StopSignal stopSignal_;
+  int wake_ = -1;
+  int lock_ = -1;
+  std::unique_ptr<UnixListener> control_;
+  std::unique_ptr<UnixListener> reload_;
+  std::vector<std::unique_ptr<Connection>> connections_;
+
+  mutable std::mutex mutex_;
+  Desktop desktop_;
+  std::optional<std::filesystem::path> damagedDesktop_;
+  std::map<std::string, Extension> extensions_;  // by bundle identifier, or path when unreadable
+  std::map<std::string, WidgetState> states_;
+};
+
+}  // namespace platform::widgetd

@@ -1,0 +1,116 @@
+#include "platform/widgetd/extension_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+
+#include "tests/support/process.h"
+
+namespace {
+
+using platform::widgetd::ExtensionWorker;
+using plenda::testing::waitUntil;
+
+// Records what the worker runs; a reload can be held until released.
+class Recorder {
+ public:
+  ExtensionWorker::Handlers handlers() {
+    return {[this](const std::string& id) { note("reload " + id); },
+            [this](const std::string& id) { note("draw " + id); }};
+  }
+  void note(const std::string& event) {
+    std::unique_lock lock(mutex_);
+    events_.push_back(event);
+    if (event == "reload " + held_) {
+      waiting_ = true;
+      released_.wait(lock, [this] { return !waiting_; });
+    }
+  }
+  void hold(const std::string& id) { held_ = id; }
+  bool holding() {
+    std::lock_guard lock(mutex_);
+    return waiting_;
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      waiting_ = false;
+      held_.clear();
+    }
+    released_.notify_all();
+  }
+  std::vector<std::string> events() {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  std::vector<std::string> events_;
+  std::string held_;
+  bool waiting_ = false;
+};
+
+TEST(ExtensionWorker, ReloadsAskedDuringABatchRunOnceInTheNext) {
+  Recorder recorder;
+  recorder.hold("w1");
+  ExtensionWorker worker(recorder.handlers());
+  std::atomic<int> done{0};
+  worker.reload({"w1"}, [&](bool finished) { done += finished ? 1 : 100; });
+  ASSERT_TRUE(waitUntil([&] { return recorder.holding(); }));
+  for (int i = 0; i < 5; ++i)
+    worker.reload({"w1", "w2"}, [&](bool finished) { done += finished ? 1 : 100; });
+  worker.draw("w2");  // drawn by the reload anyway
+  worker.draw("w3");
+  recorder.release();
+  ASSERT_TRUE(waitUntil([&] { return recorder.events().size() == 4; }));
+  worker.stop();
+  EXPECT_EQ(recorder.events(),
+            (std::vector<std::string>{"reload w1", "reload w1", "reload w2", "draw w3"}));
+  EXPECT_EQ(done, 6);
+}
+
+TEST(ExtensionWorker, RunsJobsFirstAndInOrder) {
+  Recorder recorder;
+  recorder.hold("w0");
+  ExtensionWorker worker(recorder.handlers());
+  worker.reload({"w0"});
+  ASSERT_TRUE(waitUntil([&] { return recorder.holding(); }));
+  worker.draw("w1");
+  worker.reload({"w2"});
+  worker.run([&] { recorder.note("job 1"); });
+  worker.run([&] { recorder.note("job 2"); });
+  recorder.release();
+  ASSERT_TRUE(waitUntil([&] { return recorder.events().size() == 5; }));
+  EXPECT_EQ(recorder.events(),
+            (std::vector<std::string>{"reload w0", "job 1", "job 2", "reload w2", "draw w1"}));
+}
+
+TEST(ExtensionWorker, StoppingAbandonsWorkNotBegunAndTellsItsWaiters) {
+  Recorder recorder;
+  recorder.hold("w1");
+  auto worker = std::make_unique<ExtensionWorker>(recorder.handlers());
+  worker->reload({"w1"});
+  ASSERT_TRUE(waitUntil([&] { return recorder.holding(); }));
+  std::promise<bool> told;
+  worker->reload({"w2"}, [&](bool finished) { told.set_value(finished); });
+  bool jobRan = false;
+  worker->run([&] { jobRan = true; });
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    recorder.release();
+  });
+  worker->stop();
+  releaser.join();
+  EXPECT_FALSE(told.get_future().get());
+  EXPECT_FALSE(jobRan);
+  bool late = true;
+  worker->reload({"w3"}, [&](bool finished) { late = finished; });  // after stopping: told at once
+  EXPECT_FALSE(late);
+  EXPECT_EQ(recorder.events(), std::vector<std::string>{"reload w1"});
+}
+
+}  // namespace

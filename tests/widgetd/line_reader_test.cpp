@@ -1,0 +1,49 @@
+#include "platform/widgetd/line_reader.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::widgetd::LineReader;
+using platform::widgetd::parseReloadLine;
+using Lines = std::vector<std::string>;
+
+TEST(LineReader, SplitsLinesAcrossReads) {
+  LineReader reader(32);
+  EXPECT_EQ(reader.feed("reload-"), Lines{});
+  EXPECT_EQ(reader.feed("all\nreload-kind A\r\nre"), (Lines{"reload-all", "reload-kind A"}));
+  EXPECT_EQ(reader.feed("load-all\n\n"), (Lines{"reload-all", ""}));
+  EXPECT_EQ(reader.feed("last"), Lines{});
+  EXPECT_EQ(reader.finish(), Lines{"last"});  // the end of the stream ends the last line
+  EXPECT_FALSE(reader.takeDroppedLine());
+}
+
+TEST(LineReader, DropsAnOverlongLineWholeAndKeepsTheNext) {
+  LineReader reader(8);
+  EXPECT_EQ(reader.feed("12345678\n123456"), Lines{"12345678"});  // exactly the limit passes
+  EXPECT_FALSE(reader.takeDroppedLine());
+  EXPECT_EQ(reader.feed("789"), Lines{});
+  EXPECT_EQ(reader.feed("0123\nnext\n"), Lines{"next"});
+  EXPECT_TRUE(reader.takeDroppedLine());
+  EXPECT_FALSE(reader.takeDroppedLine());
+  EXPECT_EQ(reader.feed(std::string(20, 'x')), Lines{});
+  EXPECT_EQ(reader.finish(), Lines{});
+  EXPECT_TRUE(reader.takeDroppedLine());
+}
+
+TEST(ReloadLine, ReadsTheTwoRequestsAndNothingElse) {
+  const auto all = parseReloadLine("reload-all");
+  ASSERT_TRUE(all);
+  EXPECT_TRUE(all->all);
+  const auto kind = parseReloadLine("reload-kind TomatoFocus");
+  ASSERT_TRUE(kind);
+  EXPECT_FALSE(kind->all);
+  EXPECT_EQ(kind->kind, "TomatoFocus");
+  for (const char* line :
+       {"", "reload-all ", "RELOAD-ALL", "reload-kind", "reload-kind ", "reload-kind A B",
+        "reload-kind A\t", "reload-kind\tA", "reload", "reload-everything"}) {
+    EXPECT_FALSE(parseReloadLine(line)) << line;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "tests/widgetd/widget_service_fixture.h"
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace plenda::testing {
+
+namespace fs = std::filesystem;
+using platform::foundation::JSONValue;
+
+WidgetServiceFixture::WidgetServiceFixture()
+    : state(dir / "state"), reloadSocket(dir / "reload.sock"), groups(dir / "groups") {}
+
+WidgetServiceFixture::~WidgetServiceFixture() {
+  if (service) stopService();
+}
+
+std::map<std::string, std::string> WidgetServiceFixture::environment() const {
+  return {{"PLATFORM_WIDGETD_DIR", state.string()},
+          {"PLATFORM_WIDGET_CENTER_SOCKET", reloadSocket.string()},
+          {"PLATFORM_APP_GROUPS_DIR", groups.string()},
+          {"PLATFORM_NOW", ""}};
+}
+
+void WidgetServiceFixture::startService(const std::vector<std::string>& arguments) {
+  std::vector<std::string> run{"run"};
+  run.insert(run.end(), arguments.begin(), arguments.end());
+  service = std::make_unique<RunningProcess>(WIDGETD_EXECUTABLE, run, environment());
+  const bool answering = waitUntil([this] { return widgetd({"status"}).exitCode == 0; });
+  ASSERT_TRUE(answering) << "widgetd did not start: " << stopService().err;
+}
+
+ProcessResult WidgetServiceFixture::stopService() {
+  if (!service) return {};
+  service->signal(SIGTERM);
+  auto result = service->wait();
+  service.reset();
+  return result;
+}
+
+ProcessResult WidgetServiceFixture::widgetd(const std::vector<std::string>& arguments) const {
+  return runProcess(WIDGETD_EXECUTABLE, arguments, environment());
+}
+
+JSONValue WidgetServiceFixture::answer(const std::vector<std::string>& arguments) const {
+  const auto result = widgetd(arguments);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  return JSONValue::parse(result.out).value_or(JSONValue());
+}
+
+JSONValue WidgetServiceFixture::listed(const std::string& id) const {
+  const auto list = answer({"list"});
+  const auto* widgets = list.find("widgets");
+  if (widgets && widgets->array()) {
+    for (const auto& widget : *widgets->array()) {
+      if (const auto* found = widget.find("id"); found && found->string() && *found->string() == id)
+        return widget;
+    }
+  }
+  return JSONValue();
+}
+
+void WidgetServiceFixture::sendReload(const std::string& text) const {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, reloadSocket.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+  ::close(fd);
+}
+
+fs::path installStubExtension(const fs::path& dir, const std::string& identifier,
+                              const std::string& name) {
+  const auto app = dir / (name + ".app");
+  const auto appex = app / "Contents/PlugIns" / (name + ".appex");
+  fs::create_directories(appex / "Contents/MacOS");
+  fs::copy_file(STUB_EXTENSION, appex / "Contents/MacOS" / name,
+                fs::copy_options::overwrite_existing);
+  writeFile(appex / "Contents/Info.plist",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+            "<key>CFBundleIdentifier</key><string>" +
+                identifier + "</string><key>CFBundleExecutable</key><string>" + name +
+                "</string><key>PlatformAppGroups</key><array><string>group." + identifier +
+                "</string></array></dict></plist>\n");
+  writeFile(app / "Contents/MacOS" / name,
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$STUB_HOST_LOG\"\n");
+  fs::permissions(app / "Contents/MacOS" / name, fs::perms::owner_all);
+  return appex;
+}
+
+}  // namespace plenda::testing

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/json_value.h"
+#include "tests/support/process.h"
+#include "tests/support/temporary_directory.h"
+
+namespace plenda::testing {
+
+// A widgetd process with a state folder, reload socket and App Group root
+// of its own, driven through its command line as a person would.
+class WidgetServiceFixture : public ::testing::Test {
+ protected:
+  WidgetServiceFixture();
+  ~WidgetServiceFixture() override;
+
+  // Variables every process of the test runs with (PLATFORM_NOW unset: the
+  // service follows the real clock, with timelines of short entries).
+  virtual std::map<std::string, std::string> environment() const;
+
+  // Starts `widgetd run ARGUMENTS` and waits until it answers.
+  void startService(const std::vector<std::string>& arguments);
+  // SIGTERM, then its exit status and what it logged.
+  ProcessResult stopService();
+
+  ProcessResult widgetd(const std::vector<std::string>& arguments) const;
+  // A command that must succeed, its answer parsed.
+  platform::foundation::JSONValue answer(const std::vector<std::string>& arguments) const;
+  // The widget as `widgetd list` shows it (null when it is not there).
+  platform::foundation::JSONValue listed(const std::string& id) const;
+  // Sends text to the reload socket on one connection, as a host's bridge does.
+  void sendReload(const std::string& text) const;
+
+  std::filesystem::path pictures() const { return state / "pictures"; }
+
+  TemporaryDirectory dir;
+  std::filesystem::path state;
+  std::filesystem::path reloadSocket;
+  std::filesystem::path groups;
+  std::unique_ptr<RunningProcess> service;
+};
+
+// The stub extension (tests/widgetd/stub_extension.js) inside
+// "<dir>/Stub.app/Contents/PlugIns/Stub.appex", with a host application that
+// appends its arguments to STUB_HOST_LOG. Returns the extension's folder.
+std::filesystem::path installStubExtension(const std::filesystem::path& dir,
+                                           const std::string& identifier = "test.stub",
+                                           const std::string& name = "Stub");
+
+}  // namespace plenda::testing
