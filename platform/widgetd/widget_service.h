@@ -32,6 +32,10 @@ struct ServiceOptions {
   std::vector<std::filesystem::path> bundles;
   // How long one extension process may run before it is killed.
   std::chrono::milliseconds timeLimit{10000};
+  // How long an action's `perform` may run: a command may wait up to 12 s for
+  // the host to take it and then up to 8 s for the user's confirmation, so a
+  // shorter limit would fail actions that succeed. Never below `timeLimit`.
+  std::chrono::milliseconds performTimeLimit{30000};
   // The earliest a reload policy may ask again after a timeline, in seconds.
   double minimumReloadInterval = 5;
   // The current instant in seconds since 1970.
@@ -125,8 +129,11 @@ class WidgetService {
   // Asks the widgets to reload, by extension; `done` runs once all are done,
   // with false when the service stopped first.
   void reloadWidgets(const std::vector<std::string>& ids, std::function<void(bool drawn)> done);
+  // Runs one request of `extension` within `timeLimit` (zero: the service's
+  // time limit).
   ExtensionOutcome runRequest(const InstalledExtension& extension,
-                              std::vector<std::string> arguments, const std::string& fixedNow = {});
+                              std::vector<std::string> arguments, const std::string& fixedNow = {},
+                              std::chrono::milliseconds timeLimit = {});
   std::optional<WidgetJob> jobFor(const std::string& id);
   std::vector<std::string> selection(const PlacedWidget& widget) const;
   void reloadAgain(const std::string& id, const std::string& extension);

@@ -60,9 +60,12 @@ std::vector<std::string> WidgetService::selection(const PlacedWidget& widget) co
 
 ExtensionOutcome WidgetService::runRequest(const InstalledExtension& extension,
                                            std::vector<std::string> arguments,
-                                           const std::string& fixedNow) {
-  ExtensionCommand command{
-      extension.bundle.executable, std::move(arguments), {}, options_.timeLimit};
+                                           const std::string& fixedNow,
+                                           std::chrono::milliseconds timeLimit) {
+  ExtensionCommand command{extension.bundle.executable,
+                           std::move(arguments),
+                           {},
+                           timeLimit.count() > 0 ? timeLimit : options_.timeLimit};
   if (!fixedNow.empty()) command.environment.emplace("PLATFORM_NOW", fixedNow);
   return runExtensionCommand(command, stopSignal_);
 }
@@ -325,7 +328,8 @@ void WidgetService::runTap(const std::string& id, double x, double y, const Repl
 
   if (type && type->string() && parameters && parameters->object()) {
     const auto performed = runRequest(
-        job->extension, {"perform", *type->string(), "--parameters", parameters->encoded()});
+        job->extension, {"perform", *type->string(), "--parameters", parameters->encoded()}, {},
+        std::max(options_.timeLimit, options_.performTimeLimit));
     auto result = JSONValue::parse(performed.out).value_or(JSONValue());
     std::string error;
     if (!performed.succeeded()) {

@@ -186,6 +186,16 @@ TEST_F(WidgetService, KeepsTheLastPictureWhenARequestHangsCrashesOrAnswersNonsen
     EXPECT_TRUE(stat.empty() || stat.find(") Z") != std::string::npos)
         << "process " << pid << " still runs";
   }
+  // An action may wait for the host and the user far longer than a
+  // timeline may take: its perform is not cut off at the same limit.
+  setScript(JSONValue::Object{
+      {"tap",
+       JSONValue::Object{{"intent", JSONValue::Object{{"type", "ToggleIntent"},
+                                                      {"parameters", JSONValue::Object{}}}}}},
+      {"delay", JSONValue::Object{{"perform", 3500}}}});
+  const auto tapped = answer({"tap", "w1", "1", "1"});
+  EXPECT_EQ(*tapped.find("result"), (JSONValue::Object{{"ok", true}}));
+
   setScript(JSONValue::Object{{"timeline", timelineOf({{0, "b"}})}});
   const auto recovered = answer({"reload"});
   EXPECT_EQ(recovered.find("reloaded")->array()->front().find("problem"), nullptr);
