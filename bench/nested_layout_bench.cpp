@@ -1,6 +1,7 @@
 // Lays out stacks nested ten levels deep, vertical and horizontal in turn,
-// with about two hundred texts, at the large widget size, with the test
-// suite's fixed text measurer, so that the figures are the layout's own.
+// with about two hundred texts (and 4, 8 and 12 levels deep), at the large
+// widget size, with the test suite's fixed text measurer, so that the
+// figures are the layout's own.
 // Counters: the texts in the tree and the text measurements one layout asks
 // for, which must grow with the size of the tree, not with its nesting.
 #include <benchmark/benchmark.h>
@@ -25,26 +26,26 @@ void countMeasurements(benchmark::State& state, int depth) {
   state.counters["measurements"] = measurer.calls;
 }
 
-void LayOutTenLevelsDeep(benchmark::State& state) {
-  const ui::View view = plenda::testing::nestedStacks(10);
+// Depth 10 is the case to watch; the others show how the time grows with
+// the nesting.
+void LayOutNested(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  const ui::View view = plenda::testing::nestedStacks(depth);
   const plenda::testing::FixedTextMeasurer measurer;
   for (auto _ : state) {
     benchmark::DoNotOptimize(ui::layoutWidget(view, kLarge, {}, measurer));
   }
-  countMeasurements(state, 10);
+  countMeasurements(state, depth);
 }
-BENCHMARK(LayOutTenLevelsDeep)
+BENCHMARK(LayOutNested)
+    ->ArgName("depth")
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(10)
+    ->Arg(12)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
-
-// One layout per depth, for its counters.
-void MeasurementsByDepth(benchmark::State& state) {
-  for (auto _ : state) {
-  }
-  countMeasurements(state, static_cast<int>(state.range(0)));
-}
-BENCHMARK(MeasurementsByDepth)->Arg(4)->Arg(8)->Arg(12)->Iterations(1);
 
 }  // namespace
 

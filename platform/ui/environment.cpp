@@ -25,7 +25,7 @@ std::string_view textAlignmentName(TextAlignment alignment) {
 }
 
 Font EnvironmentValues::resolvedFont() const {
-  Font resolved = font.value_or(Font::body());
+  Font resolved = font ? *font : Font::body();
   if (fontWeight) resolved.weight = *fontWeight;
   if (fontDesign) resolved.design = *fontDesign;
   if (monospacedDigit) resolved.monospacedDigit = true;

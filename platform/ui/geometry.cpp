@@ -5,16 +5,6 @@
 
 namespace platform::ui {
 
-double clampLength(double length) {
-  if (std::isnan(length) || length <= 0) return 0;
-  return std::min(length, kMaxLength);
-}
-
-double clampProposal(double length) {
-  if (std::isinf(length) && length > 0) return kInfinity;
-  return clampLength(length);
-}
-
 double clampCoordinate(double value) {
   if (std::isnan(value)) return 0;
   return std::clamp(value, -kMaxLength, kMaxLength);
@@ -31,21 +21,6 @@ Rect Rect::intersection(const Rect& other) const {
   const double bottom = std::min(maxY(), other.maxY());
   if (right <= left || bottom <= top) return {left, top, 0, 0};
   return {left, top, right - left, bottom - top};
-}
-
-ProposedSize ProposedSize::clamped() const {
-  ProposedSize result;
-  if (width) result.width = clampProposal(*width);
-  if (height) result.height = clampProposal(*height);
-  return result;
-}
-
-Size makeSize(Axis axis, double along, double across) {
-  return axis == Axis::horizontal ? Size{along, across} : Size{across, along};
-}
-
-ProposedSize makeProposal(Axis axis, std::optional<double> along, std::optional<double> across) {
-  return axis == Axis::horizontal ? ProposedSize{along, across} : ProposedSize{across, along};
 }
 
 AffineTransform AffineTransform::concatenating(const AffineTransform& then) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -12,9 +14,16 @@ inline constexpr double kInfinity = std::numeric_limits<double>::infinity();
 inline constexpr double kMaxLength = 100000;
 
 // NaN and negative lengths become 0, infinity and huge lengths kMaxLength.
-double clampLength(double length);
+// Inline, as layout clamps every offer it makes.
+inline double clampLength(double length) {
+  if (std::isnan(length) || length <= 0) return 0;
+  return std::min(length, kMaxLength);
+}
 // As clampLength, but infinity stays infinity (a proposal or maximum).
-double clampProposal(double length);
+inline double clampProposal(double length) {
+  if (length == kInfinity) return kInfinity;
+  return clampLength(length);
+}
 // A coordinate: NaN becomes 0, anything else is kept within +-kMaxLength.
 double clampCoordinate(double value);
 
@@ -87,13 +96,24 @@ struct ProposedSize {
     return {width.value_or(fallback.width), height.value_or(fallback.height)};
   }
   // NaN and negative offers become 0; infinity stays.
-  ProposedSize clamped() const;
+  ProposedSize clamped() const {
+    ProposedSize result;
+    if (width) result.width = clampProposal(*width);
+    if (height) result.height = clampProposal(*height);
+    return result;
+  }
   friend bool operator==(const ProposedSize&, const ProposedSize&) = default;
 };
 
-// A size along an axis and across it, turned into width and height.
-Size makeSize(Axis axis, double along, double across);
-ProposedSize makeProposal(Axis axis, std::optional<double> along, std::optional<double> across);
+// A size along an axis and across it, turned into width and height. Stacks
+// turn every offer they make, so these stay inline.
+inline Size makeSize(Axis axis, double along, double across) {
+  return axis == Axis::horizontal ? Size{along, across} : Size{across, along};
+}
+inline ProposedSize makeProposal(Axis axis, std::optional<double> along,
+                                 std::optional<double> across) {
+  return axis == Axis::horizontal ? ProposedSize{along, across} : ProposedSize{across, along};
+}
 
 // Maps (x, y) to (a x + c y + tx, b x + d y + ty).
 struct AffineTransform {

@@ -42,8 +42,9 @@ class GeometryReaderNode final : public ViewNode {
 // Stands where it is exactly as its content would, in a stack too.
 class EnvironmentReaderNode final : public ViewNode {
  public:
+  // Finding the content costs a look-up of its own, so answers are kept.
   explicit EnvironmentReaderNode(std::function<View(const EnvironmentValues&)> content)
-      : content_(std::move(content)) {}
+      : ViewNode(true), content_(std::move(content)) {}
 
   Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     return content(context).node()->answer(proposal, context);
@@ -60,10 +61,6 @@ class EnvironmentReaderNode final : public ViewNode {
   bool isEmpty(const LayoutContext& context) const override {
     return content(context).node()->isEmpty(context);
   }
-
- protected:
-  // Finding the content costs a look-up of its own.
-  bool remembersAnswers() const override { return true; }
 
  private:
   View content(const LayoutContext& context) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/ui/geometry.h"
@@ -22,7 +23,9 @@ struct OfferRange {
   bool contains(std::optional<double> offer) const {
     return offer ? low <= *offer && *offer <= high : absent;
   }
-  OfferRange intersected(const OfferRange& other) const;
+  OfferRange intersected(const OfferRange& other) const {
+    return {std::max(low, other.low), std::min(high, other.high), absent && other.absent};
+  }
   friend bool operator==(const OfferRange&, const OfferRange&) = default;
 };
 

@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
+#include <span>
+
+#include "platform/ui/layout_cache.h"
+#include "platform/ui/scratch_array.h"
+#include "platform/ui/stack_pass.h"
 
 namespace platform::ui {
 namespace {
 
 using Children = std::vector<std::shared_ptr<const ViewNode>>;
-// The children that take part in one layout.
-using Present = std::vector<const ViewNode*>;
+using Members = std::vector<StackMember>;
+
+// Stacks with up to this many members work out their sizes on the stack.
+constexpr std::size_t kLocalMembers = 8;
 
 Children nodes(const std::vector<View>& views) {
   Children children;
@@ -18,29 +24,30 @@ Children nodes(const std::vector<View>& views) {
   return children;
 }
 
-// Empty children take neither place nor spacing. Whether a child is empty
-// can depend on its environment (a reader's content), so it is asked during
-// layout rather than when the stack is made.
-Present present(const Children& children, const LayoutContext& context) {
-  Present result;
-  result.reserve(children.size());
-  for (const auto& child : children) {
-    if (!child->isEmpty(context)) result.push_back(child.get());
-  }
-  return result;
+// What `stack` keeps for the pass about its children in `context`, the
+// context it lays them out in, or, when nothing is remembered, the same
+// worked out now into `scratch`. Whether a child is empty can depend on its
+// environment (a reader's content), so it is asked during layout rather
+// than when the stack is made.
+StackPass& passOf(const ViewNode& stack, const Children& children, const LayoutContext& context,
+                  std::optional<StackPass>& scratch) {
+  if (context.remembers()) return context.cache->stackPass(stack, children, context);
+  return scratch.emplace(children, context);
 }
 
 // a - b where an unlimited budget stays unlimited.
 double spend(double budget, double used) {
-  if (std::isinf(budget) && budget > 0) return budget;
-  return budget - used;
+  return budget == kInfinity ? budget : budget - used;
 }
 
 class AxisStackNode final : public ViewNode {
  public:
+  // A stack asks every child several times each time it is measured, so
+  // its answers are kept.
   AxisStackNode(Axis axis, HorizontalAlignment horizontal, VerticalAlignment vertical,
                 std::optional<double> spacing, Children children)
-      : axis_(axis),
+      : ViewNode(true),
+        axis_(axis),
         horizontal_(horizontal),
         vertical_(vertical),
         spacing_(spacing ? clampLength(*spacing) : kDefaultSpacing),
@@ -48,17 +55,19 @@ class AxisStackNode final : public ViewNode {
 
   Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     const LayoutContext childContext = stackContext(context);
-    const Present children = present(children_, childContext);
-    const Distribution distribution = distribute(children, proposal.clamped(), childContext);
-    double along = totalSpacing(children.size());
+    std::optional<StackPass> scratch;
+    StackPass& pass = passOf(*this, children_, childContext, scratch);
+    ScratchArray<Size, kLocalMembers> sizes(pass.members().size());
+    const Ranges ranges = distribute(pass, proposal.clamped(), childContext, sizes);
+    double along = totalSpacing(pass.members().size());
     double across = 0;
-    for (const auto& size : distribution.sizes) {
+    for (const Size& size : sizes) {
       along += size.along(axis_);
       across = std::max(across, size.across(axis_));
     }
     Answer answer{makeSize(axis_, along, across), {}, {}};
-    answer.along(axis_) = distribution.along;
-    answer.across(axis_) = distribution.across;
+    answer.along(axis_) = ranges.along;
+    answer.across(axis_) = ranges.across;
     return answer;
   }
 
@@ -67,10 +76,14 @@ class AxisStackNode final : public ViewNode {
     node.kind = axis_ == Axis::vertical ? NodeKind::vstack : NodeKind::hstack;
     node.frame = bounds;
     const LayoutContext childContext = stackContext(context);
-    const Present children = present(children_, childContext);
-    const auto sizes = distribute(children, ProposedSize::of(bounds.size()), childContext).sizes;
+    std::optional<StackPass> scratch;
+    StackPass& pass = passOf(*this, children_, childContext, scratch);
+    const Members& members = pass.members();
+    ScratchArray<Size, kLocalMembers> sizes(members.size());
+    distribute(pass, ProposedSize::of(bounds.size()), childContext, sizes);
+    node.children.reserve(members.size());
     double position = axis_ == Axis::vertical ? bounds.y : bounds.x;
-    for (std::size_t i = 0; i < children.size(); ++i) {
+    for (std::size_t i = 0; i < members.size(); ++i) {
       const Size size = sizes[i];
       Rect rect;
       if (axis_ == Axis::vertical) {
@@ -80,14 +93,11 @@ class AxisStackNode final : public ViewNode {
         rect = {position, bounds.y + alignedOffset(vertical_, bounds.height, size.height),
                 size.width, size.height};
       }
-      node.append(placeChild(*children[i], rect, childContext));
+      node.append(placeChild(*members[i].node, rect, childContext));
       position += size.along(axis_) + spacing_;
     }
     return node;
   }
-
- protected:
-  bool remembersAnswers() const override { return true; }
 
  private:
   LayoutContext stackContext(const LayoutContext& context) const {
@@ -104,29 +114,29 @@ class AxisStackNode final : public ViewNode {
     return makeProposal(axis_, along, across);
   }
 
-  // The sizes of `children` for a proposal, and the offers for which they
-  // stay the same.
-  struct Distribution {
-    std::vector<Size> sizes;
+  // The offers for which the sizes of the members stay the same.
+  struct Ranges {
     OfferRange along;
     OfferRange across;
   };
 
-  Distribution distribute(const Present& children, const ProposedSize& proposal,
-                          const LayoutContext& childContext) const {
-    Distribution result{std::vector<Size>(children.size()), {}, OfferRange::any()};
+  // Works out the sizes of the members for a proposal into `sizes`.
+  Ranges distribute(StackPass& pass, const ProposedSize& proposal,
+                    const LayoutContext& childContext, std::span<Size> sizes) const {
+    const Members& members = pass.members();
+    Ranges result{{}, OfferRange::any()};
     const std::optional<double> across = proposal.across(axis_);
     // Every child is offered the stack's offer across, so the sizes stay the
     // same across for the offers that every child answers alike.
     const auto ask = [&](const ViewNode& child, std::optional<double> along) {
       const Answer answer = child.answer(offer(along, across), childContext);
       result.across = result.across.intersected(answer.across(axis_));
-      return answer;
+      return MemberReply{answer.size, answer.along(axis_)};
     };
     const auto along = proposal.along(axis_);
     if (!along) {
-      for (std::size_t i = 0; i < children.size(); ++i) {
-        result.sizes[i] = ask(*children[i], std::nullopt).size;
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        sizes[i] = ask(*members[i].node, std::nullopt).size;
       }
       result.along = OfferRange::only(std::nullopt);
       return result;
@@ -139,68 +149,42 @@ class AxisStackNode final : public ViewNode {
     // alike, and with them every size.
     double low = -kInfinity;
     double high = kInfinity;
-    double used = totalSpacing(children.size());
-    const auto keep = [&](double before, double count, const OfferRange& range) {
-      if (range.low > 0) low = std::max(low, count * range.low + before);
-      high = std::min(high, count * range.high + before);
-    };
-
-    struct Claim {
-      std::size_t index = 0;
-      double minimum = 0;
-      double flexibility = 0;
-      double priority = 0;
-    };
-    double remaining = spend(*along, totalSpacing(children.size()));
-    std::vector<Claim> spacers;
-    std::vector<Claim> others;
-    others.reserve(children.size());
-    for (std::size_t i = 0; i < children.size(); ++i) {
-      if (const auto spacer = children[i]->spacerMinLength(childContext)) {
-        spacers.push_back({i, clampLength(*spacer)});
-        remaining = spend(remaining, spacers.back().minimum);
-        used += spacers.back().minimum;
-        continue;
-      }
-      const double minimum = ask(*children[i], 0.0).size.along(axis_);
-      const double maximum = ask(*children[i], kInfinity).size.along(axis_);
-      others.push_back({i, minimum, maximum - minimum, children[i]->layoutPriority(childContext)});
+    double used = totalSpacing(members.size());
+    double remaining = spend(*along, used);
+    for (const std::uint32_t spacer : pass.spacers()) {
+      remaining = spend(remaining, *members[spacer].spacerMinLength);
+      used += *members[spacer].spacerMinLength;
     }
-    // Higher priorities first, then the least flexible; an insertion sort
-    // keeps equal claims in order without the buffer a stable sort takes.
-    const auto before = [](const Claim& a, const Claim& b) {
-      if (a.priority != b.priority) return a.priority > b.priority;
-      return a.flexibility < b.flexibility;
-    };
-    for (std::size_t k = 1; k < others.size(); ++k) {
-      for (std::size_t j = k; j > 0 && before(others[j], others[j - 1]); --j) {
-        std::swap(others[j], others[j - 1]);
-      }
-    }
-
-    // Each priority group may use what is left after the smallest lengths of
-    // the lower groups; within a group the least flexible child goes first.
-    for (std::size_t start = 0; start < others.size();) {
-      std::size_t end = start;
-      while (end < others.size() && others[end].priority == others[start].priority) ++end;
-      double lower = 0;
-      for (std::size_t k = end; k < others.size(); ++k) lower += others[k].minimum;
+    const SharePlan plan = planFor(pass, across, childContext);
+    result.across = result.across.intersected(plan.across);
+    for (std::size_t k = 0; k < plan.claims.size();) {
+      // Each priority group may use what is left after the smallest lengths
+      // of the lower groups.
+      const std::size_t end = plan.claims[k].groupEnd;
+      const double lower = plan.claims[k].lower;
       double budget = spend(remaining, lower);
-      for (std::size_t k = start; k < end; ++k) {
-        const std::size_t i = others[k].index;
+      for (; k < end; ++k) {
+        const ShareClaim& claim = plan.claims[k];
         const auto count = static_cast<double>(end - k);
-        const Answer answer = ask(*children[i], std::max(0.0, budget / count));
-        keep(used + lower, count, answer.along(axis_));
-        result.sizes[i] = answer.size;
-        used += answer.size.along(axis_);
-        budget = spend(budget, answer.size.along(axis_));
-        remaining = spend(remaining, answer.size.along(axis_));
+        const double share = std::max(0.0, budget / count);
+        // Nothing left (0) or no limit (infinity) is a question the plan
+        // asked already: its reply is there.
+        const MemberReply reply = share == 0           ? claim.smallest
+                                  : share == kInfinity ? claim.largest
+                                                       : ask(*members[claim.member].node, share);
+        const double before = used + lower;
+        if (reply.along.low > 0) low = std::max(low, count * reply.along.low + before);
+        high = std::min(high, count * reply.along.high + before);
+        sizes[claim.member] = reply.size;
+        used += reply.size.along(axis_);
+        budget = spend(budget, reply.size.along(axis_));
+        remaining = spend(remaining, reply.size.along(axis_));
       }
-      start = end;
     }
 
     // Spacers at their minimum stay there while nothing is left over; given
     // more, they take all of it, so only this offer gives them as much.
+    const std::vector<std::uint32_t>& spacers = pass.spacers();
     if (!spacers.empty()) {
       if (remaining > 0) low = high = *along;
       high = std::min(high, used);
@@ -208,18 +192,74 @@ class AxisStackNode final : public ViewNode {
     // Kept a little inside where rounding in the budgets could carry a share
     // out of its range; budgets only grow with the offer, so the offer
     // itself is always safe.
-    const double slack = 1e-9 * static_cast<double>(children.size() + 1) *
+    const double slack = 1e-9 * static_cast<double>(members.size() + 1) *
                          (1 + used + (std::isinf(*along) ? 0 : *along));
     result.along = {std::min(*along, low + slack), std::max(*along, high - slack), false};
     double extra = std::max(0.0, remaining);
     for (std::size_t k = 0; k < spacers.size(); ++k) {
-      const Claim& spacer = spacers[k];
+      const StackMember& spacer = members[spacers[k]];
       const double share = extra / static_cast<double>(spacers.size() - k);
-      Size& size = result.sizes[spacer.index];
-      size = ask(*children[spacer.index], spacer.minimum + share).size;
-      extra = std::max(0.0, spend(extra, size.along(axis_) - spacer.minimum));
+      Size& size = sizes[spacers[k]];
+      size = ask(*spacer.node, *spacer.spacerMinLength + share).size;
+      extra = std::max(0.0, spend(extra, size.along(axis_) - *spacer.spacerMinLength));
     }
     return result;
+  }
+
+  // The plan for sharing out the length along at the offer `across`: made
+  // the first time by asking every member that is not a spacer for its
+  // smallest and largest length, in order, then kept for the pass.
+  SharePlan planFor(StackPass& pass, std::optional<double> across,
+                    const LayoutContext& childContext) const {
+    if (const auto known = pass.plan(across)) return *known;
+    const Members& members = pass.members();
+    struct Claim {
+      std::uint32_t member;
+      double minimum;
+      double flexibility;
+      double priority;
+      MemberReply smallest;
+      MemberReply largest;
+    };
+    ScratchArray<Claim, kLocalMembers> claims(pass.claimCount());
+    OfferRange acrossRange = OfferRange::any();
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (members[i].spacerMinLength) continue;
+      const Answer smallest = members[i].node->answer(offer(0.0, across), childContext);
+      const Answer largest = members[i].node->answer(offer(kInfinity, across), childContext);
+      acrossRange = acrossRange.intersected(smallest.across(axis_));
+      acrossRange = acrossRange.intersected(largest.across(axis_));
+      const double minimum = smallest.size.along(axis_);
+      claims[count++] = {
+          static_cast<std::uint32_t>(i),          minimum,
+          largest.size.along(axis_) - minimum,    members[i].priority,
+          {smallest.size, smallest.along(axis_)}, {largest.size, largest.along(axis_)}};
+    }
+    // Higher priorities first, then the least flexible; an insertion sort
+    // keeps equal claims in order without the buffer a stable sort takes.
+    const auto before = [](const Claim& a, const Claim& b) {
+      if (a.priority != b.priority) return a.priority > b.priority;
+      return a.flexibility < b.flexibility;
+    };
+    for (std::size_t k = 1; k < count; ++k) {
+      for (std::size_t j = k; j > 0 && before(claims[j], claims[j - 1]); --j) {
+        std::swap(claims[j], claims[j - 1]);
+      }
+    }
+    ScratchArray<ShareClaim, kLocalMembers> plan(count);
+    for (std::size_t start = 0; start < count;) {
+      std::size_t end = start;
+      while (end < count && claims[end].priority == claims[start].priority) ++end;
+      double lower = 0;
+      for (std::size_t k = end; k < count; ++k) lower += claims[k].minimum;
+      for (std::size_t k = start; k < end; ++k) {
+        plan[k] = {claims[k].member, static_cast<std::uint32_t>(end), lower, claims[k].smallest,
+                   claims[k].largest};
+      }
+      start = end;
+    }
+    return pass.addPlan(across, acrossRange, plan);
   }
 
   Axis axis_;
@@ -231,15 +271,17 @@ class AxisStackNode final : public ViewNode {
 
 class ZStackNode final : public ViewNode {
  public:
+  // Answers are kept, as for the other stacks.
   ZStackNode(Alignment alignment, Children children)
-      : alignment_(alignment), children_(std::move(children)) {}
+      : ViewNode(true), alignment_(alignment), children_(std::move(children)) {}
 
   // The largest child's size, for the offers that every child answers alike.
   Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     const LayoutContext nested = context.nested();
+    std::optional<StackPass> scratch;
     Answer result = Answer::always({});
-    for (const ViewNode* child : present(children_, nested)) {
-      const Answer answer = child->answer(proposal.clamped(), nested);
+    for (const StackMember& member : passOf(*this, children_, nested, scratch).members()) {
+      const Answer answer = member.node->answer(proposal.clamped(), nested);
       result.size.width = std::max(result.size.width, answer.size.width);
       result.size.height = std::max(result.size.height, answer.size.height);
       result.width = result.width.intersected(answer.width);
@@ -253,15 +295,13 @@ class ZStackNode final : public ViewNode {
     LayoutNode node;
     node.kind = NodeKind::zstack;
     node.frame = bounds;
-    for (const ViewNode* child : present(children_, nested)) {
-      const Size size = child->sizeThatFits(ProposedSize::of(bounds.size()), nested);
-      node.append(placeChild(*child, alignedRect(size, bounds, alignment_), nested));
+    std::optional<StackPass> scratch;
+    for (const StackMember& member : passOf(*this, children_, nested, scratch).members()) {
+      const Size size = member.node->sizeThatFits(ProposedSize::of(bounds.size()), nested);
+      node.append(placeChild(*member.node, alignedRect(size, bounds, alignment_), nested));
     }
     return node;
   }
-
- protected:
-  bool remembersAnswers() const override { return true; }
 
  private:
   Alignment alignment_;

@@ -13,7 +13,8 @@ namespace {
 
 class TextNode final : public ViewNode {
  public:
-  explicit TextNode(Text::Content content) : content_(std::move(content)) {}
+  // Measuring text is what a pass saves most on.
+  explicit TextNode(Text::Content content) : ViewNode(true), content_(std::move(content)) {}
 
   // Proposals that leave a text the same lines fit it alike, as measurers
   // break a line only where it is wider than the wrap width and cut a text
@@ -80,9 +81,6 @@ class TextNode final : public ViewNode {
     redactContent(node, env);
     return node;
   }
-
- protected:
-  bool remembersAnswers() const override { return true; }
 
  private:
   FittedText fit(const ProposedSize& proposal, const LayoutContext& context) const {

@@ -48,9 +48,8 @@ const std::shared_ptr<const ViewNode>& emptyNode() {
 
 }  // namespace
 
-Answer ViewNode::answer(const ProposedSize& proposal, const LayoutContext& context) const {
-  if (!context.remembers() || !remembersAnswers()) return measure(proposal, context);
-  if (const auto known = context.cache->answer(*this, proposal, context)) return *known;
+Answer ViewNode::recall(const ProposedSize& proposal, const LayoutContext& context) const {
+  if (const Answer* known = context.cache->answer(*this, proposal, context)) return *known;
   const Answer measured = measure(proposal, context);
   context.cache->remember(*this, context, measured);
   return measured;

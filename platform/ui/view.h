@@ -30,7 +30,10 @@ class ViewNode {
   // The same, with the proposals it holds for. In a pass that keeps a cache,
   // a node that remembers answers is measured once for all the proposals an
   // answer holds for.
-  Answer answer(const ProposedSize& proposal, const LayoutContext& context) const;
+  Answer answer(const ProposedSize& proposal, const LayoutContext& context) const {
+    if (remembersAnswers_ && context.remembers()) return recall(proposal, context);
+    return measure(proposal, context);
+  }
   virtual LayoutNode place(const Rect& bounds, const LayoutContext& context) const = 0;
   // How the node stands in a stack; the context matters where the node is
   // built from its environment (a reader).
@@ -42,11 +45,20 @@ class ViewNode {
   virtual bool isEmpty(const LayoutContext&) const { return false; }
 
  protected:
+  // `remembersAnswers`: whether a pass keeps this node's answers, worth it
+  // where measuring asks several children or measures text, not where it
+  // asks one child. A flag of the node rather than a virtual, as every
+  // question asks it.
+  explicit ViewNode(bool remembersAnswers = false) : remembersAnswers_(remembersAnswers) {}
+
   // Works out what answer gives; only answer calls it.
   virtual Answer measure(const ProposedSize& proposal, const LayoutContext& context) const = 0;
-  // Whether a pass keeps this node's answers: worth it where measuring asks
-  // several children or measures text, not where it asks one child.
-  virtual bool remembersAnswers() const { return false; }
+
+ private:
+  // The answer from the pass's memory, measured and remembered if new.
+  Answer recall(const ProposedSize& proposal, const LayoutContext& context) const;
+
+  bool remembersAnswers_;
 };
 
 // Places a child in a rectangle made safe first: lengths finite and not

@@ -83,6 +83,25 @@ TEST(Layout, SpacerKeepsItsMinimumAndLeavesTheRestToText) {
   EXPECT_EQ(nodesOfKind(layout.root, NodeKind::spacer).at(0)->frame, (Rect{88, 6, 12, 0}));
 }
 
+TEST(Layout, AStackOfManyChildrenServesTheFixedOnesFirst) {
+  // More children than a stack works out its shares for on the stack: the
+  // fixed ones are served first, the colour takes what is left.
+  std::vector<View> children;
+  for (int i = 0; i < 12; ++i) {
+    children.push_back(i == 5
+                           ? View(Color::white())
+                           : View(Color::black()).frame(ui::FixedFrame{.width = 10, .height = 10}));
+  }
+  const auto layout = layOut(ui::HStack(ui::VerticalAlignment::top, 2, children), {200, 50});
+  std::vector<Rect> expected;
+  for (int i = 0; i < 12; ++i) {
+    // 200 - 11 x 10 - 11 x 2 = 68 for the colour.
+    const double x = i * 12.0 + (i > 5 ? 68 - 10 : 0);
+    expected.push_back(i == 5 ? Rect{x, 0, 68, 50} : Rect{x, 0, 10, 10});
+  }
+  EXPECT_EQ(colorFrames(layout), expected);
+}
+
 TEST(Layout, EmptyViewsTakeNeitherPlaceNorSpacing) {
   const auto layout = layOut(ui::VStack(ui::HorizontalAlignment::leading, 10,
                                         {text("a"), ui::EmptyView(), text("b"), ui::EmptyView()})

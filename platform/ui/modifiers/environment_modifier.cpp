@@ -11,9 +11,11 @@ namespace {
 // Changes the environment of its subtree.
 class EnvironmentNode final : public ModifierNode {
  public:
+  // Deriving the environment costs a look-up of its own, so answers are
+  // kept.
   EnvironmentNode(std::shared_ptr<const ViewNode> child,
                   std::function<void(EnvironmentValues&)> change)
-      : ModifierNode(std::move(child)), change_(std::move(change)) {}
+      : ModifierNode(std::move(child), true), change_(std::move(change)) {}
 
   Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     return within(context, [&](const LayoutContext& inner) {
@@ -36,10 +38,6 @@ class EnvironmentNode final : public ModifierNode {
     return within(context,
                   [&](const LayoutContext& inner) { return ModifierNode::isEmpty(inner); });
   }
-
- protected:
-  // Deriving the environment costs a look-up of its own.
-  bool remembersAnswers() const override { return true; }
 
  private:
   // Runs `use` with the subtree's context. A pass with a cache derives the

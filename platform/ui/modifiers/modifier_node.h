@@ -12,7 +12,8 @@ namespace platform::ui {
 // places and reports its child as is; subclasses adjust only what they own.
 class ModifierNode : public ViewNode {
  public:
-  explicit ModifierNode(std::shared_ptr<const ViewNode> child) : child_(std::move(child)) {}
+  explicit ModifierNode(std::shared_ptr<const ViewNode> child, bool remembersAnswers = false)
+      : ViewNode(remembersAnswers), child_(std::move(child)) {}
 
   Answer measure(const ProposedSize& proposal, const LayoutContext& context) const override {
     return child_->answer(proposal, context);
