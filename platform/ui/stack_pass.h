@@ -65,8 +65,15 @@ struct SharePlan {
 class StackPass {
  public:
   // `context` is the one the stack lays its children out in.
+  StackPass() = default;
   StackPass(const std::vector<std::shared_ptr<const ViewNode>>& children,
-            const LayoutContext& context);
+            const LayoutContext& context) {
+    assign(children, context);
+  }
+
+  // Starts over for `children` in `context`, keeping the memory.
+  void assign(const std::vector<std::shared_ptr<const ViewNode>>& children,
+              const LayoutContext& context);
 
   const std::vector<StackMember>& members() const { return members_; }
   // The indices of the members that are spacers, in order.
