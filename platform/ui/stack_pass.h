@@ -23,11 +23,12 @@ struct StackMember {
   double priority = 0;
 };
 
-// What a member answered a stack: its size, and the offers along for which
-// it holds.
+// What a member answered a stack: its size, the offers along for which it
+// holds, and whether its length across is the offer across.
 struct MemberReply {
   Size size;
   OfferRange along;
+  bool followsAcross = false;
 };
 
 // A member that is not a spacer, in the order a stack serves them.
