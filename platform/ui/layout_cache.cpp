@@ -26,6 +26,16 @@ LayoutCache::LayoutCache() {
   entries_.reserve(kFirstEntries);
 }
 
+void LayoutCache::clear() {
+  environments_.clear();
+  derived_.clear();
+  latest_.clear();
+  entries_.clear();
+  stackPassIndex_.clear();
+  stackPassesUsed_ = 0;
+  contents_.clear();
+}
+
 std::size_t LayoutCache::ContentHash::operator()(const ContentKey& key) const {
   const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key.node));
   const std::uint64_t hash = fold(fold(address, key.first), key.second);
@@ -95,7 +105,9 @@ StackPass& LayoutCache::stackPass(const ViewNode& stack,
                                   const LayoutContext& context) {
   const NodeTable<StackPass*>::Key key{&stack, *context.environmentId};
   if (StackPass* const* known = stackPassIndex_.find(key)) return **known;
-  StackPass& made = stackPasses_.emplace_back(children, context);
+  if (stackPassesUsed_ == stackPasses_.size()) stackPasses_.emplace_back();
+  StackPass& made = stackPasses_[stackPassesUsed_++];
+  made.assign(children, context);
   stackPassIndex_[key] = &made;
   return made;
 }

@@ -35,6 +35,9 @@ class LayoutCache {
   LayoutCache(const LayoutCache&) = delete;
   LayoutCache& operator=(const LayoutCache&) = delete;
 
+  // Forgets the pass, keeping the memory of its tables for the next one.
+  void clear();
+
   // `context` under a copy of `values` that this cache keeps and names.
   LayoutContext enter(const LayoutContext& context, const EnvironmentValues& values);
   // `context` under the environment that `change` makes of its own at
@@ -101,9 +104,11 @@ class LayoutCache {
   NodeTable<std::uint32_t> latest_;
   std::vector<Entry> entries_;
   // By stack and environment; a deque, so that states stay where they are
-  // as others are added.
+  // as others are added. The first stackPassesUsed_ belong to this pass;
+  // the rest are kept from earlier passes for their memory.
   NodeTable<StackPass*> stackPassIndex_;
   std::deque<StackPass> stackPasses_;
+  std::size_t stackPassesUsed_ = 0;
   std::unordered_map<ContentKey, View, ContentHash> contents_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,12 @@ class NodeTable {
   const Value* find(const Key& key) const {
     const Slot& found = slot(key);
     return found.key.node == nullptr ? nullptr : &found.value;
+  }
+
+  // Forgets every value, keeping the slots for the next pass.
+  void clear() {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    count_ = 0;
   }
 
   // The value at `key`, made now if the table has none.

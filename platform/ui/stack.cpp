@@ -110,14 +110,51 @@ class AxisStackNode final : public ViewNode {
     return count == 0 ? 0 : spacing_ * static_cast<double>(count - 1);
   }
 
+  MemberReply replyOf(const Answer& answer) const {
+    return {answer.size, answer.along(axis_), answer.across(axis_).follows};
+  }
+
   ProposedSize offer(std::optional<double> along, std::optional<double> across) const {
     return makeProposal(axis_, along, across);
   }
 
-  // The offers for which the sizes of the members stay the same.
+  // The offers for which the sizes of the members stay the same, or their
+  // lengths across follow the offer across.
   struct Ranges {
     OfferRange along;
     OfferRange across;
+  };
+
+  // Collects the members' lengths across: the stack's is the longest.
+  // Members whose length is the offer across make the stack's the offer too
+  // while it is no shorter than the others; below that, the longest of the
+  // others whatever is offered.
+  class AcrossLengths {
+   public:
+    void add(const MemberReply& reply, Axis axis) {
+      if (reply.followsAcross) {
+        follows_ = true;
+      } else {
+        fixed_ = std::max(fixed_, reply.size.across(axis));
+      }
+    }
+    // `range`, the offers across for which every member keeps its answer,
+    // narrowed to those that keep the stack's length across for `across`.
+    OfferRange limit(OfferRange range, std::optional<double> across) const {
+      if (!follows_ || !across) return range;
+      if (*across < fixed_) {
+        range.high = std::min(range.high, fixed_);
+        return range;
+      }
+      range.follows = true;
+      range = range.intersected(OfferRange::followable());
+      range.low = std::max(range.low, fixed_);
+      return range.contains(across) ? range : OfferRange::only(across);
+    }
+
+   private:
+    bool follows_ = false;
+    double fixed_ = 0;
   };
 
   // Works out the sizes of the members for a proposal into `sizes`.
@@ -126,19 +163,23 @@ class AxisStackNode final : public ViewNode {
     const Members& members = pass.members();
     Ranges result{{}, OfferRange::any()};
     const std::optional<double> across = proposal.across(axis_);
+    AcrossLengths acrossLengths;
     // Every child is offered the stack's offer across, so the sizes stay the
     // same across for the offers that every child answers alike.
     const auto ask = [&](const ViewNode& child, std::optional<double> along) {
       const Answer answer = child.answer(offer(along, across), childContext);
       result.across = result.across.intersected(answer.across(axis_));
-      return MemberReply{answer.size, answer.along(axis_)};
+      return replyOf(answer);
+    };
+    const auto take = [&](std::size_t member, const MemberReply& reply) {
+      sizes[member] = reply.size;
+      acrossLengths.add(reply, axis_);
     };
     const auto along = proposal.along(axis_);
     if (!along) {
-      for (std::size_t i = 0; i < members.size(); ++i) {
-        sizes[i] = ask(*members[i].node, std::nullopt).size;
-      }
+      for (std::size_t i = 0; i < members.size(); ++i) take(i, ask(*members[i].node, std::nullopt));
       result.along = OfferRange::only(std::nullopt);
+      result.across = acrossLengths.limit(result.across, across);
       return result;
     }
 
@@ -173,9 +214,14 @@ class AxisStackNode final : public ViewNode {
                                   : share == kInfinity ? claim.largest
                                                        : ask(*members[claim.member].node, share);
         const double before = used + lower;
-        if (reply.along.low > 0) low = std::max(low, count * reply.along.low + before);
-        high = std::min(high, count * reply.along.high + before);
-        sizes[claim.member] = reply.size;
+        if (reply.along.follows) {
+          // Its length is its share, which only this offer gives it.
+          low = high = *along;
+        } else {
+          if (reply.along.low > 0) low = std::max(low, count * reply.along.low + before);
+          high = std::min(high, count * reply.along.high + before);
+        }
+        take(claim.member, reply);
         used += reply.size.along(axis_);
         budget = spend(budget, reply.size.along(axis_));
         remaining = spend(remaining, reply.size.along(axis_));
@@ -199,10 +245,11 @@ class AxisStackNode final : public ViewNode {
     for (std::size_t k = 0; k < spacers.size(); ++k) {
       const StackMember& spacer = members[spacers[k]];
       const double share = extra / static_cast<double>(spacers.size() - k);
-      Size& size = sizes[spacers[k]];
-      size = ask(*spacer.node, *spacer.spacerMinLength + share).size;
-      extra = std::max(0.0, spend(extra, size.along(axis_) - *spacer.spacerMinLength));
+      take(spacers[k], ask(*spacer.node, *spacer.spacerMinLength + share));
+      const double length = sizes[spacers[k]].along(axis_);
+      extra = std::max(0.0, spend(extra, length - *spacer.spacerMinLength));
     }
+    result.across = acrossLengths.limit(result.across, across);
     return result;
   }
 
@@ -232,9 +279,8 @@ class AxisStackNode final : public ViewNode {
       acrossRange = acrossRange.intersected(largest.across(axis_));
       const double minimum = smallest.size.along(axis_);
       claims[count++] = {
-          static_cast<std::uint32_t>(i),          minimum,
-          largest.size.along(axis_) - minimum,    members[i].priority,
-          {smallest.size, smallest.along(axis_)}, {largest.size, largest.along(axis_)}};
+          static_cast<std::uint32_t>(i), minimum,           largest.size.along(axis_) - minimum,
+          members[i].priority,           replyOf(smallest), replyOf(largest)};
     }
     // Higher priorities first, then the least flexible; an insertion sort
     // keeps equal claims in order without the buffer a stable sort takes.
@@ -286,6 +332,9 @@ class ZStackNode final : public ViewNode {
       result.size.height = std::max(result.size.height, answer.size.height);
       result.width = result.width.intersected(answer.width);
       result.height = result.height.intersected(answer.height);
+      // A child's length that follows the offer is this offer's only.
+      if (answer.width.follows) result.width = OfferRange::only(proposal.width);
+      if (answer.height.follows) result.height = OfferRange::only(proposal.height);
     }
     return result;
   }

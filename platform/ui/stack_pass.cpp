@@ -4,8 +4,12 @@
 
 namespace platform::ui {
 
-StackPass::StackPass(const std::vector<std::shared_ptr<const ViewNode>>& children,
-                     const LayoutContext& context) {
+void StackPass::assign(const std::vector<std::shared_ptr<const ViewNode>>& children,
+                       const LayoutContext& context) {
+  members_.clear();
+  spacers_.clear();
+  plans_.clear();
+  claims_.clear();
   members_.reserve(children.size());
   for (const auto& child : children) {
     if (child->isEmpty(context)) continue;

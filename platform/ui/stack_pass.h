@@ -23,11 +23,12 @@ struct StackMember {
   double priority = 0;
 };
 
-// What a member answered a stack: its size, and the offers along for which
-// it holds.
+// What a member answered a stack: its size, the offers along for which it
+// holds, and whether its length across is the offer across.
 struct MemberReply {
   Size size;
   OfferRange along;
+  bool followsAcross = false;
 };
 
 // A member that is not a spacer, in the order a stack serves them.
@@ -65,8 +66,15 @@ struct SharePlan {
 class StackPass {
  public:
   // `context` is the one the stack lays its children out in.
+  StackPass() = default;
   StackPass(const std::vector<std::shared_ptr<const ViewNode>>& children,
-            const LayoutContext& context);
+            const LayoutContext& context) {
+    assign(children, context);
+  }
+
+  // Starts over for `children` in `context`, keeping the memory.
+  void assign(const std::vector<std::shared_ptr<const ViewNode>>& children,
+              const LayoutContext& context);
 
   const std::vector<StackMember>& members() const { return members_; }
   // The indices of the members that are spacers, in order.

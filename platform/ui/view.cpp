@@ -49,7 +49,9 @@ const std::shared_ptr<const ViewNode>& emptyNode() {
 }  // namespace
 
 Answer ViewNode::recall(const ProposedSize& proposal, const LayoutContext& context) const {
-  if (const Answer* known = context.cache->answer(*this, proposal, context)) return *known;
+  if (const Answer* known = context.cache->answer(*this, proposal, context)) {
+    return known->givenTo(proposal);
+  }
   const Answer measured = measure(proposal, context);
   context.cache->remember(*this, context, measured);
   return measured;

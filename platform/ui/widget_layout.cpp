@@ -1,6 +1,7 @@
 #include "platform/ui/widget_layout.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/ui/layout_cache.h"
 
@@ -10,6 +11,38 @@ namespace {
 double widgetLength(double length) {
   return std::min(clampLength(length), kMaxWidgetLength);
 }
+
+// The cache for a pass on this thread. Its tables outgrow what the
+// allocator keeps for reuse, so made afresh each pass they would be mapped
+// and faulted in every time; the thread keeps one and clears it after each
+// pass instead. A pass started within another gets a cache of its own.
+class PassCache {
+ public:
+  PassCache() {
+    if (threadCacheInUse) {
+      own_.emplace();
+    } else {
+      threadCacheInUse = true;
+    }
+  }
+  ~PassCache() {
+    if (own_) return;
+    threadCache.clear();
+    threadCacheInUse = false;
+  }
+  PassCache(const PassCache&) = delete;
+  PassCache& operator=(const PassCache&) = delete;
+
+  LayoutCache& get() { return own_ ? *own_ : threadCache; }
+
+ private:
+  static thread_local LayoutCache threadCache;
+  static thread_local bool threadCacheInUse;
+  std::optional<LayoutCache> own_;
+};
+
+thread_local LayoutCache PassCache::threadCache;
+thread_local bool PassCache::threadCacheInUse = false;
 
 }  // namespace
 
@@ -21,7 +54,8 @@ WidgetLayout layoutWidget(const View& content, Size widgetSize,
   layout.environment = environment;
 
   // One cache for the pass: every node answers each question once.
-  LayoutCache cache;
+  PassCache passCache;
+  LayoutCache& cache = passCache.get();
   WidgetPreferences preferences;
   LayoutContext start;
   start.measurer = &measurer;

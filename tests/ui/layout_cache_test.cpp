@@ -3,6 +3,7 @@
 // and the pass lays out exactly as one that remembers nothing.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -192,6 +193,76 @@ TEST(LayoutCache, RememberingAnswersChangesNoLayout) {
                            std::to_string(size.height));
       if (::testing::Test::HasFailure()) return;
     }
+  }
+}
+
+// A leaf of a fixed size that counts how often it is measured; it keeps no
+// answers, so it is measured whenever its parent is.
+class CountedLeaf final : public ui::ViewNode {
+ public:
+  explicit CountedLeaf(ui::Size size) : size_(size) {}
+  ui::Answer measure(const ui::ProposedSize&, const ui::LayoutContext&) const override {
+    ++measured;
+    return ui::Answer::always(size_);
+  }
+  ui::LayoutNode place(const ui::Rect& bounds, const ui::LayoutContext&) const override {
+    ui::LayoutNode node;
+    node.kind = ui::NodeKind::color;
+    node.frame = bounds;
+    return node;
+  }
+  mutable int measured = 0;
+
+ private:
+  ui::Size size_;
+};
+
+// A column with a leaf 30 wide and a text in a frame that grows to 80.
+View growingColumn(const std::shared_ptr<const CountedLeaf>& leaf) {
+  return ui::VStack(ui::HorizontalAlignment::leading, 1,
+                    {View(leaf), ui::Text("W").frame(ui::FlexibleFrame{
+                                     .maxWidth = 80, .alignment = ui::Alignment::leading()})});
+}
+
+TEST(LayoutCache, AColumnThatTakesTheOfferedWidthAnswersNearbyWidthsFromMemory) {
+  const auto leaf = std::make_shared<CountedLeaf>(ui::Size{30, 10});
+  const View column = growingColumn(leaf);
+  const FixedTextMeasurer measurer;
+  const ui::EnvironmentValues environment;
+  ui::LayoutCache cache;
+  ui::LayoutContext start;
+  start.measurer = &measurer;
+  start.environment = &environment;
+  const ui::LayoutContext context = cache.enter(start, environment);
+  // Up to the leaf's width the column is as wide as the leaf; from there to
+  // the frame's maximum, as wide as offered; beyond, as wide as the frame.
+  struct Case {
+    double offer;
+    double width;
+    bool measuredAgain;
+  };
+  const Case cases[] = {{20, 30, true},      {25, 30, false}, {50, 50, true},   {70, 70, false},
+                        {31.5, 31.5, false}, {100, 80, true}, {120, 80, false}, {80, 80, false}};
+  for (const Case& c : cases) {
+    const int before = leaf->measured;
+    const ui::Size size = column.node()->sizeThatFits({c.offer, 200}, context);
+    EXPECT_EQ(size.width, c.width) << "offered " << c.offer;
+    EXPECT_EQ(leaf->measured > before, c.measuredAgain) << "offered " << c.offer;
+  }
+}
+
+TEST(LayoutCache, ColumnsThatTakeTheOfferedWidthLayOutAsWithoutMemory) {
+  const auto leaf = std::make_shared<CountedLeaf>(ui::Size{30, 10});
+  const View row =
+      ui::HStack(ui::VerticalAlignment::top, 3,
+                 {growingColumn(leaf), ui::Text("between").padding(2),
+                  ui::VStack({growingColumn(leaf),
+                              ui::Text("x").frame(ui::FlexibleFrame{.maxWidth = ui::kInfinity})})
+                      .padding(1.5),
+                  ui::ZStack({growingColumn(leaf), View(ui::Color::black())})});
+  for (const double width : {0.0, 45.0, 100.0, 173.5, 250.0, 364.0, 1000.0}) {
+    expectSameLayout(layOut(row, {width, 120}, true), layOut(row, {width, 120}, false),
+                     "in " + std::to_string(width));
   }
 }
 

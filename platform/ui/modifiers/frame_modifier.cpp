@@ -81,22 +81,36 @@ struct AxisBounds {
   }
 
   // The offers that give the frame the length it has for `offer`, given the
-  // offers `child` for which the child keeps its `length`. Without bounds
-  // the child's; with a maximum only (a frame that grows to what it is
-  // offered, up to the maximum) those the child answers alike and that the
-  // frame turns into the same length; with other bounds `offer` only.
+  // offers `child` for which the child keeps its `length` (or takes the
+  // offer). Without bounds the child's; with a maximum only (a frame that
+  // grows to what it is offered, up to the maximum) those the child answers
+  // alike and that the frame turns into the same length, or into the offer
+  // itself between the child's length and the maximum; with other bounds
+  // `offer` only.
   OfferRange range(std::optional<double> offer, const OfferRange& child, double length) const {
     if (!min && !ideal && !max) return child;
     if (min || ideal || !offer) return OfferRange::only(offer);
     // The child is offered no more than the maximum.
     OfferRange range{child.low, child.high >= *max ? kInfinity : child.high, false};
+    if (child.follows) {
+      // Up to the maximum the child and the frame take the offer; beyond it
+      // the maximum.
+      if (*offer > *max) return {*max, kInfinity, false};
+      range.high = std::min(range.high, *max);
+      range.follows = true;
+      return range;
+    }
     if (length >= *max) return range;  // the maximum, whatever is offered
     if (*offer <= length) {
       range.high = std::min(range.high, length);  // the child's length
     } else if (*offer >= *max) {
       range.low = std::max(range.low, *max);  // the maximum
     } else {
-      return OfferRange::only(offer);  // the offer itself
+      range.low = std::max(range.low, length);  // the offer itself
+      range.high = std::min(range.high, *max);
+      range.follows = true;
+      range = range.intersected(OfferRange::followable());
+      if (!range.contains(offer)) return OfferRange::only(offer);
     }
     return range;
   }

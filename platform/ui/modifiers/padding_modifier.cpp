@@ -40,7 +40,10 @@ class PaddingNode final : public ModifierNode {
   // The offers whose inner offer lies in `inner`: those of the range moved
   // out by the insets, kept a little inside its ends so that rounding in
   // the subtraction cannot carry an offer out of it, and `offer` itself.
+  // A child that takes the inner offer as its length is padded back out to
+  // a length that rounding may set apart from the offer: `offer` only.
   static OfferRange outer(const OfferRange& inner, double insets, std::optional<double> offer) {
+    if (inner.follows) return OfferRange::only(offer);
     if (inner.low > inner.high) return OfferRange::only(offer).intersected(inner);
     constexpr double kSlack = 1e-7;
     OfferRange range = inner;
