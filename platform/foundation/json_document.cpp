@@ -209,6 +209,10 @@ class Cursor final : public JSONCursor {
     return use();
   }
 
+  bool elementCount(std::size_t& out) override {
+    return value_.count_elements().get(out) == simdjson::SUCCESS;
+  }
+
   bool skip() override {
     const auto type = kind();
     if (!type) return false;

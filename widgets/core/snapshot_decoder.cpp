@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <string>
 
 #include "platform/foundation/json_document.h"
@@ -102,19 +101,17 @@ bool decodeTask(JSONCursor& value, WidgetTask& task) {
   return ok && seen.complete();
 }
 
-// Task records are large and many: each task array is decoded into one
-// buffer that the whole document reuses, then moved into a vector of its
-// size, instead of moving records each time a vector grows.
-using TaskBuffer = std::vector<WidgetTask>;
-
-bool decodeTasks(JSONCursor& value, std::vector<WidgetTask>& tasks, TaskBuffer& buffer) {
-  buffer.clear();
-  if (!arrayOf(value, buffer, decodeTask)) return false;
-  tasks.assign(std::make_move_iterator(buffer.begin()), std::make_move_iterator(buffer.end()));
-  return true;
+// Task records are large and many: the array is counted first, so that each
+// is decoded where it stays instead of being moved as the vector grows.
+bool decodeTasks(JSONCursor& value, std::vector<WidgetTask>& tasks) {
+  std::size_t count = 0;
+  if (!value.elementCount(count)) return false;
+  tasks.clear();
+  tasks.reserve(count);
+  return arrayOf(value, tasks, decodeTask);
 }
 
-bool decodeDay(JSONCursor& value, WidgetDay& day, TaskBuffer& buffer) {
+bool decodeDay(JSONCursor& value, WidgetDay& day) {
   Required seen(7);
   const bool ok = value.forEachField([&](std::string_view key, JSONCursor& field) {
     if (is(key, "date")) return seen.mark(0) && required(field, day.date);
@@ -122,12 +119,10 @@ bool decodeDay(JSONCursor& value, WidgetDay& day, TaskBuffer& buffer) {
     if (is(key, "dayPlendaCompleted"))
       return seen.mark(2) && required(field, day.dayPlendaCompleted);
     if (is(key, "dayPlendaVisibleTotal")) return optional(field, day.dayPlendaVisibleTotal);
-    if (is(key, "dayPlendaTasks"))
-      return seen.mark(3) && decodeTasks(field, day.dayPlendaTasks, buffer);
+    if (is(key, "dayPlendaTasks")) return seen.mark(3) && decodeTasks(field, day.dayPlendaTasks);
     if (is(key, "calendarTotal")) return seen.mark(4) && required(field, day.calendarTotal);
     if (is(key, "calendarCompleted")) return seen.mark(5) && required(field, day.calendarCompleted);
-    if (is(key, "calendarTasks"))
-      return seen.mark(6) && decodeTasks(field, day.calendarTasks, buffer);
+    if (is(key, "calendarTasks")) return seen.mark(6) && decodeTasks(field, day.calendarTasks);
     if (is(key, "lunarLabel")) return optional(field, day.lunarLabel);
     if (is(key, "festivalLabel")) return optional(field, day.festivalLabel);
     if (is(key, "holidayMarker")) return optional(field, day.holidayMarker);
@@ -150,19 +145,19 @@ bool decodeListOption(JSONCursor& value, WidgetListOption& option) {
   return ok && seen.complete();
 }
 
-bool decodeListVariant(JSONCursor& value, WidgetListVariant& variant, TaskBuffer& buffer) {
+bool decodeListVariant(JSONCursor& value, WidgetListVariant& variant) {
   Required seen(4);
   const bool ok = value.forEachField([&](std::string_view key, JSONCursor& field) {
     if (is(key, "total")) return seen.mark(0) && required(field, variant.total);
     if (is(key, "completed")) return seen.mark(1) && required(field, variant.completed);
     if (is(key, "visibleTotal")) return seen.mark(2) && required(field, variant.visibleTotal);
-    if (is(key, "tasks")) return seen.mark(3) && decodeTasks(field, variant.tasks, buffer);
+    if (is(key, "tasks")) return seen.mark(3) && decodeTasks(field, variant.tasks);
     return true;
   });
   return ok && seen.complete();
 }
 
-bool decodeListSummary(JSONCursor& value, WidgetListSummary& list, TaskBuffer& buffer) {
+bool decodeListSummary(JSONCursor& value, WidgetListSummary& list) {
   Required seen(7);
   const bool ok = value.forEachField([&](std::string_view key, JSONCursor& field) {
     if (is(key, "id")) return seen.mark(0) && required(field, list.id);
@@ -171,11 +166,9 @@ bool decodeListSummary(JSONCursor& value, WidgetListSummary& list, TaskBuffer& b
     if (is(key, "total")) return seen.mark(3) && required(field, list.total);
     if (is(key, "completed")) return seen.mark(4) && required(field, list.completed);
     if (is(key, "visibleTotal")) return seen.mark(5) && required(field, list.visibleTotal);
-    if (is(key, "tasks")) return seen.mark(6) && decodeTasks(field, list.tasks, buffer);
+    if (is(key, "tasks")) return seen.mark(6) && decodeTasks(field, list.tasks);
     if (is(key, "withoutExpired"))
-      return optionalRecord(field, list.withoutExpired, [&](JSONCursor& variant, auto& out) {
-        return decodeListVariant(variant, out, buffer);
-      });
+      return optionalRecord(field, list.withoutExpired, decodeListVariant);
     return true;
   });
   return ok && seen.complete();
@@ -250,7 +243,6 @@ bool decodeTomato(JSONCursor& value, WidgetTomatoSnapshot& tomato) {
 
 bool decodeSnapshot(JSONCursor& value, WidgetSnapshot& snapshot) {
   Required seen(10);
-  TaskBuffer buffer;
   const bool ok = value.forEachField([&](std::string_view key, JSONCursor& field) {
     if (is(key, "schemaVersion")) return seen.mark(0) && required(field, snapshot.schemaVersion);
     if (is(key, "generatedAt")) return seen.mark(1) && required(field, snapshot.generatedAt);
@@ -261,16 +253,10 @@ bool decodeSnapshot(JSONCursor& value, WidgetSnapshot& snapshot) {
     if (is(key, "validUntil")) return seen.mark(6) && required(field, snapshot.validUntil);
     if (is(key, "weekStartDay")) return seen.mark(7) && required(field, snapshot.weekStartDay);
     if (is(key, "accentColor")) return seen.mark(8) && required(field, snapshot.accentColor);
-    if (is(key, "days"))
-      return seen.mark(9) && arrayOf(field, snapshot.days, [&](JSONCursor& day, auto& out) {
-               return decodeDay(day, out, buffer);
-             });
+    if (is(key, "days")) return seen.mark(9) && arrayOf(field, snapshot.days, decodeDay);
     if (is(key, "listOptions"))
       return optionalArrayOf(field, snapshot.listOptions, decodeListOption);
-    if (is(key, "lists"))
-      return optionalArrayOf(field, snapshot.lists, [&](JSONCursor& list, auto& out) {
-        return decodeListSummary(list, out, buffer);
-      });
+    if (is(key, "lists")) return optionalArrayOf(field, snapshot.lists, decodeListSummary);
     if (is(key, "listsValidUntil")) return optional(field, snapshot.listsValidUntil);
     if (is(key, "calendarPalette"))
       return optionalRecord(field, snapshot.calendarPalette, decodeCalendarPalette);
