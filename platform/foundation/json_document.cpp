@@ -3,10 +3,15 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <string>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform::foundation {
 namespace {
@@ -108,6 +113,25 @@ struct NumberText {
   }
 };
 
+// The first quote or backslash from `at` on, inside a string whose closing
+// quote stage one has found, a block of bytes at a time: the document's
+// padding keeps reads past that quote in bounds.
+const char* quoteOrEscape(const char* at) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  for (;; at += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash))));
+    if (found != 0) return at + std::countr_zero(found);
+  }
+#else
+  while (*at != '"' && *at != '\\') ++at;
+  return at;
+#endif
+}
+
 // The JSONCursor of a value inside the document.
 class Cursor final : public JSONCursor {
  public:
@@ -164,9 +188,8 @@ class Cursor final : public JSONCursor {
     od::array array;
     if (value_.get_array().get(array) != simdjson::SUCCESS) return false;
     for (auto element : array) {
-      od::value value;
-      if (std::move(element).get(value) != simdjson::SUCCESS) return false;
-      Cursor child(value, depth_ + 1);
+      if (element.error() != simdjson::SUCCESS) return false;
+      Cursor child(element.value_unsafe(), depth_ + 1);
       if (!child.withinDepth() || !visit(child) || !child.finish()) return false;
     }
     return use();
@@ -176,14 +199,18 @@ class Cursor final : public JSONCursor {
     od::object object;
     if (value_.get_object().get(object) != simdjson::SUCCESS) return false;
     for (auto result : object) {
-      od::field field;
-      if (std::move(result).get(field) != simdjson::SUCCESS) return false;
+      if (result.error() != simdjson::SUCCESS) return false;
+      od::field& field = result.value_unsafe();
       std::string_view key;
       if (!keyOf(field, key)) return false;
       Cursor child(field.value(), depth_ + 1);
       if (!child.withinDepth() || !visit(key, child) || !child.finish()) return false;
     }
     return use();
+  }
+
+  bool elementCount(std::size_t& out) override {
+    return value_.count_elements().get(out) == simdjson::SUCCESS;
   }
 
   bool skip() override {
@@ -242,29 +269,23 @@ class Cursor final : public JSONCursor {
   // so checked) into the parser's string buffer. Valid until the parser's
   // next document.
   bool stringView(std::string_view& out) {
-    const auto text = token();
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"' &&
-        text.find('\\') == std::string_view::npos) {
-      od::raw_json_string raw;
-      if (value_.get_raw_json_string().get(raw) != simdjson::SUCCESS) return false;
-      out = text.substr(1, text.size() - 2);
-      return use();
+    const char* open = value_.raw_json_token().data();
+    if (*open == '"') {
+      const char* end = quoteOrEscape(open + 1);
+      if (*end == '"') {
+        od::raw_json_string raw;
+        if (value_.get_raw_json_string().get(raw) != simdjson::SUCCESS) return false;
+        out = std::string_view(open + 1, static_cast<std::size_t>(end - open - 1));
+        return use();
+      }
     }
     return value_.get_string().get(out) == simdjson::SUCCESS && use();
   }
 
   static bool keyOf(od::field& field, std::string_view& key) {
-    // The key's closing quote comes before the colon and the blanks around
-    // it; keys are short, so a plain loop beats a library search.
     const char* begin = field.key().raw();
-    const char* end = field.value().raw_json_token().data();
-    while (end > begin && end[-1] != ':') --end;
-    if (end > begin) --end;
-    while (end > begin && end[-1] != '"') --end;
-    if (end > begin) --end;
-    bool escaped = end == begin && *end != '"';
-    for (const char* at = begin; !escaped && at < end; ++at) escaped = *at == '\\';
-    if (!escaped) {
+    const char* end = quoteOrEscape(begin);
+    if (*end == '"') {
       key = std::string_view(begin, static_cast<std::size_t>(end - begin));
       return true;
     }

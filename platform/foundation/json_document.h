@@ -51,6 +51,10 @@ class JSONCursor {
   // (which fails the read). A key given twice is handed out twice.
   virtual bool forEachElement(FunctionRef<bool(JSONCursor&)> visit) = 0;
   virtual bool forEachField(FunctionRef<bool(std::string_view key, JSONCursor& value)> visit) = 0;
+  // The number of elements of an array, leaving it unread (it may be read
+  // next): a pass over the array's structure, cheaper than moving large
+  // records each time a store grows to hold them.
+  virtual bool elementCount(std::size_t& out) = 0;
   // Checks the value by the rule and passes over it.
   virtual bool skip() = 0;
 

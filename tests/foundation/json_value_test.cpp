@@ -39,6 +39,33 @@ TEST(JSONValue, ParsingIsStrict) {
   EXPECT_TRUE(JSONValue::parse(nested(platform::foundation::kMaxJSONDepth)));
 }
 
+// Strings and keys are read in blocks of bytes: an escape, or the closing
+// quote, reads the same wherever it falls in a block, and a raw control
+// character is refused there too.
+TEST(JSONValue, StringsAndKeysReadTheSameWhereverTheirEscapesFall) {
+  for (std::size_t length : {0, 1, 14, 15, 16, 17, 31, 32, 33, 47}) {
+    const std::string plain(length, 'k');
+    for (std::size_t at = 0; at <= length; ++at) {
+      for (const auto& [escape, meaning] : {std::pair<std::string, std::string>{"\\\"", "\""},
+                                            {"\\\\", "\\"},
+                                            {"\\u00e9", "\xc3\xa9"}}) {
+        const std::string written = plain.substr(0, at) + escape + plain.substr(at);
+        const std::string read = plain.substr(0, at) + meaning + plain.substr(at);
+        const auto doc = JSONValue::parse("{\"" + written + "\":\"" + written + "\",\"" + plain +
+                                          "\":\"" + plain + "\"}");
+        ASSERT_TRUE(doc) << written;
+        ASSERT_TRUE(doc->find(read)) << written;
+        EXPECT_EQ(*doc->find(read)->string(), read);
+        ASSERT_TRUE(doc->find(plain)) << written;
+        EXPECT_EQ(*doc->find(plain)->string(), plain);
+      }
+      EXPECT_FALSE(
+          JSONValue::parse("[\"" + plain.substr(0, at) + "\x01" + plain.substr(at) + "\"]"))
+          << at;
+    }
+  }
+}
+
 // JSON allows whole numbers of any width; they read as numbers, with the same
 // depth limit and the same reading of every other number as anywhere else.
 TEST(JSONValue, WideWholeNumbersAreNumbersAndChangeNoOtherRule) {

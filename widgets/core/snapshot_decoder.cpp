@@ -101,9 +101,14 @@ bool decodeTask(JSONCursor& value, WidgetTask& task) {
   return ok && seen.complete();
 }
 
+// Task records are large and many: the array is counted first, so that each
+// is decoded where it stays instead of being moved as the vector grows.
 bool decodeTasks(JSONCursor& value, std::vector<WidgetTask>& tasks) {
-  return arrayOf(value, tasks,
-                 [](JSONCursor& child, WidgetTask& task) { return decodeTask(child, task); });
+  std::size_t count = 0;
+  if (!value.elementCount(count)) return false;
+  tasks.clear();
+  tasks.reserve(count);
+  return arrayOf(value, tasks, decodeTask);
 }
 
 bool decodeDay(JSONCursor& value, WidgetDay& day) {
