@@ -4,19 +4,16 @@
 #include <pango/pangocairo.h>
 
 #include <array>
-#include <functional>
 #include <unordered_map>
+
+#include "platform/ui/render/combined_hash.h"
+#include "platform/ui/render/text_key.h"
 
 namespace platform::ui::text_drawing {
 namespace {
 
 struct Key {
-  std::string text;
-  double size;
-  int weight;
-  bool monospacedDigit;
-  double width;
-  int maxLines;
+  TextKey text;
   // The user-to-device matrix without its translation, and the target's
   // font options: what Pango lays a text out for.
   std::array<double, 4> scale;
@@ -26,18 +23,8 @@ struct Key {
 
 struct KeyHash {
   std::size_t operator()(const Key& key) const {
-    std::size_t hash = std::hash<std::string>()(key.text);
-    const auto mix = [&hash](std::size_t value) {
-      hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
-    };
-    mix(std::hash<double>()(key.size));
-    mix(std::hash<int>()(key.weight));
-    mix(std::hash<bool>()(key.monospacedDigit));
-    mix(std::hash<double>()(key.width));
-    mix(std::hash<int>()(key.maxLines));
-    for (const double part : key.scale) mix(std::hash<double>()(part));
-    mix(key.fontOptions);
-    return hash;
+    return combinedHash(hashValue(key.text), key.scale[0], key.scale[1], key.scale[2], key.scale[3],
+                        key.fontOptions);
   }
 };
 
@@ -61,12 +48,7 @@ const ShapedText& TextLayouts::shaped(cairo_t* cr, const std::string& text, cons
                                       double width, int maxLines, bool strikethrough) {
   cairo_matrix_t matrix;
   cairo_get_matrix(cr, &matrix);
-  Key key{text,
-          font.size,
-          static_cast<int>(font.weight),
-          font.monospacedDigit,
-          width,
-          maxLines,
+  Key key{TextKey(text, font, width, maxLines),
           {matrix.xx, matrix.yx, matrix.xy, matrix.yy},
           targetFontOptions(cr)};
   auto found = state_->shaped.find(key);
