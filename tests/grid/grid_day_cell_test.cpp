@@ -4,7 +4,6 @@
 
 #include "tests/grid/grid_view_test.h"
 #include "widgets/core/widget_hex_color.h"
-#include "widgets/grid/calendar_grid_sample.h"
 
 namespace {
 
@@ -35,11 +34,13 @@ class GridDayCell : public GridViewTest {
                              .isSelected = false,
                              .inMonth = true,
                              .total = 0,
-                             .shownTasks = {}};
+                             .shownTasks = {},
+                             .select = std::nullopt};
     for (const auto& day : snapshot.days) {
       if (day.date == key) made.day = day;
     }
     if (made.day) {
+      made.select = entry.intent("select", key);
       made.total = std::max<std::int64_t>(made.day->calendarTotal, 0);
       const auto& tasks = made.day->calendarTasks;
       const auto fit = std::min<std::size_t>(tasks.size(), made.layout().capacity());
@@ -135,8 +136,8 @@ TEST_F(GridDayCell, AnInvisibleButtonUnderTheWholeCellSelectsTheDay) {
                    .at(0)
                    ->accessibility.selected);
 
-  // A preview selects nothing.
-  made.entry = CalendarGridSample::entry(Mode::month, true, kGridNow);
+  // Without its navigation (a preview's day) the cell has no button.
+  made.select.reset();
   EXPECT_TRUE(navigation(draw(made).root, "select").empty());
 }
 

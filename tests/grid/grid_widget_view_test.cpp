@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "platform/widgetkit/intent_value.h"
 #include "tests/grid/grid_view_test.h"
 #include "widgets/core/widget_hex_color.h"
 
@@ -179,6 +180,29 @@ TEST_F(GridWidgetView, EachCellGetsItsDayItsTotalAndTheTasksThatFit) {
   auto withoutSnapshot = gridViewEntry(Mode::week, snapshot);
   withoutSnapshot.snapshot.reset();
   EXPECT_TRUE(cells(withoutSnapshot).empty());
+}
+
+TEST_F(GridWidgetView, EachDayTheSnapshotHasSelectsItselfAndAPreviewNothing) {
+  auto snapshot = gridViewSnapshot(1);
+  std::erase_if(snapshot.days, [](const WidgetDay& day) { return day.date == "2026-01-16"; });
+  const auto entry =
+      gridViewEntry(Mode::week, snapshot, gridViewPosition(Mode::week, "2026-01-12", std::nullopt));
+  for (const auto& cell : cells(entry)) {
+    SCOPED_TRACE(cell.key);
+    if (!cell.day) {
+      EXPECT_FALSE(cell.select);
+      continue;
+    }
+    // The same navigation the entry makes for the day.
+    ASSERT_TRUE(cell.select);
+    EXPECT_EQ(platform::widgetkit::intentValue(*cell.select),
+              platform::widgetkit::intentValue(*entry.intent("select", cell.key)));
+  }
+  EXPECT_FALSE(cells(entry)[4].select);
+
+  auto preview = entry;
+  preview.preview = true;
+  for (const auto& cell : cells(preview)) EXPECT_FALSE(cell.select) << cell.key;
 }
 
 TEST_F(GridWidgetView, TheWidgetsLinkOpensTheSelectedDayOrToday) {

@@ -378,6 +378,32 @@ TEST_F(Rendering, AStrikeLineCrossesTheMiddleOfItsTextAtTwoTimes) {
   EXPECT_LT(middle, bottom - quarter);
 }
 
+TEST_F(Rendering, TheSameTextDrawnAgainIsStruckThroughOnlyWhereAsked) {
+  // One picture shapes a text once, whatever each place asks of it.
+  const auto line = [](bool struck) {
+    return ui::Text("l      l")
+        .strikethrough(struck, ui::Color::sRGB(1, 0, 0))
+        .font(ui::Font::system(20))
+        .foregroundStyle(ui::Color::black());
+  };
+  const auto layout = layOut(
+      ui::VStack(ui::HorizontalAlignment::leading, 10, {line(false), line(true), line(false)})
+          .containerBackground(ui::Color::white()),
+      {200, 120});
+  const auto texts = plenda::testing::findAll(
+      layout.root, [](const ui::LayoutNode& node) { return node.text.has_value(); });
+  ASSERT_EQ(texts.size(), 3u);
+  const Picture picture(ui::renderPNG(layout));
+  ASSERT_TRUE(picture.ok());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const auto& frame = texts[i]->frame;
+    bool inked = false;
+    forEachPixel(picture, {frame.midX() - 1, frame.minY(), 2, frame.height},
+                 [&](const std::array<int, 4>& pixel) { inked = inked || pixel[1] < 0x80; });
+    EXPECT_EQ(inked, i == 1) << i;
+  }
+}
+
 TEST_F(Rendering, GroupsKeepWhatReachesPastTheirFrameAndCanvasesStillCutAtTheirs) {
   // A 20-point part in the middle of a white widget. Each case looks at a
   // point beside the part's frame (left edge at 40, right at 60): drawn

@@ -136,13 +136,11 @@ ui::View CalendarGridDayCell::body() const {
   }
 
   std::vector<ui::View> layers;
-  if (day) {
-    if (const auto intent = entry.intent("select", key)) {
-      layers.push_back(ui::Button(platform::widgetkit::intentValue(*intent),
-                                  ui::View(ui::Color::clear()).contentShape())
-                           .accessibilityLabel("选择 " + key + " 的日程")
-                           .accessibilitySelected(isSelected));
-    }
+  if (select) {
+    layers.push_back(ui::Button(platform::widgetkit::intentValue(*select),
+                                ui::View(ui::Color::clear()).contentShape())
+                         .accessibilityLabel("选择 " + key + " 的日程")
+                         .accessibilitySelected(isSelected));
   }
   layers.push_back(
       ui::VStack(ui::HorizontalAlignment::leading, sizes.pillSpacing(), std::move(content))

@@ -33,6 +33,8 @@ struct CalendarGridDayCell {
   bool inMonth = true;      // always in week and fortnight mode
   std::int64_t total = 0;   // the day's calendar total, at least 0
   std::vector<WidgetTask> shownTasks;
+  // What the cell's button runs; none when the day can't be selected.
+  std::optional<SetCalendarGridPositionIntent> select;
 
   CalendarGridDayLayout layout() const;
   // The day's tasks that have no pill, at least 0.

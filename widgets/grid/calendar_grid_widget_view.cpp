@@ -48,6 +48,10 @@ std::vector<CalendarGridDayCell> CalendarGridWidgetView::dayCells(const Calendar
   const auto& selectedKey =
       entry.position && entry.position->selectedDate ? *entry.position->selectedDate : todayKey;
 
+  // Every day's button runs the same navigation but for the day it selects;
+  // made once, as it needs the snapshot's calendar.
+  const auto select = entry.intent("select", "");
+
   std::vector<CalendarGridDayCell> cells;
   cells.reserve(dates.size());
   for (std::size_t i = 0; i < dates.size(); ++i) {
@@ -70,7 +74,12 @@ std::vector<CalendarGridDayCell> CalendarGridWidgetView::dayCells(const Calendar
         .inMonth = inMonth,
         .total = day ? std::max<std::int64_t>(day->calendarTotal, 0) : 0,
         .shownTasks = {},
+        .select = std::nullopt,
     };
+    if (day && select) {
+      cell.select = select;
+      cell.select->value.set(cell.key);
+    }
     if (day) {
       const auto capacity = static_cast<std::size_t>(cell.layout().capacity());
       const auto& tasks = day->calendarTasks;

@@ -30,6 +30,7 @@ struct Painter {
   cairo_t* cr;
   ColorScheme scheme;
   platform::widgetkit::WidgetRenderingMode mode;
+  text_drawing::TextLayouts& texts;
 
   RGBA resolve(const Color& color, double alpha) const {
     RGBA rgba = resolveColor(color, scheme, mode);
@@ -173,7 +174,7 @@ void drawCommand(const Painter& p, const DrawingCommand& command, double alpha) 
       run.frame = command.rect;
       run.color = p.resolve(command.color, opacity);
       run.strikethrough = command.strikethrough;
-      text_drawing::drawText(cr, run);
+      text_drawing::drawText(cr, run, p.texts);
       break;
     }
     case DrawingCommand::Kind::layer:
@@ -211,7 +212,7 @@ void drawContent(const Painter& p, const LayoutNode& node, double alpha) {
     run.strikethrough = node.text->strikethrough;
     if (node.text->strikethroughColor)
       run.strikethroughColor = p.resolve(*node.text->strikethroughColor, alpha);
-    text_drawing::drawText(cr, run);
+    text_drawing::drawText(cr, run, p.texts);
   } else if (node.symbol) {
     drawSymbol(p, node, alpha);
   } else if (node.shape) {
@@ -345,7 +346,9 @@ bool erasesBeneath(const LayoutNode& node) {
 }  // namespace
 
 void drawWidget(cairo_t* cr, const WidgetLayout& layout) {
-  const Painter painter{cr, layout.environment.colorScheme, layout.environment.widgetRenderingMode};
+  text_drawing::TextLayouts texts;
+  const Painter painter{cr, layout.environment.colorScheme, layout.environment.widgetRenderingMode,
+                        texts};
   const Rect tile{0, 0, layout.size.width, layout.size.height};
   const handles::SavedState saved(cr);
   tracePath(cr, Path::roundedRectangle(tile, kWidgetCornerRadius, CornerStyle::continuous));

@@ -10,33 +10,13 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/render/handles.h"
 #include "platform/ui/render/pango_text.h"
+#include "platform/ui/render/text_key.h"
 
 namespace platform::ui {
 namespace {
 
-struct Key {
-  std::string text;
-  double size;
-  int weight;
-  bool monospacedDigit;
-  double wrap;  // -1: none
-  int maxLines;
-  friend bool operator==(const Key&, const Key&) = default;
-};
-
 struct KeyHash {
-  std::size_t operator()(const Key& key) const {
-    std::size_t hash = std::hash<std::string>()(key.text);
-    const auto mix = [&hash](std::size_t value) {
-      hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
-    };
-    mix(std::hash<double>()(key.size));
-    mix(std::hash<int>()(key.weight));
-    mix(std::hash<bool>()(key.monospacedDigit));
-    mix(std::hash<double>()(key.wrap));
-    mix(std::hash<int>()(key.maxLines));
-    return hash;
-  }
+  std::size_t operator()(const TextKey& key) const { return hashValue(key); }
 };
 
 // A cache grows with the distinct texts of a few layouts; past this it starts over.
@@ -48,7 +28,7 @@ struct PangoTextMeasurer::State {
   // The font map is the process's shared default; only the context is ours.
   handles::Owned<PangoContext> context{
       pango_font_map_create_context(pango_cairo_font_map_get_default())};
-  std::unordered_map<Key, TextMeasurement, KeyHash> cache;
+  std::unordered_map<TextKey, TextMeasurement, KeyHash> cache;
 };
 
 PangoTextMeasurer::PangoTextMeasurer() : state_(std::make_unique<State>()) {
@@ -61,12 +41,7 @@ TextMeasurement PangoTextMeasurer::measure(std::string_view text, const Font& fo
                                            std::optional<double> wrapWidth, int maxLines) const {
   if (text.empty() || font.size <= 0) return {};
   maxLines = std::max(0, maxLines);
-  Key key{std::string(text),
-          font.size,
-          static_cast<int>(font.weight),
-          font.monospacedDigit,
-          wrapWidth ? clampLength(*wrapWidth) : -1,
-          maxLines};
+  TextKey key(std::string(text), font, wrapWidth ? clampLength(*wrapWidth) : -1, maxLines);
   if (const auto found = state_->cache.find(key); found != state_->cache.end())
     return found->second;
 

@@ -56,7 +56,7 @@ Rect fromPango(const PangoRectangle& rect, Point origin) {
 
 }  // namespace
 
-void drawText(cairo_t* cr, const TextRun& run) {
+void drawText(cairo_t* cr, const TextRun& run, TextLayouts& layouts) {
   const Rect& f = run.frame;
   if (!std::isfinite(f.x) || !std::isfinite(f.y) || !std::isfinite(f.width) ||
       !std::isfinite(f.height))
@@ -70,14 +70,11 @@ void drawText(cairo_t* cr, const TextRun& run) {
         std::clamp(std::floor((run.frame.height + 1e-6) / lineHeight), 1.0, 100000.0));
   }
 
-  const handles::Owned<PangoLayout> owned(pango_cairo_create_layout(cr));
-  PangoLayout* layout = owned.get();
-  pango_text::configureContext(pango_layout_get_context(layout));
-  pango_layout_context_changed(layout);
-  pango_text::setUpLayout(layout, pango_text::sanitizedText(run.text), run.font, run.frame.width,
-                          maxLines);
-  std::optional<pango_text::StrikeLine> strike;
-  if (run.strikethrough) strike = pango_text::strikeLine(layout);
+  const ShapedText& shaped = layouts.shaped(cr, pango_text::sanitizedText(run.text), run.font,
+                                            run.frame.width, maxLines, run.strikethrough);
+  PangoLayout* layout = shaped.layout.get();
+  // The same text may be struck through elsewhere in the drawing.
+  const auto strike = run.strikethrough ? shaped.strike : std::nullopt;
 
   // Where each shown line goes, and the ink of them all.
   std::vector<PlacedLine> lines;

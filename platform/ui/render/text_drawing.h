@@ -8,6 +8,7 @@
 
 #include "platform/ui/environment.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/render/text_layouts.h"
 #include "platform/ui/resolved_color.h"
 
 typedef struct _cairo cairo_t;  // NOLINT
@@ -26,8 +27,9 @@ struct TextRun {
 };
 
 // Plain text wrapped at the frame's width, one line per line height from
-// the top, the last shown line cut at its end, clipped to the frame.
-void drawText(cairo_t* cr, const TextRun& run);
+// the top, the last shown line cut at its end, clipped to the frame; shaped
+// once per drawing through `layouts`.
+void drawText(cairo_t* cr, const TextRun& run, TextLayouts& layouts);
 
 // The look of redacted text: a rounded bar per line, in `color` as given.
 void drawTextPlaceholder(cairo_t* cr, const Rect& frame, int lines, double lineHeight,

@@ -1,0 +1,70 @@
+#include "platform/ui/render/text_layouts.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <array>
+#include <unordered_map>
+
+#include "platform/ui/render/combined_hash.h"
+#include "platform/ui/render/text_key.h"
+
+namespace platform::ui::text_drawing {
+namespace {
+
+struct Key {
+  TextKey text;
+  // The user-to-device matrix without its translation, and the target's
+  // font options: what Pango lays a text out for.
+  std::array<double, 4> scale;
+  unsigned long fontOptions;
+  friend bool operator==(const Key&, const Key&) = default;
+};
+
+struct KeyHash {
+  std::size_t operator()(const Key& key) const {
+    return combinedHash(hashValue(key.text), key.scale[0], key.scale[1], key.scale[2], key.scale[3],
+                        key.fontOptions);
+  }
+};
+
+unsigned long targetFontOptions(cairo_t* cr) {
+  const handles::Owned<cairo_font_options_t> options(cairo_font_options_create());
+  cairo_surface_get_font_options(cairo_get_target(cr), options.get());
+  return cairo_font_options_hash(options.get());
+}
+
+}  // namespace
+
+struct TextLayouts::State {
+  std::unordered_map<Key, ShapedText, KeyHash> shaped;
+};
+
+TextLayouts::TextLayouts() : state_(std::make_unique<State>()) {}
+
+TextLayouts::~TextLayouts() = default;
+
+const ShapedText& TextLayouts::shaped(cairo_t* cr, const std::string& text, const Font& font,
+                                      double width, int maxLines, bool strikethrough) {
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr, &matrix);
+  Key key{TextKey(text, font, width, maxLines),
+          {matrix.xx, matrix.yx, matrix.xy, matrix.yy},
+          targetFontOptions(cr)};
+  auto found = state_->shaped.find(key);
+  if (found == state_->shaped.end()) {
+    // A layout of its own per text: one set up again keeps state
+    // (ellipsizing) from the text before.
+    handles::Owned<PangoLayout> layout(pango_cairo_create_layout(cr));
+    pango_text::configureContext(pango_layout_get_context(layout.get()));
+    pango_layout_context_changed(layout.get());
+    pango_text::setUpLayout(layout.get(), text, font, width, maxLines);
+    found =
+        state_->shaped.emplace(std::move(key), ShapedText{std::move(layout), std::nullopt}).first;
+  }
+  ShapedText& result = found->second;
+  if (strikethrough && !result.strike) result.strike = pango_text::strikeLine(result.layout.get());
+  return result;
+}
+
+}  // namespace platform::ui::text_drawing
