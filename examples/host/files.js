@@ -34,12 +34,19 @@ function writeAtomically(file, text, mode = 0o600) {
   }
 }
 
+// How files that another program may have put in place are opened: never
+// through a link, and so that whatever kind of file lies there the open
+// returns at once (a FIFO without a writer would block it) and no terminal
+// becomes the host's. The descriptor's own type is checked afterwards.
+const OPEN_FOREIGN = fs.constants.O_RDONLY | fs.constants.O_NOFOLLOW | fs.constants.O_NONBLOCK |
+                     fs.constants.O_NOCTTY;
+
 // The text of a regular file of at most `limit` bytes, not a symbolic link;
 // null when there is no such file.
 function readBounded(file, limit = 8192) {
   let fd;
   try {
-    fd = fs.openSync(file, fs.constants.O_RDONLY | fs.constants.O_NOFOLLOW);
+    fd = fs.openSync(file, OPEN_FOREIGN);
   } catch {
     return null;
   }
