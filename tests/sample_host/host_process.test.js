@@ -208,3 +208,13 @@ test('a container folder replaced by another kind of file stops neither publishi
   assert.deepEqual(host.result('action-results', id), { requestId: id, status: 'handled' });
   assert.equal(host.model().todos[0].complete, true);
 });
+
+test('a model lock left by a host that died while taking it keeps no later launch out', async (t) => {
+  const host = await setUp(t);
+  const lock = path.join(host.dir, 'data', 'model.lock');
+  fs.mkdirSync(lock, { recursive: true });
+  fs.writeFileSync(path.join(lock, 'pid'), '');  // its process id never written
+  assert.deepEqual(await host.run(), { status: 0, stderr: '' });
+  assert.deepEqual(await host.run(), { status: 0, stderr: '' });
+  assert.equal(host.snapshot().accountKey, host.model().accountKey);
+});
