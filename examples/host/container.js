@@ -19,6 +19,16 @@ const KEEP_MS = 10 * 60 * 1000;
 // A list hint counts for this long.
 const HINT_MS = 7 * 24 * 3600 * 1000;
 
+// The names in a folder of the container; none when there is no folder to
+// list (missing, or something else in its place).
+function entries(folder) {
+  try {
+    return fs.readdirSync(folder);
+  } catch {
+    return [];
+  }
+}
+
 class Container {
   constructor(folder) {
     this.folder = folder;
@@ -42,7 +52,7 @@ class Container {
   requestedLists(accountKey, now) {
     const folder = path.join(this.folder, 'list-selections');
     const lists = [];
-    for (const name of fs.existsSync(folder) ? fs.readdirSync(folder) : []) {
+    for (const name of entries(folder)) {
       if (!name.endsWith('.json')) continue;
       let hint;
       try {
@@ -62,8 +72,7 @@ class Container {
     for (const command of Object.values(COMMANDS)) {
       for (const folderName of [command.requests, command.results]) {
         const folder = path.join(this.folder, folderName);
-        if (!fs.existsSync(folder)) continue;
-        for (const name of fs.readdirSync(folder)) {
+        for (const name of entries(folder)) {
           const file = path.join(folder, name);
           const info = fs.lstatSync(file, { throwIfNoEntry: false });
           if (info && info.isFile() && now - info.mtimeMs > KEEP_MS) fs.rmSync(file, { force: true });

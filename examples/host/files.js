@@ -3,6 +3,7 @@
 // File operations of the host: whole files appear at once, small records are
 // read within bounds and never through a link, and a lock keeps two
 // processes of the host apart.
+const { spawnSync } = require('node:child_process');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -34,12 +35,19 @@ function writeAtomically(file, text, mode = 0o600) {
   }
 }
 
+// How files that another program may have put in place are opened: never
+// through a link, and so that whatever kind of file lies there the open
+// returns at once (a FIFO without a writer would block it) and no terminal
+// becomes the host's. The descriptor's own type is checked afterwards.
+const OPEN_FOREIGN = fs.constants.O_RDONLY | fs.constants.O_NOFOLLOW | fs.constants.O_NONBLOCK |
+                     fs.constants.O_NOCTTY;
+
 // The text of a regular file of at most `limit` bytes, not a symbolic link;
 // null when there is no such file.
 function readBounded(file, limit = 8192) {
   let fd;
   try {
-    fd = fs.openSync(file, fs.constants.O_RDONLY | fs.constants.O_NOFOLLOW);
+    fd = fs.openSync(file, OPEN_FOREIGN);
   } catch {
     return null;
   }
@@ -54,36 +62,29 @@ function readBounded(file, limit = 8192) {
   }
 }
 
-function alive(pid) {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch (error) {
-    return error.code === 'EPERM';
-  }
-}
-
-// Takes the lock (a folder holding the owner's process id), waiting for
-// another holder; a lock whose holder is gone is taken over. Returns the
-// release function.
+// Takes the lock of `folder`, waiting up to `timeoutMilliseconds` for another
+// holder; returns the release function. The lock is the kernel's flock on the
+// folder, which goes when the holder's descriptor closes: at its release, its
+// exit or its death at any moment. Nothing a holder leaves on disk can keep a
+// later launch out, so the folder simply stays. Node has no flock of its own:
+// util-linux's flock(1) takes it on the host's descriptor, handed over as its
+// descriptor 3; the lock belongs to the open file that both share and stays
+// with the host after flock(1) has exited.
 function lock(folder, timeoutMilliseconds = 15000) {
-  const deadline = Date.now() + timeoutMilliseconds;
-  for (;;) {
-    try {
-      fs.mkdirSync(folder, { mode: 0o700 });
-      fs.writeFileSync(path.join(folder, 'pid'), String(process.pid));
-      return () => fs.rmSync(folder, { recursive: true, force: true });
-    } catch (error) {
-      if (error.code !== 'EEXIST') throw error;
-    }
-    const holder = Number(readBounded(path.join(folder, 'pid'), 32));
-    if (holder && !alive(holder)) {
-      fs.rmSync(folder, { recursive: true, force: true });
-      continue;
-    }
-    if (Date.now() > deadline) throw new Error(`the lock ${folder} is held by process ${holder}`);
-    sleep(20);
+  try {
+    fs.mkdirSync(folder, { mode: 0o700 });
+  } catch (error) {
+    if (error.code !== 'EEXIST') throw error;
   }
+  const fd = fs.openSync(folder, fs.constants.O_RDONLY | fs.constants.O_DIRECTORY | fs.constants.O_NOFOLLOW);
+  const taken = spawnSync('flock', ['--exclusive', '--wait', String(timeoutMilliseconds / 1000), '3'],
+                          { stdio: ['ignore', 'ignore', 'pipe', fd] });
+  if (taken.status === 0) return () => fs.closeSync(fd);
+  fs.closeSync(fd);
+  // 1 is what flock(1) answers when the wait ran out.
+  if (taken.status === 1) throw new Error(`the lock ${folder} is held by another process`);
+  const reason = taken.error ? taken.error.message : String(taken.stderr).trim() || `flock ended by ${taken.signal}`;
+  throw new Error(`cannot take the lock ${folder}: ${reason}`);
 }
 
 module.exports = { writeAtomically, readBounded, lock, sleep };

@@ -16,6 +16,7 @@ const app = process.env.PLENDA_APP_DIR || path.join(repository, 'build', 'defaul
 const executable = path.join(app, 'Contents', 'MacOS', 'Plenda');
 const group = JSON.parse(fs.readFileSync(path.join(app, 'Contents', 'Resources', 'host', 'config.json'))).appGroup;
 const NOW = 1768449600;  // 2026-01-15 12:00 in Shanghai
+const HANG_MS = 20000;
 
 // A data folder, a container and a listening widget service of its own.
 async function setUp(t) {
@@ -38,10 +39,11 @@ async function setUp(t) {
   };
   const host = {
     dir, container, reloads,
-    // Runs the host; the widget service's socket is served meanwhile.
+    // Runs the host; the widget service's socket is served meanwhile. A host
+    // that hangs is stopped, and its status is then null.
     async run(...argv) {
       const result = await new Promise((resolve) => {
-        const child = spawn(executable, argv, { env: environment });
+        const child = spawn(executable, argv, { env: environment, timeout: HANG_MS });
         let stderr = '';
         child.stderr.on('data', (chunk) => { stderr += chunk; });
         child.on('close', (status) => resolve({ status, stderr }));
@@ -150,4 +152,69 @@ test('list hints bring their lists into the snapshot; links are noted; other lau
   assert.equal(spawnSync(executable, ['plenda://widget/action?request=0f8fad5b-d9cb-469f-a165-70867728950e'], {
     env: { ...process.env, PLENDA_DATA_DIR: path.join(host.dir, 'data'), PLATFORM_APP_GROUPS_DIR: '/nonexistent' },
   }).status, 1);  // no container: nothing to answer into
+});
+
+const mkfifo = (file) => assert.equal(spawnSync('mkfifo', ['-m', '600', file]).status, 0);
+
+test('a request that is not a regular file is refused at once, whatever lies there', async (t) => {
+  const host = await setUp(t);
+  await host.run();
+  const actions = path.join(host.container, 'actions');
+  fs.mkdirSync(actions, { mode: 0o700 });
+  const valid = host.request('actions', '/action', { actionToken: host.model().todos[0].token, complete: true });
+  const kinds = {
+    fifo: mkfifo,
+    folder: (file) => fs.mkdirSync(file),
+    link: (file) => fs.symlinkSync(`${valid.id}.json`, file),  // to a valid request
+  };
+  for (const [kind, make] of Object.entries(kinds)) {
+    const id = crypto.randomUUID();
+    make(path.join(actions, `${id}.json`));
+    assert.deepEqual(await host.run(`plenda://widget/action?request=${id}`), { status: 0, stderr: '' }, kind);
+    assert.deepEqual(host.result('action-results', id),
+      { requestId: id, status: 'rejected', message: '无法识别的操作请求。' }, kind);
+  }
+  assert.equal(host.model().todos[0].complete, false);
+});
+
+test('list hints that are not regular files are skipped and the snapshot is still published', async (t) => {
+  const host = await setUp(t);
+  await host.run();
+  const accountKey = host.model().accountKey;
+  const hints = path.join(host.container, 'list-selections');
+  fs.mkdirSync(hints, { mode: 0o700 });
+  const hint = (listId) => JSON.stringify({ schemaVersion: 1, accountKey, listId, updatedAt: NOW * 1000 });
+  fs.writeFileSync(path.join(hints, 'good.json'), hint('category.home'));
+  fs.writeFileSync(path.join(hints, 'work.hint'), hint('category.work'));  // not a hint's name: read only through a link
+  mkfifo(path.join(hints, 'x.json'));
+  fs.mkdirSync(path.join(hints, 'folder.json'));
+  fs.symlinkSync('work.hint', path.join(hints, 'link.json'));
+  assert.deepEqual(await host.run(), { status: 0, stderr: '' });
+  assert.deepEqual(host.snapshot().lists.map((list) => list.id), ['recent', 'category.home']);
+});
+
+test('a container folder replaced by another kind of file stops neither publishing nor a command', async (t) => {
+  const host = await setUp(t);
+  await host.run();
+  mkfifo(path.join(host.container, 'list-selections'));
+  fs.writeFileSync(path.join(host.container, 'tomato-actions'), '');
+  mkfifo(path.join(host.container, 'tomato-action-results'));
+  fs.unlinkSync(path.join(host.container, 'snapshot.json'));
+  assert.deepEqual(await host.run(), { status: 0, stderr: '' });
+  assert.deepEqual(host.snapshot().lists.map((list) => list.id), ['recent']);
+
+  const { id, url } = host.request('actions', '/action', { actionToken: host.model().todos[0].token, complete: true });
+  assert.deepEqual(await host.run(url), { status: 0, stderr: '' });
+  assert.deepEqual(host.result('action-results', id), { requestId: id, status: 'handled' });
+  assert.equal(host.model().todos[0].complete, true);
+});
+
+test('a model lock left by a host that died while taking it keeps no later launch out', async (t) => {
+  const host = await setUp(t);
+  const lock = path.join(host.dir, 'data', 'model.lock');
+  fs.mkdirSync(lock, { recursive: true });
+  fs.writeFileSync(path.join(lock, 'pid'), '');  // its process id never written
+  assert.deepEqual(await host.run(), { status: 0, stderr: '' });
+  assert.deepEqual(await host.run(), { status: 0, stderr: '' });
+  assert.equal(host.snapshot().accountKey, host.model().accountKey);
 });

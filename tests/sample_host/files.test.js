@@ -1,0 +1,113 @@
+'use strict';
+
+// The sample host's file operations: bounded reads of what other programs put
+// in the container, and the lock around its model.
+const assert = require('node:assert/strict');
+const { spawn, spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const net = require('node:net');
+const os = require('node:os');
+const path = require('node:path');
+const { test } = require('node:test');
+
+const files = require('../../examples/host/files');
+
+function folder(t) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'plenda-files-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  return dir;
+}
+
+test('a bounded read takes regular files up to the limit and refuses every other kind at once', async (t) => {
+  const dir = folder(t);
+  const at = (name) => path.join(dir, name);
+  fs.writeFileSync(at('record.json'), '{"a":1}');
+  fs.writeFileSync(at('empty.json'), '');
+  fs.writeFileSync(at('full.json'), 'x'.repeat(8192));
+  fs.writeFileSync(at('over.json'), 'x'.repeat(8193));
+  fs.mkdirSync(at('folder.json'));
+  fs.symlinkSync('record.json', at('link.json'));
+  assert.equal(spawnSync('mkfifo', [at('fifo.json')]).status, 0);
+  const server = net.createServer();
+  await new Promise((resolve) => server.listen(at('socket.json'), resolve));
+  t.after(() => server.close());
+
+  const cases = [
+    ['record.json', '{"a":1}'],
+    ['empty.json', ''],
+    ['full.json', 'x'.repeat(8192)],
+    ['over.json', null],
+    ['missing.json', null],
+    ['folder.json', null],
+    ['link.json', null],  // even to a valid record
+    ['fifo.json', null],  // without a writer: would block an open that waits
+    ['socket.json', null],
+  ];
+  for (const [name, expected] of cases) assert.equal(files.readBounded(at(name)), expected, name);
+  assert.equal(files.readBounded(at('record.json'), 6), null);
+});
+
+// Another process of the host holding the lock of `dir`, once it says so.
+function holder(t, dir, timeoutMilliseconds = 0) {
+  const script = `const release = require(${JSON.stringify(require.resolve('../../examples/host/files'))})
+    .lock(${JSON.stringify(dir)}, ${timeoutMilliseconds});
+    process.stdout.write('held\\n');
+    process.stdin.on('end', release).resume();`;
+  const child = spawn(process.execPath, ['-e', script], { stdio: ['pipe', 'pipe', 'inherit'] });
+  t.after(() => child.kill('SIGKILL'));
+  child.held = new Promise((resolve, reject) => {
+    child.stdout.once('data', resolve);
+    child.once('exit', (status) => reject(new Error(`the holder ended with ${status}`)));
+  });
+  child.gone = new Promise((resolve) => child.once('exit', resolve));
+  return child;
+}
+
+test('whatever a holder that died left behind, the lock is taken at once', (t) => {
+  const dir = folder(t);
+  const pid = (text) => (lockFolder) => {
+    fs.mkdirSync(lockFolder);
+    fs.writeFileSync(path.join(lockFolder, 'pid'), text);
+  };
+  const leftovers = {
+    nothing: () => {},
+    'an empty folder': (lockFolder) => fs.mkdirSync(lockFolder),
+    'an empty process id': pid(''),
+    'a process id that is not one': pid('12ab'),
+    'the id of a process that lives on': pid('1'),
+  };
+  for (const [name, leave] of Object.entries(leftovers)) {
+    const lockFolder = path.join(dir, `${name}.lock`);
+    leave(lockFolder);
+    const release = files.lock(lockFolder, 0);
+    release();
+    files.lock(lockFolder, 0)();  // and again after the release
+  }
+});
+
+test('the lock keeps others out until its holder lets go or is killed', async (t) => {
+  const dir = path.join(folder(t), 'model.lock');
+  const first = holder(t, dir);
+  await first.held;
+  assert.throws(() => files.lock(dir, 0), /is held by another process/);
+
+  const second = holder(t, dir, 60000);  // waits for the first
+  first.kill('SIGKILL');
+  await second.held;
+  assert.throws(() => files.lock(dir, 0), /is held by another process/);
+
+  second.stdin.end();  // lets go
+  await second.gone;
+  files.lock(dir, 0)();
+});
+
+test('a lock path that is not a folder is refused at once', (t) => {
+  const dir = folder(t);
+  fs.writeFileSync(path.join(dir, 'file'), '');
+  assert.equal(spawnSync('mkfifo', [path.join(dir, 'fifo')]).status, 0);
+  fs.mkdirSync(path.join(dir, 'folder'));
+  fs.symlinkSync('folder', path.join(dir, 'link'));
+  for (const name of ['file', 'fifo', 'link']) {
+    assert.throws(() => files.lock(path.join(dir, name), 0), /ENOTDIR|ELOOP/, name);
+  }
+});
