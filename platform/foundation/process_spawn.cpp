@@ -49,7 +49,7 @@ struct ChildFailure {
     if (::getppid() != starter) fail(ESRCH);
   }
   if (options.detachment == SpawnOptions::Detachment::session ? ::setsid() < 0
-                                                               : ::setpgid(0, 0) != 0) {
+                                                              : ::setpgid(0, 0) != 0) {
     fail(errno);
   }
   // Descriptors below 3 that are to be placed move out of the way first.
@@ -129,7 +129,8 @@ std::pair<pid_t, int> spawnProcess(const std::filesystem::path& executable,
                                    const SpawnOptions& options) {
   auto argv = pointers(arguments);
   auto envp = pointers(environment);
-  if (options.endsWithStarter) return forkAndExec(executable.c_str(), argv.data(), envp.data(), options);
+  if (options.endsWithStarter)
+    return forkAndExec(executable.c_str(), argv.data(), envp.data(), options);
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   if (int error = posix_spawn_file_actions_init(&actions); error != 0) return {0, error};

@@ -37,8 +37,8 @@ std::filesystem::path provisionAppGroup(std::string_view identifier) {
   }
   // Used as it is when it is this user's folder; others may write to it as
   // the user allows (the host shares it).
-  if (const auto problem = ownedEntryProblem(
-          container, {OwnedEntryRules::Kind::folder, ::geteuid(), false, true})) {
+  if (const auto problem =
+          ownedEntryProblem(container, {OwnedEntryRules::Kind::folder, ::geteuid(), false, true})) {
     throw ExtensionError("the App Group container " + container.string() + " " + *problem);
   }
   return container;

@@ -83,8 +83,7 @@ std::optional<std::int64_t> widgetNumber(std::string_view id) {
   std::int64_t number = 0;
   const auto* end = id.data() + id.size();
   const auto [last, error] = std::from_chars(id.data() + 1, end, number);
-  if (error != std::errc() || last != end || number < 1 ||
-      number > Desktop::kLargestWidgetNumber) {
+  if (error != std::errc() || last != end || number < 1 || number > Desktop::kLargestWidgetNumber) {
     return std::nullopt;
   }
   return number;
@@ -175,7 +174,8 @@ Desktop Desktop::fromJSON(const JSONValue& json) {
   // The counter is a hint: a number that cannot serve is ignored, and
   // takeWidgetId never gives an id in use whatever it says.
   const auto* next = json.find("nextWidgetNumber");
-  if (next == nullptr || !next->number()) throw std::invalid_argument("nextWidgetNumber is not a number");
+  if (next == nullptr || !next->number())
+    throw std::invalid_argument("nextWidgetNumber is not a number");
   const auto given = next->integer();
   desktop.nextWidgetNumber = given && canServe(*given) ? *given : 1;
   return desktop;

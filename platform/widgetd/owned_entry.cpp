@@ -28,7 +28,9 @@ std::optional<std::string> ownedEntryProblem(const std::filesystem::path& path,
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
     return std::string("is writable by ") +
-           (group && others ? "its group and others" : group ? "its group" : "others") +
+           (group && others ? "its group and others"
+            : group         ? "its group"
+                            : "others") +
            " (mode " + mode + ")";
   }
   return std::nullopt;

@@ -4,9 +4,9 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 
 #include "platform/foundation/atomic_file.h"
@@ -304,8 +304,8 @@ void WidgetService::runTap(const std::string& id, double x, double y, const Repl
   if (link) {
     // Only a URL reaches the host, as its only argument: never an option,
     // a control character or a cut string.
-    const auto problem =
-        link->string() ? tapLinkProblem(*link->string()) : std::optional<std::string>("is not text");
+    const auto problem = link->string() ? tapLinkProblem(*link->string())
+                                        : std::optional<std::string>("is not text");
     if (problem) {
       log_.line(where + "refused its link, which " + *problem);
       reply->fail(kExitFailure, "tap: the link " + *problem + "; nothing was opened");

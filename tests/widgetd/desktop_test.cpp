@@ -45,8 +45,8 @@ std::string desktopText(const std::vector<std::string>& ids, const std::string& 
     widgets += (widgets.empty() ? "" : ",") + std::string(R"({"id":")") + id +
                R"(","extension":"e","kind":"K","family":"small"})";
   }
-  return R"({"version":1,"extensions":[],"widgets":[)" + widgets +
-         R"(],"nextWidgetNumber":)" + next + "}";
+  return R"({"version":1,"extensions":[],"widgets":[)" + widgets + R"(],"nextWidgetNumber":)" +
+         next + "}";
 }
 
 // A new id is never one on the desktop, whatever the counter says; a
@@ -95,9 +95,9 @@ TEST(Desktop, ANewIdIsNeverOneInUseWhateverTheCounterSays) {
 }
 
 TEST(Desktop, TakesIdsWithoutOverflowWhateverTheCounterHolds) {
-  for (const std::int64_t next : {std::numeric_limits<std::int64_t>::max(),
-                                  std::numeric_limits<std::int64_t>::max() - 1,
-                                  std::numeric_limits<std::int64_t>::min(), std::int64_t{0}}) {
+  for (const std::int64_t next :
+       {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max() - 1,
+        std::numeric_limits<std::int64_t>::min(), std::int64_t{0}}) {
     Desktop desktop;
     desktop.nextWidgetNumber = next;
     const auto first = desktop.takeWidgetId();
@@ -119,8 +119,8 @@ TEST(DesktopFile, NeverWritesADesktopThatHoldsAnIdTwice) {
     file.save(twice);
     ADD_FAILURE() << "saved";
   } catch (const std::runtime_error& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "cannot write " + (dir / "desktop.json").string() + ": the id w1 would be given twice");
+    EXPECT_EQ(std::string(error.what()), "cannot write " + (dir / "desktop.json").string() +
+                                             ": the id w1 would be given twice");
   }
   EXPECT_EQ(readFile(dir / "desktop.json"), saved);
   EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"desktop.json"});

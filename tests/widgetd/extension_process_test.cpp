@@ -101,9 +101,9 @@ TEST_F(ExtensionProcess, ReportsCrashesTooMuchOutputAndStartFailures) {
 // No time limit overflows the deadline: a longer one than the clock can
 // reach never comes, one below zero has come already.
 TEST_F(ExtensionProcess, NoTimeLimitOverflows) {
-  for (const auto limit : {std::chrono::milliseconds::max(),
-                           std::chrono::milliseconds(9223372036854700),
-                           std::chrono::milliseconds(86400000)}) {
+  for (const auto limit :
+       {std::chrono::milliseconds::max(), std::chrono::milliseconds(9223372036854700),
+        std::chrono::milliseconds(86400000)}) {
     const auto outcome = runExtensionCommand(script("echo ok", limit), stop);
     EXPECT_TRUE(outcome.succeeded()) << limit.count() << ": " << outcome.problem;
   }
@@ -124,8 +124,8 @@ TEST_F(ExtensionProcess, ARequestDiesWithItsStarter) {
       platform::foundation::SpawnOptions::Detachment::processGroup};
   options.endsWithStarter = true;
   std::thread starter([&] {
-    started = platform::foundation::spawnProcess(sleeper.executable,
-                                                 {sleeper.executable.string()}, {}, options);
+    started = platform::foundation::spawnProcess(sleeper.executable, {sleeper.executable.string()},
+                                                 {}, options);
   });
   starter.join();  // the starting thread is gone
   ASSERT_EQ(started.second, 0);

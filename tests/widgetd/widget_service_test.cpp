@@ -503,9 +503,8 @@ TEST_F(WidgetService, ANewIdIsNeverOneInUseAndTheDesktopIsKept) {
     fs::remove_all(state);
     writeDesktop({"w1"}, next);
     startService({});
-    EXPECT_EQ(
-        text(*answer({"place", "--kind", "Clock", "--family", "small"}).find("widget"), "id"),
-        "w2");
+    EXPECT_EQ(text(*answer({"place", "--kind", "Clock", "--family", "small"}).find("widget"), "id"),
+              "w2");
     answer({"remove", "w1"});
     ASSERT_EQ(answer({"list"}).find("widgets")->array()->size(), 1u);
     EXPECT_EQ(stopService().exitCode, 0);
@@ -515,18 +514,16 @@ TEST_F(WidgetService, ANewIdIsNeverOneInUseAndTheDesktopIsKept) {
     ASSERT_EQ(widgets.size(), 1u);
     EXPECT_EQ(text(widgets[0], "id"), "w2");
     EXPECT_EQ(answer({"status"}).find("damagedDesktop"), nullptr);
-    EXPECT_EQ(
-        text(*answer({"place", "--kind", "Clock", "--family", "small"}).find("widget"), "id"),
-        "w3");
+    EXPECT_EQ(text(*answer({"place", "--kind", "Clock", "--family", "small"}).find("widget"), "id"),
+              "w3");
     EXPECT_EQ(stopService().err.find("damaged"), std::string::npos);
     EXPECT_FALSE(fs::exists(state / "desktop.json.damaged"));
   }
 }
 
 TEST_F(WidgetService, ATimeLimitIsANumberOfSecondsOverZeroAndAtMostADay) {
-  for (const std::string limit :
-       {"1e20", "9223372036854700", "86400.001", "0", "-1", "0.0", "nan", "inf", "-inf", "1e",
-        "", " 1", "0x10", "abc"}) {
+  for (const std::string limit : {"1e20", "9223372036854700", "86400.001", "0", "-1", "0.0", "nan",
+                                  "inf", "-inf", "1e", "", " 1", "0x10", "abc"}) {
     SCOPED_TRACE(limit);
     const auto refused = runBriefly({"run", "--time-limit", limit, appex.string()});
     EXPECT_EQ(refused.exitCode, 64);
@@ -577,10 +574,11 @@ TEST_F(WidgetService, RefusesAStateFolderThatIsNotItsUsersAlone) {
     ASSERT_EQ(::chown(entry.c_str(), test.owner, static_cast<gid_t>(-1)), 0);
     const auto refused = runBriefly({"run", appex.string()});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.err, "widgetd: the " +
-                               std::string(test.entry == "state" ? "state folder " : "desktop file ") +
-                               entry.string() + " " + test.problem +
-                               "; it must be this user's and writable by no one else\n");
+    EXPECT_EQ(refused.err,
+              "widgetd: the " +
+                  std::string(test.entry == "state" ? "state folder " : "desktop file ") +
+                  entry.string() + " " + test.problem +
+                  "; it must be this user's and writable by no one else\n");
     EXPECT_FALSE(fs::exists(dir / "requests.log")) << "the extension ran";
     EXPECT_EQ(folderEntries(state), std::vector<std::string>{"desktop.json"});
   }
@@ -619,8 +617,8 @@ TEST_F(WidgetService, ATapOpensOnlyAURL) {
     EXPECT_EQ(tapped.out, "");
   }
   // An empty link is no link: an intent beside it runs, alone it is nothing.
-  const auto intent = JSONValue::Object{
-      {"type", "ToggleIntent"}, {"parameters", JSONValue::Object{{"on", true}}}};
+  const auto intent =
+      JSONValue::Object{{"type", "ToggleIntent"}, {"parameters", JSONValue::Object{{"on", true}}}};
   for (const JSONValue& empty : {JSONValue(""), JSONValue()}) {
     setScript(JSONValue::Object{{"timeline", timelineOf({{0, "a"}})},
                                 {"tap", JSONValue::Object{{"link", empty}, {"intent", intent}}}});
@@ -658,7 +656,8 @@ TEST_F(WidgetService, NothingOfARequestOutlivesAKilledServiceButTheHostDoes) {
   EXPECT_EQ(service->wait().exitCode, 128 + SIGKILL);
   service.reset();
 
-  EXPECT_TRUE(waitUntil([&] { return !running(hung); }, 5000)) << "the request outlived the service";
+  EXPECT_TRUE(waitUntil([&] { return !running(hung); }, 5000))
+      << "the request outlived the service";
   EXPECT_TRUE(running(hostPid)) << "the host died with the service";
   ::kill(static_cast<pid_t>(hostPid), SIGKILL);
 }
@@ -682,8 +681,8 @@ TEST_F(WidgetService, SweepsItsTemporariesAndWhatAFailedRenderLeft) {
   }
   EXPECT_EQ(folderEntries(outside), std::vector<std::string>{"precious.txt"});
 
-  setScript(JSONValue::Object{{"timeline", timelineOf({{0, "b"}})},
-                              {"outAsFolder", outside.string()}});
+  setScript(
+      JSONValue::Object{{"timeline", timelineOf({{0, "b"}})}, {"outAsFolder", outside.string()}});
   const auto reloaded = answer({"reload"});
   const auto& widget = reloaded.find("reloaded")->array()->front();
   EXPECT_EQ(text(widget, "problem").rfind("the extension drew no readable file at", 0), 0u)
