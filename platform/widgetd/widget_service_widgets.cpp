@@ -240,6 +240,10 @@ void WidgetService::drawWidget(const std::string& id, bool freshTimeline) {
       ++state.version;
       state.problem.clear();
       state.next = timeline.nextEvent(now, options_.minimumReloadInterval);
+      // A later entry whose date came while this one was drawn is drawn now,
+      // not skipped.
+      if (timeline.currentEntry(now) != entry)
+        state.next = WidgetTimeline::Event{WidgetTimeline::Event::Kind::draw, now};
       writePageLocked();
     }
     next = state.next;

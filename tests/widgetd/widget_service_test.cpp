@@ -674,12 +674,13 @@ TEST_F(WidgetService, SweepsItsTemporariesAndWhatAFailedRenderLeft) {
   writeFile(pictures() / (".w1." + uuid + ".json/inner/file"), "a folder where a tree was due");
   fs::create_directory_symlink(outside, pictures() / (".w1." + uuid + ".json/inner/link"));
   writeFile(state / ("." + uuid + ".tmp"), "half a desktop");
-  startService({});
-  ASSERT_TRUE(waitUntil([&] { return fs::exists(pictures() / "w1.png"); }, 15000));
-  for (const auto& folder : {state, pictures()}) {
-    for (const auto& name : folderEntries(folder)) EXPECT_NE(name.front(), '.') << name;
+  startService({});  // answering: the sweep is done
+  for (const auto& left : {pictures() / (".w1." + uuid + ".png"),
+                           pictures() / (".w1." + uuid + ".json"), state / ("." + uuid + ".tmp")}) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(left))) << left;
   }
   EXPECT_EQ(folderEntries(outside), std::vector<std::string>{"precious.txt"});
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(pictures() / "w1.png"); }, 15000));
 
   setScript(
       JSONValue::Object{{"timeline", timelineOf({{0, "b"}})}, {"outAsFolder", outside.string()}});
@@ -687,6 +688,7 @@ TEST_F(WidgetService, SweepsItsTemporariesAndWhatAFailedRenderLeft) {
   const auto& widget = reloaded.find("reloaded")->array()->front();
   EXPECT_EQ(text(widget, "problem").rfind("the extension drew no readable file at", 0), 0u)
       << text(widget, "problem");
+  // Its drawing folder is gone by the answer.
   EXPECT_EQ(folderEntries(pictures()),
             (std::vector<std::string>{"index.html", "w1.json", "w1.png"}));
   EXPECT_EQ(folderEntries(outside), std::vector<std::string>{"precious.txt"});
