@@ -135,12 +135,14 @@ TEST_F(ExtensionProcess, ARequestDiesWithItsStarter) {
 
   // Started from a thread that stays, it runs as long as it likes; and a
   // start that fails says why.
-  options.endsWithStarter = true;
+  std::filesystem::remove(pidFile);
   const auto [pid, error] = platform::foundation::spawnProcess(
       sleeper.executable, {sleeper.executable.string()}, {}, options);
   ASSERT_EQ(error, 0);
-  ASSERT_TRUE(waitUntil([&] { return !readFile(pidFile).empty(); }));
-  EXPECT_TRUE(alive(readFile(pidFile).substr(0, readFile(pidFile).find('\n'))));
+  ASSERT_TRUE(waitUntil([&] { return readFile(pidFile).ends_with('\n'); }));
+  EXPECT_EQ(std::stoi(readFile(pidFile)), pid);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(alive(std::to_string(pid)));
   ::kill(pid, SIGKILL);
   ::waitpid(pid, &status, 0);
   std::filesystem::permissions(sleeper.executable, std::filesystem::perms::owner_read);
