@@ -19,6 +19,13 @@ struct SpawnOptions {
   // Descriptors for its standard output and error; -1 puts /dev/null there.
   int standardOutput = -1;
   int standardError = -1;
+  // Killed (SIGKILL) when the starter dies, however it dies, kill -9 included:
+  // the parent-death signal, set in the child before the exec, which then
+  // checks that its starter is still there. The kernel sends it when the
+  // *thread* that started the process ends, so only a thread that waits for
+  // the process (and lives as long as the starter needs it) may ask for it.
+  // What the process starts in turn is not tied.
+  bool endsWithStarter = false;
 };
 
 // Starts `executable` (never through a shell) with `arguments`, the program

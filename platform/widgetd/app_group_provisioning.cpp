@@ -10,6 +10,7 @@
 #include "platform/foundation/app_group.h"
 #include "platform/foundation/folders.h"
 #include "platform/widgetd/installed_extension.h"
+#include "platform/widgetd/owned_entry.h"
 
 namespace platform::widgetd {
 
@@ -34,19 +35,11 @@ std::filesystem::path provisionAppGroup(std::string_view identifier) {
     throw ExtensionError("cannot create the App Group container " + container.string() + ": " +
                          std::strerror(errno));
   }
-  struct stat info {};
-  if (::lstat(container.c_str(), &info) != 0) {
-    throw ExtensionError("cannot use the App Group container " + container.string() + ": " +
-                         std::strerror(errno));
-  }
-  if (S_ISLNK(info.st_mode)) {
-    throw ExtensionError("the App Group container " + container.string() + " is a symbolic link");
-  }
-  if (!S_ISDIR(info.st_mode))
-    throw ExtensionError("the App Group container " + container.string() + " is not a folder");
-  if (info.st_uid != ::geteuid()) {
-    throw ExtensionError("the App Group container " + container.string() +
-                         " belongs to another user");
+  // Used as it is when it is this user's folder; others may write to it as
+  // the user allows (the host shares it).
+  if (const auto problem =
+          ownedEntryProblem(container, {OwnedEntryRules::Kind::folder, ::geteuid(), false, true})) {
+    throw ExtensionError("the App Group container " + container.string() + " " + *problem);
   }
   return container;
 }

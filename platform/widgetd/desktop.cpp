@@ -4,7 +4,9 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <set>
 #include <stdexcept>
@@ -73,10 +75,56 @@ std::string errorText(int error) {
   return std::strerror(error);
 }
 
+// The number of an id as takeWidgetId writes it ("w" and a number from 1 to
+// the largest, no leading zero); nothing for any other id, which no number
+// can give and so cannot be given again.
+std::optional<std::int64_t> widgetNumber(std::string_view id) {
+  if (id.size() < 2 || id.front() != 'w' || id[1] == '0') return std::nullopt;
+  std::int64_t number = 0;
+  const auto* end = id.data() + id.size();
+  const auto [last, error] = std::from_chars(id.data() + 1, end, number);
+  if (error != std::errc() || last != end || number < 1 || number > Desktop::kLargestWidgetNumber) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+bool canServe(std::int64_t number) {
+  return number >= 1 && number <= Desktop::kLargestWidgetNumber;
+}
+
+// The id given twice on the list, if any.
+std::optional<std::string> repeatedId(const std::vector<PlacedWidget>& widgets) {
+  std::set<std::string_view> ids;
+  for (const auto& widget : widgets) {
+    if (!ids.insert(widget.id).second) return widget.id;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string Desktop::takeWidgetId() {
-  return "w" + std::to_string(nextWidgetNumber++);
+  std::int64_t largest = 0;
+  std::set<std::int64_t> used;
+  for (const auto& widget : widgets) {
+    if (const auto number = widgetNumber(widget.id)) {
+      largest = std::max(largest, *number);
+      used.insert(*number);
+    }
+  }
+  std::int64_t number = canServe(nextWidgetNumber) ? nextWidgetNumber : 1;
+  if (largest >= number) number = largest < kLargestWidgetNumber ? largest + 1 : 0;
+  if (number == 0) {
+    // Every number up to the largest is taken as a counter: the smallest free one.
+    number = 1;
+    for (const auto taken : used) {
+      if (taken != number) break;
+      ++number;
+    }
+  }
+  nextWidgetNumber = number + 1;  // at most kLargestWidgetNumber + 1: no overflow
+  return "w" + std::to_string(number);
 }
 
 PlacedWidget* Desktop::widget(std::string_view id) {
@@ -119,18 +167,17 @@ Desktop Desktop::fromJSON(const JSONValue& json) {
     }
     desktop.extensions.emplace_back(*path.string());
   }
-  std::set<std::string> ids;
-  for (const auto& widget : requiredArray(json, "widgets")) {
+  for (const auto& widget : requiredArray(json, "widgets"))
     desktop.widgets.push_back(widgetFromJSON(widget));
-    if (!ids.insert(desktop.widgets.back().id).second) {
-      throw std::invalid_argument("the id " + desktop.widgets.back().id + " is given twice");
-    }
-  }
+  if (const auto repeated = repeatedId(desktop.widgets))
+    throw std::invalid_argument("the id " + *repeated + " is given twice");
+  // The counter is a hint: a number that cannot serve is ignored, and
+  // takeWidgetId never gives an id in use whatever it says.
   const auto* next = json.find("nextWidgetNumber");
-  if (next == nullptr || !next->integer() || *next->integer() < 1) {
-    throw std::invalid_argument("nextWidgetNumber is not a whole number from 1");
-  }
-  desktop.nextWidgetNumber = *next->integer();
+  if (next == nullptr || !next->number())
+    throw std::invalid_argument("nextWidgetNumber is not a number");
+  const auto given = next->integer();
+  desktop.nextWidgetNumber = given && canServe(*given) ? *given : 1;
   return desktop;
 }
 
@@ -170,6 +217,10 @@ DesktopFile::Loaded DesktopFile::load() const {
 }
 
 void DesktopFile::save(const Desktop& desktop) const {
+  if (const auto repeated = repeatedId(desktop.widgets)) {
+    throw std::runtime_error("cannot write " + path_.string() + ": the id " + *repeated +
+                             " would be given twice");
+  }
   const auto text = desktop.json().dump();
   if (!text) {
     throw std::runtime_error("cannot write " + path_.string() +

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,15 +29,26 @@ struct PlacedWidget {
 struct Desktop {
   std::vector<std::filesystem::path> extensions;
   std::vector<PlacedWidget> widgets;
+  // The number of the next id: a hint, never trusted alone (see takeWidgetId).
   std::int64_t nextWidgetNumber = 1;
 
-  // A fresh id: "w1", "w2", ...; never one given before on this desktop.
+  // Ids are "w" and a number from 1 to this; the largest number can still be
+  // followed by a next one.
+  static constexpr std::int64_t kLargestWidgetNumber = std::numeric_limits<std::int64_t>::max() - 1;
+
+  // A fresh id, never one on the desktop: "w" and the larger of
+  // nextWidgetNumber and one past the largest number of a "wN" in use, so
+  // that no id given before is given again while the counter holds. Only when
+  // the numbers run out (a desktop holding w9223372036854775806) is it the
+  // smallest number no widget has. Never overflows, whatever the counter.
   std::string takeWidgetId();
   PlacedWidget* widget(std::string_view id);
   const PlacedWidget* widget(std::string_view id) const;
 
   foundation::JSONValue json() const;
-  // Throws std::invalid_argument naming what is wrong.
+  // Throws std::invalid_argument naming what is wrong. A nextWidgetNumber
+  // that cannot serve (below 1, past kLargestWidgetNumber, not whole) is
+  // ignored: the next ids follow from the widgets present.
   static Desktop fromJSON(const foundation::JSONValue& json);
 
   friend bool operator==(const Desktop&, const Desktop&) = default;
@@ -58,7 +70,8 @@ class DesktopFile {
   // overwritten) and an empty desktop is returned. Throws std::runtime_error
   // when the file can neither be read nor moved aside.
   Loaded load() const;
-  // Throws std::runtime_error naming the file and the reason.
+  // Throws std::runtime_error naming the file and the reason; a desktop that
+  // holds one id twice is refused, never written.
   void save(const Desktop& desktop) const;
 
   const std::filesystem::path& path() const { return path_; }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <system_error>
 
@@ -48,12 +49,14 @@ std::vector<std::string> environmentWith(const std::map<std::string, std::string
 }
 
 // Starts the process in a group of its own with its output on the two
-// pipes; its id, or the errno.
+// pipes, tied to this thread: it dies with the service, kill -9 included
+// (see runExtensionCommand for why the thread outlives it); its id, or the
+// errno.
 std::pair<pid_t, int> spawn(const ExtensionCommand& command, int out, int err) {
   std::vector<std::string> arguments{command.executable.string()};
   arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
-  const foundation::SpawnOptions options{foundation::SpawnOptions::Detachment::processGroup, out,
-                                         err};
+  foundation::SpawnOptions options{foundation::SpawnOptions::Detachment::processGroup, out, err};
+  options.endsWithStarter = true;
   return foundation::spawnProcess(command.executable, std::move(arguments),
                                   environmentWith(command.environment), options);
 }
@@ -188,7 +191,13 @@ ExtensionOutcome runExtensionCommand(const ExtensionCommand& command, const Stop
   // Told when the process ends; without pidfds, polling looks every 10 ms.
   int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 
-  const auto deadline = nowMilliseconds() + command.timeLimit.count();
+  // No limit overflows the deadline: a longer one than the clock can reach
+  // never comes, a negative one has come already.
+  const auto started = nowMilliseconds();
+  const std::int64_t limit = std::max<std::int64_t>(0, command.timeLimit.count());
+  const auto deadline = limit > std::numeric_limits<std::int64_t>::max() - started
+                            ? std::numeric_limits<std::int64_t>::max()
+                            : started + limit;
   std::optional<ExtensionOutcome::End> killedFor;
   std::int64_t drainUntil = 0;
   bool exited = false;

@@ -62,7 +62,10 @@ struct ExtensionOutcome {
 // input on /dev/null, its output collected. At the time limit, when the stop
 // signal is raised, or when the answer grows past the limit, the whole group
 // is killed. Processes the request left behind in its group are killed when
-// it ends. Blocks until the process has been reaped.
+// it ends. Blocks until the process has been reaped, so the calling thread
+// outlives it: the process is killed when that thread ends, which is when
+// the service dies (the service runs requests on its loop's thread and on
+// its extensions' workers, which end only after their last request).
 ExtensionOutcome runExtensionCommand(const ExtensionCommand& command, const StopSignal& stop);
 
 }  // namespace platform::widgetd

@@ -33,6 +33,9 @@ constexpr const char* kUsage =
     "       widgetd reload [KIND]\n"
     "       widgetd status\n";
 
+// The longest --time-limit: a day.
+constexpr int kLongestTimeLimitSeconds = 24 * 60 * 60;
+
 struct UsageError {
   std::string message;
 };
@@ -68,8 +71,11 @@ int runService(const std::vector<std::string>& arguments) {
     if (arguments[i] == "--time-limit") {
       const auto seconds =
           i + 1 < arguments.size() ? numberArgument(arguments[i + 1]) : std::nullopt;
-      if (!seconds || *seconds <= 0)
-        throw UsageError{"--time-limit needs a number of seconds above 0"};
+      // Checked before any arithmetic: in this range the milliseconds fit.
+      if (!seconds || !(*seconds > 0 && *seconds <= kLongestTimeLimitSeconds)) {
+        throw UsageError{"--time-limit needs a number of seconds over 0 and at most " +
+                         std::to_string(kLongestTimeLimitSeconds) + " (a day)"};
+      }
       service.timeLimit =
           std::chrono::milliseconds(std::max<long long>(1, std::llround(*seconds * 1000)));
       ++i;
@@ -189,7 +195,8 @@ int main(int argc, char** argv) {
     }
     return sendControlRequest(paths->control(), request, std::cout, std::cerr);
   } catch (const UsageError& error) {
-    std::cerr << "widgetd: " << error.message << '\n' << kUsage;
+    // One line, as for every other failure; --help shows the usage.
+    std::cerr << "widgetd: " << error.message << '\n';
     return kExitUsage;
   }
 }

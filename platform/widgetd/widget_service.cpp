@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +18,9 @@
 #include "platform/foundation/uptime.h"
 #include "platform/widgetd/app_group_provisioning.h"
 #include "platform/widgetd/desktop_page.h"
+#include "platform/widgetd/leftovers.h"
 #include "platform/widgetd/line_reader.h"
+#include "platform/widgetd/owned_entry.h"
 #include "platform/widgetd/unix_socket.h"
 #include "platform/widgetkit/exit_status.h"
 #include "platform/widgetkit/widget_family.h"
@@ -97,9 +100,34 @@ void WidgetService::start() {
 void WidgetService::takeStateFolder() {
   const auto& paths = options_.paths;
   try {
+    foundation::makeFolders(paths.state, std::filesystem::perms::owner_all);
+  } catch (const std::system_error& error) {
+    throw ServiceError("cannot make the state folder " + paths.state.string() + ": " +
+                       error.what());
+  }
+  // The desktop names the executables the service runs: only a folder and a
+  // file of the service's own user that no one else can write to are
+  // trusted, as ssh trusts its folders. Nothing is made in, read from or
+  // run for a folder that fails.
+  const auto user = ::geteuid();
+  if (const auto problem =
+          ownedEntryProblem(paths.state, {OwnedEntryRules::Kind::folder, user, true, false})) {
+    throw ServiceError("the state folder " + paths.state.string() + " " + *problem +
+                       "; it must be this user's and writable by no one else");
+  }
+  struct stat desktop {};
+  // A link or a file of another type there is a damaged desktop, kept aside.
+  if (::lstat(paths.desktop().c_str(), &desktop) == 0 && S_ISREG(desktop.st_mode)) {
+    if (const auto problem =
+            ownedEntryProblem(paths.desktop(), {OwnedEntryRules::Kind::file, user, false, false})) {
+      throw ServiceError("the desktop file " + paths.desktop().string() + " " + *problem +
+                         "; it must be this user's and writable by no one else");
+    }
+  }
+  try {
     foundation::makeFolders(paths.pictures(), std::filesystem::perms::owner_all);
   } catch (const std::system_error& error) {
-    throw ServiceError("cannot make the state folder " + paths.pictures().string() + ": " +
+    throw ServiceError("cannot make the pictures folder " + paths.pictures().string() + ": " +
                        error.what());
   }
   lock_ = ::open(paths.lock().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -108,6 +136,14 @@ void WidgetService::takeStateFolder() {
   if (::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
     throw ServiceError("another widget service uses the state folder " + paths.state.string());
   }
+  // What an earlier run left half-written when it was killed; only now,
+  // with the lock, can none of it be another service's.
+  const auto swept = sweepTemporaries(paths);
+  if (swept.removed > 0) {
+    log_.line("removed " + std::to_string(swept.removed) +
+              " temporary file(s) an earlier run left in " + paths.state.string());
+  }
+  for (const auto& problem : swept.problems) log_.line(problem);
   try {
     control_ = std::make_unique<UnixListener>(paths.control());
     if (options_.reloadSocket) reload_ = std::make_unique<UnixListener>(*options_.reloadSocket);

@@ -2,16 +2,20 @@
 // and taps.
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 
 #include "platform/foundation/atomic_file.h"
 #include "platform/foundation/bounded_read.h"
+#include "platform/foundation/entry_removal.h"
 #include "platform/foundation/uuid.h"
 #include "platform/foundation/workspace.h"
 #include "platform/widgetd/instants.h"
+#include "platform/widgetd/tap_link.h"
 #include "platform/widgetd/widget_service.h"
 #include "platform/widgetkit/exit_status.h"
 
@@ -160,9 +164,14 @@ void WidgetService::drawWidget(const std::string& id, bool freshTimeline) {
   const auto drawing = pictures / ("." + id + "." + foundation::randomUUIDString());
   const auto drawnPicture = std::filesystem::path(drawing.string() + ".png");
   const auto drawnTree = std::filesystem::path(drawing.string() + ".json");
+  // Whatever the extension left there goes, a folder or a link included
+  // (never what a link leads to); the sweep at the next start takes what a
+  // kill leaves.
   auto discard = [&] {
-    ::unlink(drawnPicture.c_str());
-    ::unlink(drawnTree.c_str());
+    for (const auto& left : {drawnPicture, drawnTree}) {
+      if (!foundation::removeEntry(left))
+        log_.line("cannot remove " + left.string() + ": " + std::strerror(errno));
+    }
   };
 
   std::string problem;
@@ -231,6 +240,10 @@ void WidgetService::drawWidget(const std::string& id, bool freshTimeline) {
       ++state.version;
       state.problem.clear();
       state.next = timeline.nextEvent(now, options_.minimumReloadInterval);
+      // A later entry whose date came while this one was drawn is drawn now,
+      // not skipped.
+      if (timeline.currentEntry(now) != entry)
+        state.next = WidgetTimeline::Event{WidgetTimeline::Event::Kind::draw, now};
       writePageLocked();
     }
     next = state.next;
@@ -289,8 +302,19 @@ void WidgetService::runTap(const std::string& id, double x, double y, const Repl
   const auto* type = intent ? intent->find("type") : nullptr;
   const auto* parameters = intent ? intent->find("parameters") : nullptr;
   const auto where = id + " tap at " + point + ": ";
+  // An empty link is no link: an intent beside it wins.
+  if (link && (link->isNull() || (link->string() && link->string()->empty()))) link = nullptr;
 
-  if (link && link->string()) {
+  if (link) {
+    // Only a URL reaches the host, as its only argument: never an option,
+    // a control character or a cut string.
+    const auto problem = link->string() ? tapLinkProblem(*link->string())
+                                        : std::optional<std::string>("is not text");
+    if (problem) {
+      log_.line(where + "refused its link, which " + *problem);
+      reply->fail(kExitFailure, "tap: the link " + *problem + "; nothing was opened");
+      return;
+    }
     const auto& url = *link->string();
     const auto& application = job->extension.bundle.hostApplication;
     if (!application) {
@@ -347,7 +371,9 @@ void WidgetService::runTap(const std::string& id, double x, double y, const Repl
     return;
   }
 
-  if (answer && answer->object() && answer->object()->empty()) {
+  const auto members = answer && answer->object() ? answer->object()->size() : 0;
+  if (answer && answer->object() &&
+      members == (answer->find("link") == nullptr ? std::size_t{0} : std::size_t{1}) && !link) {
     log_.line(where + "nothing there");
     std::unique_lock lock(mutex_);
     const auto* widget = desktop_.widget(id);

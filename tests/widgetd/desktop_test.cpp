@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <limits>
+#include <stdexcept>
+
 #include "tests/support/temporary_directory.h"
 
 namespace {
@@ -34,6 +37,93 @@ TEST(Desktop, GivesFreshIdsThatAreNeverReused) {
   EXPECT_EQ(desktop.takeWidgetId(), "w3");
   EXPECT_NE(desktop.widget("w1"), nullptr);
   EXPECT_EQ(desktop.widget("w2"), nullptr);
+}
+
+std::string desktopText(const std::vector<std::string>& ids, const std::string& next) {
+  std::string widgets;
+  for (const auto& id : ids) {
+    widgets += (widgets.empty() ? "" : ",") + std::string(R"({"id":")") + id +
+               R"(","extension":"e","kind":"K","family":"small"})";
+  }
+  return R"({"version":1,"extensions":[],"widgets":[)" + widgets + R"(],"nextWidgetNumber":)" +
+         next + "}";
+}
+
+// A new id is never one on the desktop, whatever the counter says; a
+// counter that cannot serve is ignored, not a reason to lose the desktop.
+TEST(Desktop, ANewIdIsNeverOneInUseWhateverTheCounterSays) {
+  struct Case {
+    std::vector<std::string> ids;
+    std::string next;
+    std::vector<std::string> given;  // by takeWidgetId, one after the other
+  };
+  const Case cases[] = {
+      {{"w1"}, "1", {"w2", "w3"}},  // a counter behind the widgets
+      {{"w5", "w2"}, "3", {"w6", "w7"}},
+      {{"w3"}, "10", {"w10", "w11"}},  // ahead: removed ids stay unused
+      {{}, "1", {"w1", "w2"}},
+      {{"w1"}, "9223372036854775807", {"w2"}},  // cannot serve: ignored
+      {{"w4"}, "0", {"w5"}},
+      {{"w4"}, "-7", {"w5"}},
+      {{"w4"}, "2.5", {"w5"}},
+      {{"w4"}, "1e30", {"w5"}},
+      {{"w4"}, "9223372036854775808", {"w5"}},
+      {{"w4"}, "-9223372036854775808", {"w5"}},
+      // The last number, then (the numbers run out) the smallest free one.
+      {{"w1"}, "9223372036854775806", {"w9223372036854775806", "w2", "w3"}},
+      {{"w9223372036854775806", "w1", "w3"}, "5", {"w2", "w4"}},
+      // Ids no number gives do not count.
+      {{"w9223372036854775807", "w99999999999999999999", "w01", "w0", "x7", "w-3"},
+       "1",
+       {"w1", "w2"}},
+  };
+  for (const auto& test : cases) {
+    const auto text = desktopText(test.ids, test.next);
+    SCOPED_TRACE(text);
+    const auto json = JSONValue::parse(text);
+    ASSERT_TRUE(json);
+    auto desktop = Desktop::fromJSON(*json);
+    for (const auto& expected : test.given) {
+      const auto id = desktop.takeWidgetId();
+      EXPECT_EQ(id, expected);
+      EXPECT_EQ(desktop.widget(id), nullptr) << id << " is on the desktop already";
+      desktop.widgets.push_back({id, "e", "K", "small", nullptr});
+    }
+    // What it saves loads again as it was.
+    EXPECT_EQ(Desktop::fromJSON(desktop.json()).widgets, desktop.widgets);
+  }
+}
+
+TEST(Desktop, TakesIdsWithoutOverflowWhateverTheCounterHolds) {
+  for (const std::int64_t next :
+       {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max() - 1,
+        std::numeric_limits<std::int64_t>::min(), std::int64_t{0}}) {
+    Desktop desktop;
+    desktop.nextWidgetNumber = next;
+    const auto first = desktop.takeWidgetId();
+    desktop.widgets.push_back({first, "e", "K", "small", nullptr});
+    const auto second = desktop.takeWidgetId();
+    EXPECT_NE(first, second) << next;
+    EXPECT_GE(desktop.nextWidgetNumber, 1) << next;
+  }
+}
+
+TEST(DesktopFile, NeverWritesADesktopThatHoldsAnIdTwice) {
+  TemporaryDirectory dir;
+  const DesktopFile file(dir / "desktop.json");
+  file.save(sampleDesktop());
+  const auto saved = readFile(dir / "desktop.json");
+  auto twice = sampleDesktop();
+  twice.widgets.push_back(twice.widgets.front());
+  try {
+    file.save(twice);
+    ADD_FAILURE() << "saved";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()), "cannot write " + (dir / "desktop.json").string() +
+                                             ": the id w1 would be given twice");
+  }
+  EXPECT_EQ(readFile(dir / "desktop.json"), saved);
+  EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"desktop.json"});
 }
 
 TEST(DesktopFile, SavesAndLoadsTheDesktopAsItWas) {

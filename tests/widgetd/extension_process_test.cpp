@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <thread>
 
+#include "platform/foundation/process_spawn.h"
 #include "tests/support/process.h"
 #include "tests/support/temporary_directory.h"
 
@@ -94,6 +96,58 @@ TEST_F(ExtensionProcess, ReportsCrashesTooMuchOutputAndStartFailures) {
   EXPECT_EQ(missing.end, End::notStarted);
   EXPECT_EQ(missing.problem,
             "cannot start " + (dir / "none").string() + ": No such file or directory");
+}
+
+// No time limit overflows the deadline: a longer one than the clock can
+// reach never comes, one below zero has come already.
+TEST_F(ExtensionProcess, NoTimeLimitOverflows) {
+  for (const auto limit :
+       {std::chrono::milliseconds::max(), std::chrono::milliseconds(9223372036854700),
+        std::chrono::milliseconds(86400000)}) {
+    const auto outcome = runExtensionCommand(script("echo ok", limit), stop);
+    EXPECT_TRUE(outcome.succeeded()) << limit.count() << ": " << outcome.problem;
+  }
+  for (const auto limit : {std::chrono::milliseconds::min(), std::chrono::milliseconds(-1),
+                           std::chrono::milliseconds(0)}) {
+    const auto outcome = runExtensionCommand(script("sleep 30", limit), stop);
+    EXPECT_EQ(outcome.end, End::timedOut) << limit.count();
+  }
+}
+
+// The request's process dies with the thread that started it, and so with
+// the service, however it dies: nothing of a request outlives a kill -9.
+TEST_F(ExtensionProcess, ARequestDiesWithItsStarter) {
+  const auto pidFile = dir / "pid";
+  const auto sleeper = script("echo $$ > '" + pidFile.string() + "'; exec sleep 30");
+  std::pair<pid_t, int> started{};
+  platform::foundation::SpawnOptions options{
+      platform::foundation::SpawnOptions::Detachment::processGroup};
+  options.endsWithStarter = true;
+  std::thread starter([&] {
+    started = platform::foundation::spawnProcess(sleeper.executable, {sleeper.executable.string()},
+                                                 {}, options);
+  });
+  starter.join();  // the starting thread is gone
+  ASSERT_EQ(started.second, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(started.first, &status, 0), started.first);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+  // Started from a thread that stays, it runs as long as it likes; and a
+  // start that fails says why.
+  std::filesystem::remove(pidFile);
+  const auto [pid, error] = platform::foundation::spawnProcess(
+      sleeper.executable, {sleeper.executable.string()}, {}, options);
+  ASSERT_EQ(error, 0);
+  ASSERT_TRUE(waitUntil([&] { return readFile(pidFile).ends_with('\n'); }));
+  EXPECT_EQ(std::stoi(readFile(pidFile)), pid);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(alive(std::to_string(pid)));
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  std::filesystem::permissions(sleeper.executable, std::filesystem::perms::owner_read);
+  EXPECT_EQ(platform::foundation::spawnProcess(sleeper.executable, {"x"}, {}, options),
+            (std::pair<pid_t, int>{0, EACCES}));
 }
 
 TEST_F(ExtensionProcess, TheStopSignalEndsARunningRequest) {

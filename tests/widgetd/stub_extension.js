@@ -17,6 +17,8 @@
 //     "exit": {"render": 1},                 requests that fail with a status
 //     "delay": {"timeline": ms},             requests that take this long
 //     "initial": {...},                      the configuration of a new widget
+//     "outAsFolder": "/path",                render makes a folder at its --out
+//                                            (a file and a link to the path in it)
 //     "log": "/path"                         one JSON line per request
 //   }
 const fs = require('node:fs');
@@ -64,6 +66,12 @@ function answer() {
         process.exit(1);
       }
       const out = option('--out');
+      if (script.outAsFolder) {
+        fs.mkdirSync(`${out}/inner`, { recursive: true });
+        fs.writeFileSync(`${out}/inner/file`, 'not a picture');
+        fs.symlinkSync(script.outAsFolder, `${out}/inner/link`);
+        return { entry, out };
+      }
       fs.writeFileSync(out, JSON.stringify({ kind: option('--kind'), family: option('--family'), index, entry,
         configuration: option('--configuration') || null }));
       return { entry, out };

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iostream>
 #include <map>
 #include <thread>
 
@@ -64,6 +66,42 @@ class WidgetService : public WidgetServiceFixture {
   static std::string text(const JSONValue& value, std::string_view key) {
     const auto* member = value.find(key);
     return member && member->string() ? *member->string() : "";
+  }
+  // A desktop file that names the stub extension and these Clock widgets.
+  void writeDesktop(const std::vector<std::string>& ids, const std::string& next) const {
+    std::string widgets;
+    for (const auto& id : ids) {
+      widgets += (widgets.empty() ? "" : ",") + std::string(R"({"id":")") + id +
+                 R"(","extension":"test.stub","kind":"Clock","family":"small"})";
+    }
+    writeFile(state / "desktop.json", R"({"version":1,"extensions":[")" + appex.string() +
+                                          R"("],"widgets":[)" + widgets +
+                                          R"(],"nextWidgetNumber":)" + next + "}");
+  }
+  // `widgetd ARGUMENTS`, stopped (SIGTERM) when it has not ended within 10 s:
+  // a service that ought to refuse to start cannot hang the test.
+  ProcessResult runBriefly(const std::vector<std::string>& arguments) const {
+    RunningProcess process(WIDGETD_EXECUTABLE, arguments, environment());
+    if (!waitUntil([&] { return !running(process.pid()); })) process.signal(SIGTERM);
+    return process.wait();
+  }
+  // Whether the process runs (one that ended may stay a zombie until reaped).
+  static bool running(std::int64_t pid) {
+    const auto stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto state = stat.find(") ");
+    return state != std::string::npos && stat[state + 2] != 'Z' && stat[state + 2] != 'X';
+  }
+  // The pid of a request that started and has not ended.
+  std::int64_t unfinished(const std::string& name) const {
+    std::map<std::int64_t, bool> started;
+    for (const auto& request : requests()) {
+      if (text(request, "request") != name) continue;
+      started[request.find("pid")->integer().value_or(0)] = text(request, "event") == "start";
+    }
+    for (const auto& [pid, open] : started) {
+      if (open) return pid;
+    }
+    return 0;
   }
   fs::path appex;
 };
@@ -455,6 +493,209 @@ TEST_F(WidgetService, OneServicePerStateFolder) {
   EXPECT_EQ(none.err.rfind(
                 "widgetd: no widget service answers at " + (state / "control.sock").string(), 0),
             0u);
+}
+
+// A new id is never one on the desktop, whatever the counter in the file
+// says, and the desktop is never lost over it.
+TEST_F(WidgetService, ANewIdIsNeverOneInUseAndTheDesktopIsKept) {
+  for (const std::string next : {"1", "9223372036854775807", "-4"}) {
+    SCOPED_TRACE(next);
+    fs::remove_all(state);
+    writeDesktop({"w1"}, next);
+    startService({});
+    EXPECT_EQ(text(*answer({"place", "--kind", "Clock", "--family", "small"}).find("widget"), "id"),
+              "w2");
+    answer({"remove", "w1"});
+    ASSERT_EQ(answer({"list"}).find("widgets")->array()->size(), 1u);
+    EXPECT_EQ(stopService().exitCode, 0);
+
+    startService({});
+    const auto widgets = *answer({"list"}).find("widgets")->array();
+    ASSERT_EQ(widgets.size(), 1u);
+    EXPECT_EQ(text(widgets[0], "id"), "w2");
+    EXPECT_EQ(answer({"status"}).find("damagedDesktop"), nullptr);
+    EXPECT_EQ(text(*answer({"place", "--kind", "Clock", "--family", "small"}).find("widget"), "id"),
+              "w3");
+    EXPECT_EQ(stopService().err.find("damaged"), std::string::npos);
+    EXPECT_FALSE(fs::exists(state / "desktop.json.damaged"));
+  }
+}
+
+TEST_F(WidgetService, ATimeLimitIsANumberOfSecondsOverZeroAndAtMostADay) {
+  for (const std::string limit : {"1e20", "9223372036854700", "86400.001", "0", "-1", "0.0", "nan",
+                                  "inf", "-inf", "1e", "", " 1", "0x10", "abc"}) {
+    SCOPED_TRACE(limit);
+    const auto refused = runBriefly({"run", "--time-limit", limit, appex.string()});
+    EXPECT_EQ(refused.exitCode, 64);
+    EXPECT_EQ(refused.err,
+              "widgetd: --time-limit needs a number of seconds over 0 and at most 86400 (a day)\n");
+    EXPECT_FALSE(fs::exists(state));  // nothing ran
+  }
+  EXPECT_EQ(runBriefly({"run", "--time-limit"}).exitCode, 64);
+  // At the ends of the range it serves (a millisecond is too short for any
+  // extension to install).
+  startService({"--time-limit", "0.0001", appex.string()});
+  EXPECT_NE(stopService().err.find("kinds took longer than 0.001 s"), std::string::npos);
+  startService({"--time-limit", "86400", appex.string()});
+  answer({"place", "--kind", "Clock", "--family", "small"});
+  EXPECT_EQ(stopService().exitCode, 0);
+}
+
+// A state folder or desktop file that another user owns or may write to is
+// not trusted: the service refuses to start, in one line, and runs nothing
+// (the desktop names the extension it would run).
+TEST_F(WidgetService, RefusesAStateFolderThatIsNotItsUsersAlone) {
+  struct Case {
+    std::string entry;  // "state" or "desktop.json"
+    mode_t mode;
+    uid_t owner;  // another user's needs root to make
+    std::string problem;
+  };
+  const auto me = ::geteuid();
+  const Case cases[] = {
+      {"state", 0777, me, "is writable by its group and others (mode 0777)"},
+      {"state", 0770, me, "is writable by its group (mode 0770)"},
+      {"state", 0703, me, "is writable by others (mode 0703)"},
+      {"desktop.json", 0666, me, "is writable by its group and others (mode 0666)"},
+      {"desktop.json", 0620, me, "is writable by its group (mode 0620)"},
+      {"state", 0700, 65534, "belongs to another user (uid 65534, not 0)"},
+      {"desktop.json", 0600, 65534, "belongs to another user (uid 65534, not 0)"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.entry + " " + std::to_string(test.mode) + " " + std::to_string(test.owner));
+    if (test.owner != me && me != 0) {
+      std::cout << "(skipped: only root can give a folder to another user)\n";
+      continue;
+    }
+    fs::remove_all(state);
+    writeDesktop({"w1"}, "2");
+    const auto entry = test.entry == "state" ? state : state / test.entry;
+    ASSERT_EQ(::chmod(entry.c_str(), test.mode), 0);
+    ASSERT_EQ(::chown(entry.c_str(), test.owner, static_cast<gid_t>(-1)), 0);
+    const auto refused = runBriefly({"run", appex.string()});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err,
+              "widgetd: the " +
+                  std::string(test.entry == "state" ? "state folder " : "desktop file ") +
+                  entry.string() + " " + test.problem +
+                  "; it must be this user's and writable by no one else\n");
+    EXPECT_FALSE(fs::exists(dir / "requests.log")) << "the extension ran";
+    EXPECT_EQ(folderEntries(state), std::vector<std::string>{"desktop.json"});
+  }
+  // Made the user's own alone, it serves.
+  ASSERT_EQ(::chown(state.c_str(), me, static_cast<gid_t>(-1)), 0);
+  ASSERT_EQ(::chown((state / "desktop.json").c_str(), me, static_cast<gid_t>(-1)), 0);
+  ASSERT_EQ(::chmod(state.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((state / "desktop.json").c_str(), 0644), 0);
+  startService({});
+  EXPECT_EQ(answer({"list"}).find("widgets")->array()->size(), 1u);
+}
+
+// A tap's link reaches the host only as a URL; anything else fails the tap
+// and starts nothing, and an empty link is no link.
+TEST_F(WidgetService, ATapOpensOnlyAURL) {
+  startService({appex.string()});
+  answer({"place", "--kind", "Clock", "--family", "small"});
+  const std::pair<JSONValue, std::string> refused[] = {
+      {"--help", "starts with \"-\""},
+      {std::string("a\0b", 3), "holds a control character"},
+      {std::string("stub://x\0--help", 15), "holds a control character"},
+      {"stub://x\n--help", "holds a control character"},
+      {"no scheme", "has no scheme"},
+      {"/bin/sh", "has no scheme"},
+      {"stub://" + std::string(5000, 'a'), "is longer than 4096 bytes"},
+      {5, "is not text"},
+      {JSONValue::Object{{"url", "stub://x"}}, "is not text"},
+  };
+  for (const auto& [link, problem] : refused) {
+    SCOPED_TRACE(problem);
+    setScript(JSONValue::Object{{"timeline", timelineOf({{0, "a"}})},
+                                {"tap", JSONValue::Object{{"link", link}}}});
+    const auto tapped = widgetd({"tap", "w1", "1", "1"});
+    EXPECT_EQ(tapped.exitCode, 1);
+    EXPECT_EQ(tapped.err, "widgetd: tap: the link " + problem + "; nothing was opened\n");
+    EXPECT_EQ(tapped.out, "");
+  }
+  // An empty link is no link: an intent beside it runs, alone it is nothing.
+  const auto intent =
+      JSONValue::Object{{"type", "ToggleIntent"}, {"parameters", JSONValue::Object{{"on", true}}}};
+  for (const JSONValue& empty : {JSONValue(""), JSONValue()}) {
+    setScript(JSONValue::Object{{"timeline", timelineOf({{0, "a"}})},
+                                {"tap", JSONValue::Object{{"link", empty}, {"intent", intent}}}});
+    EXPECT_EQ(text(answer({"tap", "w1", "1", "1"}), "action"), "intent");
+    setScript(JSONValue::Object{{"timeline", timelineOf({{0, "a"}})},
+                                {"tap", JSONValue::Object{{"link", empty}}}});
+    EXPECT_EQ(text(answer({"tap", "w1", "1", "1"}), "action"), "none");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(fs::exists(dir / "host.log")) << readFile(dir / "host.log");
+}
+
+// A request's process dies with the service, kill -9 included; the host
+// application a tap opened does not.
+TEST_F(WidgetService, NothingOfARequestOutlivesAKilledServiceButTheHostDoes) {
+  const auto host = dir / "Stub.app/Contents/MacOS/Stub";
+  fs::remove(host);
+  writeFile(host, "#!/bin/sh\necho $$ > '" + (dir / "host.pid").string() + "'\nexec sleep 60\n");
+  fs::permissions(host, fs::perms::owner_all);
+  startService({appex.string()});
+  answer({"place", "--kind", "Clock", "--family", "small"});
+  setScript(JSONValue::Object{{"timeline", timelineOf({{0, "a"}})},
+                              {"tap", JSONValue::Object{{"link", "stub://open"}}}});
+  EXPECT_EQ(text(answer({"tap", "w1", "1", "1"}), "action"), "link");
+  ASSERT_TRUE(waitUntil([&] { return !readFile(dir / "host.pid").empty(); }));
+  const auto hostPid = std::stoll(readFile(dir / "host.pid"));
+
+  setScript(JSONValue::Object{{"timeline", timelineOf({{0, "a"}})},
+                              {"hang", JSONValue::Array{"timeline"}}});
+  sendReload("reload-all\n");
+  ASSERT_TRUE(waitUntil([&] { return unfinished("timeline") != 0; }));
+  const auto hung = unfinished("timeline");
+  ASSERT_TRUE(running(hung));
+  service->signal(SIGKILL);
+  EXPECT_EQ(service->wait().exitCode, 128 + SIGKILL);
+  service.reset();
+
+  EXPECT_TRUE(waitUntil([&] { return !running(hung); }, 5000))
+      << "the request outlived the service";
+  EXPECT_TRUE(running(hostPid)) << "the host died with the service";
+  ::kill(static_cast<pid_t>(hostPid), SIGKILL);
+}
+
+// What a killed run left half-written is swept at the next start, and what a
+// failed render left goes at once, a folder included, never what a link in
+// it leads to.
+TEST_F(WidgetService, SweepsItsTemporariesAndWhatAFailedRenderLeft) {
+  const std::string uuid = "6f1c2d3e-4b5a-4978-8a9b-0c1d2e3f4a5b";
+  const auto outside = dir / "outside";
+  writeFile(outside / "precious.txt", "keep me");
+  writeDesktop({"w1"}, "2");
+  writeFile(pictures() / (".w1." + uuid + ".png"), "half a picture");
+  writeFile(pictures() / (".w1." + uuid + ".json/inner/file"), "a folder where a tree was due");
+  fs::create_directory_symlink(outside, pictures() / (".w1." + uuid + ".json/inner/link"));
+  writeFile(state / ("." + uuid + ".tmp"), "half a desktop");
+  startService({});  // answering: the sweep is done
+  for (const auto& left : {pictures() / (".w1." + uuid + ".png"),
+                           pictures() / (".w1." + uuid + ".json"), state / ("." + uuid + ".tmp")}) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(left))) << left;
+  }
+  EXPECT_EQ(folderEntries(outside), std::vector<std::string>{"precious.txt"});
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(pictures() / "w1.png"); }, 15000));
+
+  setScript(
+      JSONValue::Object{{"timeline", timelineOf({{0, "b"}})}, {"outAsFolder", outside.string()}});
+  const auto reloaded = answer({"reload"});
+  const auto& widget = reloaded.find("reloaded")->array()->front();
+  EXPECT_EQ(text(widget, "problem").rfind("the extension drew no readable file at", 0), 0u)
+      << text(widget, "problem");
+  // Its drawing folder is gone by the answer.
+  EXPECT_EQ(folderEntries(pictures()),
+            (std::vector<std::string>{"index.html", "w1.json", "w1.png"}));
+  EXPECT_EQ(folderEntries(outside), std::vector<std::string>{"precious.txt"});
+  EXPECT_EQ(readFile(outside / "precious.txt"), "keep me");
+  EXPECT_NE(stopService().err.find("removed 3 temporary file(s) an earlier run left in " +
+                                   state.string()),
+            std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,140 @@
+#include "platform/widgetd/leftovers.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/foundation/entry_removal.h"
+#include "tests/support/temporary_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::foundation::removeEntry;
+using platform::widgetd::isServiceTemporary;
+using platform::widgetd::ServicePaths;
+using platform::widgetd::sweepTemporaries;
+using plenda::testing::folderEntries;
+using plenda::testing::readFile;
+using plenda::testing::TemporaryDirectory;
+using plenda::testing::writeFile;
+
+constexpr const char* kUUID = "0f8e2a52-6a3b-4c1d-9e7f-0123456789ab";
+
+TEST(Leftovers, KnowsTheServicesTemporariesByName) {
+  const std::string uuid = kUUID;
+  const std::tuple<std::string, bool, bool> cases[] = {
+      // name, in pictures/, a temporary
+      {"." + uuid + ".tmp", false, true},
+      {"." + uuid + ".tmp", true, true},
+      {".w1." + uuid + ".png", true, true},
+      {".w12." + uuid + ".json", true, true},
+      {".my-widget_2." + uuid + ".png", true, true},
+      {".w1." + uuid + ".png", false, false},  // drawings are made in pictures/ only
+      {"w1.png", true, false},
+      {"w1.json", true, false},
+      {"index.html", true, false},
+      {"desktop.json", false, false},
+      {"desktop.json.damaged", false, false},
+      {"widgetd.lock", false, false},
+      {"keep.tmp", false, false},
+      {"." + uuid + ".tmp.bak", false, false},
+      {uuid + ".tmp", false, false},
+      {".w1.not-a-uuid.png", true, false},
+      {"." + uuid + ".png", true, false},  // no id
+      {".w.1." + uuid + ".png", true, false},
+      {".w1." + uuid + ".svg", true, false},
+      {".w1." + uuid.substr(1) + ".png", true, false},
+  };
+  for (const auto& [name, inPictures, temporary] : cases) {
+    EXPECT_EQ(isServiceTemporary(name, inPictures), temporary) << name << " " << inPictures;
+  }
+}
+
+// What an extension or a kill left at a temporary's name goes whatever it
+// is, and nothing it leads to is touched.
+TEST(Leftovers, SweepsTemporariesOfEveryKindWithoutFollowingLinks) {
+  TemporaryDirectory dir;
+  const ServicePaths paths{dir / "state"};
+  const auto pictures = paths.pictures();
+  const auto outside = dir / "outside";
+  writeFile(outside / "precious.txt", "keep me");
+  fs::create_directories(outside / "folder");
+  writeFile(outside / "folder/inner.txt", "keep me too");
+
+  const std::string uuid = kUUID;
+  const auto file = pictures / (".w1." + uuid + ".png");
+  const auto folder = pictures / (".w1." + uuid + ".json");
+  const auto linkToFolder = pictures / (".w2." + uuid + ".png");
+  const auto linkToFile = pictures / (".w2." + uuid + ".json");
+  const auto fifo = pictures / (".w3." + uuid + ".png");
+  const auto socketPath = pictures / (".w3." + uuid + ".json");
+  const auto dangling = pictures / (".w4." + uuid + ".png");
+  const auto pictureTemporary = pictures / ("." + uuid + ".tmp");
+  const auto stateTemporary = paths.state / ("." + uuid + ".tmp");
+  writeFile(file, "half a picture");
+  writeFile(folder / "a/b/c.txt", "deep");
+  fs::create_directory_symlink(outside, folder / "a/link-out");
+  fs::create_symlink(outside / "precious.txt", folder / "a/b/file-link");
+  ::chmod((folder / "a/b").c_str(), 0500);
+  fs::create_directory_symlink(outside / "folder", linkToFolder);
+  fs::create_symlink(outside / "precious.txt", linkToFile);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(listening);
+  fs::create_symlink(dir / "nowhere", dangling);
+  writeFile(pictureTemporary, "half an index");
+  writeFile(stateTemporary, "half a desktop");
+  // Never the service's own files, nor names that are not its temporaries.
+  writeFile(paths.desktop(), "{}");
+  writeFile(pictures / "w1.png", "picture");
+  writeFile(pictures / "keep.tmp", "someone's");
+
+  const auto swept = sweepTemporaries(paths);
+  EXPECT_EQ(swept.removed, 9u);
+  EXPECT_TRUE(swept.problems.empty()) << swept.problems.front();
+  EXPECT_EQ(folderEntries(pictures), (std::vector<std::string>{"keep.tmp", "w1.png"}));
+  EXPECT_EQ(folderEntries(paths.state), (std::vector<std::string>{"desktop.json", "pictures"}));
+  EXPECT_EQ(readFile(outside / "precious.txt"), "keep me");
+  EXPECT_EQ(readFile(outside / "folder/inner.txt"), "keep me too");
+  EXPECT_EQ(folderEntries(outside), (std::vector<std::string>{"folder", "precious.txt"}));
+
+  // Nothing there to sweep, or no state yet: nothing to do.
+  EXPECT_EQ(sweepTemporaries(paths).removed, 0u);
+  const auto none = sweepTemporaries(ServicePaths{dir / "none"});
+  EXPECT_EQ(none.removed, 0u);
+  EXPECT_TRUE(none.problems.empty());
+}
+
+// A folder of any depth goes, with its owner's rights restored where its
+// modes keep them out.
+TEST(Leftovers, RemovesAFolderOfAnyDepth) {
+  TemporaryDirectory dir;
+  auto deepest = dir / "top";
+  fs::create_directories(deepest);
+  // Deeper than a path may be long, made a level at a time.
+  ASSERT_EQ(::chdir(deepest.c_str()), 0);
+  for (int level = 0; level < 600; ++level) {
+    ASSERT_EQ(::mkdir("level-with-a-long-name", 0700), 0);
+    const int file = ::open("file", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    ::close(file);
+    ASSERT_EQ(::chdir("level-with-a-long-name"), 0);
+  }
+  ::chmod(".", 0);
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  EXPECT_TRUE(removeEntry(dir / "top"));
+  EXPECT_TRUE(folderEntries(dir.path()).empty());
+  EXPECT_TRUE(removeEntry(dir / "top"));  // nothing there: nothing left
+}
+
+}  // namespace
