@@ -87,6 +87,7 @@ void WidgetService::handleControlLine(const std::string& line, const ReplyHandle
 void WidgetService::place(const JSONValue& request, const ReplyHandle& reply) {
   const auto& kind = requiredString(request, "kind");
   const auto& family = requiredString(request, "family");
+  const auto named = optionalString(request, "extension");
   JSONValue configuration;
   if (const auto* given = request.find("configuration"); given && !given->isNull()) {
     if (!given->object()) throw UsageError{"the configuration must be a JSON object"};
@@ -98,7 +99,7 @@ void WidgetService::place(const JSONValue& request, const ReplyHandle& reply) {
 
   std::unique_lock guard(mutex_);
   const Extension* chosen = nullptr;
-  if (const auto named = optionalString(request, "extension")) {
+  if (named) {
     chosen = extensionLocked(*named);
     if (chosen == nullptr) throw std::runtime_error("no extension " + *named + " is installed");
     if (!chosen->installed)
