@@ -22,15 +22,16 @@ int sendControlRequest(const std::filesystem::path& socket, const JSONValue& req
         << ")\n";
     return widgetkit::kExitFailure;
   }
+  // The answer is read even when the request could not be sent whole: the
+  // service answers a request that is too long without reading all of it.
+  sendAll(fd, request.encoded() + "\n");
   std::string answer;
-  if (sendAll(fd, request.encoded() + "\n")) {
-    char buffer[65536];
-    for (;;) {
-      const ssize_t count = ::read(fd, buffer, sizeof buffer);
-      if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) break;
-      answer.append(buffer, static_cast<std::size_t>(count));
-    }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    answer.append(buffer, static_cast<std::size_t>(count));
   }
   ::close(fd);
 

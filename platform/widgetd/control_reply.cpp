@@ -1,14 +1,13 @@
 #include "platform/widgetd/control_reply.h"
 
-#include <unistd.h>
+#include <utility>
 
-#include "platform/widgetd/unix_socket.h"
 #include "platform/widgetkit/exit_status.h"
 
 namespace platform::widgetd {
 
 ControlReply::~ControlReply() {
-  if (fd_ >= 0) fail(widgetkit::kExitFailure, "the widget service stopped before answering");
+  if (send_) fail(widgetkit::kExitFailure, "the widget service stopped before answering");
 }
 
 void ControlReply::answer(const foundation::JSONValue& answer) {
@@ -23,14 +22,12 @@ void ControlReply::fail(int status, const std::string& error, foundation::JSONVa
 
 void ControlReply::send(foundation::JSONValue::Object message) {
   std::lock_guard lock(mutex_);
-  if (fd_ < 0) return;
+  if (!send_) return;
   const auto text = foundation::JSONValue(std::move(message)).dump();
-  sendAll(fd_,
-          (text ? *text
-                : std::string(R"({"status":1,"error":"the answer cannot be written as JSON"})")) +
-              "\n");
-  ::close(fd_);
-  fd_ = -1;
+  std::exchange(send_, nullptr)(
+      (text ? *text
+            : std::string(R"({"status":1,"error":"the answer cannot be written as JSON"})")) +
+      "\n");
 }
 
 }  // namespace platform::widgetd

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -8,12 +9,16 @@
 
 namespace platform::widgetd {
 
-// The answer to one request on the control socket, sent once as one JSON
+// The answer to one request on the control socket, given once as one JSON
 // line: {"status":N,"answer":{...}} and, for a failure, "error":"<one line>".
-// A reply that goes away unanswered (the service stopped first) says so.
+// The line goes to `send`, on whichever thread answers; writing it to the
+// peer is the loop's business. A reply that goes away unanswered (the
+// service stopped first) says so.
 class ControlReply {
  public:
-  explicit ControlReply(int fd) : fd_(fd) {}
+  using Send = std::function<void(std::string line)>;
+
+  explicit ControlReply(Send send) : send_(std::move(send)) {}
   ~ControlReply();
   ControlReply(const ControlReply&) = delete;
   ControlReply& operator=(const ControlReply&) = delete;
@@ -25,7 +30,7 @@ class ControlReply {
   void send(foundation::JSONValue::Object message);
 
   std::mutex mutex_;
-  int fd_;
+  Send send_;  // empty once answered
 };
 
 using ReplyHandle = std::shared_ptr<ControlReply>;

@@ -21,6 +21,8 @@ class LineReader {
   std::vector<std::string> finish();
   // Whether a line was dropped for its length since the last call.
   bool takeDroppedLine() { return std::exchange(dropped_, false); }
+  // Whether the line being read is already over the limit (it will be dropped).
+  bool overlong() const { return overlong_; }
 
  private:
   std::size_t limit_;

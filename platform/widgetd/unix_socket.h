@@ -2,7 +2,9 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -39,7 +41,11 @@ class UnixListener {
 // A blocking connection to the socket at the path; throws SocketError.
 int connectUnix(const std::filesystem::path& path);
 
-// Sends all bytes (never raising SIGPIPE); false when the peer is gone.
+// Sends all bytes on a blocking socket (never raising SIGPIPE); false when
+// the peer is gone.
 bool sendAll(int fd, std::string_view bytes);
+// Sends what the socket takes now, without waiting (never raising SIGPIPE):
+// how many bytes it took, 0 when it is full; none when the peer is gone.
+std::optional<std::size_t> sendAvailable(int fd, std::string_view bytes);
 
 }  // namespace platform::widgetd

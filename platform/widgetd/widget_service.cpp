@@ -17,6 +17,7 @@
 #include "platform/foundation/folders.h"
 #include "platform/foundation/uptime.h"
 #include "platform/widgetd/app_group_provisioning.h"
+#include "platform/widgetd/connection.h"
 #include "platform/widgetd/desktop_page.h"
 #include "platform/widgetd/leftovers.h"
 #include "platform/widgetd/line_reader.h"
@@ -33,8 +34,12 @@ namespace {
 
 constexpr std::size_t kReloadLineLimit = 256;
 constexpr std::size_t kControlLineLimit = 1024 * 1024;
+// Connections each socket holds at once that are sending a request or being
+// answered (those waiting for their answer to be made do not count).
 constexpr std::size_t kConnectionLimit = 64;
-constexpr std::int64_t kConnectionIdleMilliseconds = 5000;
+// How long a peer may take to send its request, or to take a piece of its
+// answer, before it is dropped.
+constexpr std::int64_t kConnectionPatienceMilliseconds = 5000;
 // The longest the loop sleeps, so that a change of the wall clock is seen.
 constexpr std::int64_t kLongestSleepMilliseconds = 60000;
 
@@ -43,26 +48,6 @@ std::int64_t uptimeMilliseconds() {
 }
 
 }  // namespace
-
-// A connection on one of the two sockets, read line by line in the loop.
-struct Connection {
-  int fd;
-  bool control;
-  LineReader reader;
-  std::int64_t deadline;
-  bool finished = false;
-
-  Connection(int descriptor, bool isControl)
-      : fd(descriptor),
-        control(isControl),
-        reader(isControl ? kControlLineLimit : kReloadLineLimit),
-        deadline(uptimeMilliseconds() + kConnectionIdleMilliseconds) {}
-  ~Connection() {
-    if (fd >= 0) ::close(fd);
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-};
 
 WidgetService::WidgetService(ServiceOptions options, std::ostream& log)
     : options_(std::move(options)), log_(log) {
@@ -253,7 +238,7 @@ void WidgetService::run(int stop) {
         {stop, POLLIN, 0}, {wake_, POLLIN, 0}, {control_->descriptor(), POLLIN, 0}};
     if (reload_) entries.push_back({reload_->descriptor(), POLLIN, 0});
     const auto fixed = entries.size();
-    for (const auto& connection : connections_) entries.push_back({connection->fd, POLLIN, 0});
+    for (const auto& connection : connections_) entries.push_back(connection->pollEntry());
 
     if (::poll(entries.data(), entries.size(), nextTimeout()) < 0 && errno != EINTR) {
       log_.line(std::string("cannot wait for requests: ") + std::strerror(errno));
@@ -267,10 +252,7 @@ void WidgetService::run(int stop) {
     for (std::size_t i = 0; i < connections_.size(); ++i) {
       if (entries[fixed + i].revents != 0) readConnection(*connections_[i]);
     }
-    const auto now = uptimeMilliseconds();
-    std::erase_if(connections_, [now](const auto& connection) {
-      return connection->finished || connection->fd < 0 || now >= connection->deadline;
-    });
+    serveAnswers();
     if ((entries[2].revents & POLLIN) != 0) acceptConnections(*control_, true);
     if (reload_ && (entries[3].revents & POLLIN) != 0) acceptConnections(*reload_, false);
     fireDueEvents();
@@ -280,6 +262,10 @@ void WidgetService::run(int stop) {
   for (auto& [identifier, extension] : extensions_) {
     if (extension.worker) extension.worker->stop();
   }
+  // One last try for the answers, "stopped before answering" among them;
+  // never a wait for a peer.
+  const auto now = uptimeMilliseconds();
+  for (const auto& connection : connections_) connection->write(now);
   connections_.clear();
   log_.line("stopped");
 }
@@ -297,8 +283,10 @@ int WidgetService::nextTimeout() {
     }
   }
   const auto now = uptimeMilliseconds();
-  for (const auto& connection : connections_)
-    timeout = std::min(timeout, std::max<std::int64_t>(0, connection->deadline - now));
+  for (const auto& connection : connections_) {
+    if (const auto deadline = connection->deadline())
+      timeout = std::min(timeout, std::max<std::int64_t>(0, *deadline - now));
+  }
   return static_cast<int>(timeout);
 }
 
@@ -330,48 +318,77 @@ void WidgetService::fireDueEvents() {
 }
 
 void WidgetService::acceptConnections(const UnixListener& listener, bool control) {
+  const auto socket = control ? Connection::Socket::control : Connection::Socket::reload;
+  auto held = static_cast<std::size_t>(
+      std::count_if(connections_.begin(), connections_.end(), [socket](const auto& connection) {
+        return connection->socket() == socket &&
+               connection->stage() != Connection::Stage::preparing;
+      }));
   for (;;) {
     const int fd = listener.accept();
     if (fd < 0) return;
-    if (connections_.size() >= kConnectionLimit) {
-      ::close(fd);  // too many at once: this one is turned away
+    if (held >= kConnectionLimit) {
+      ::close(fd);  // too many at once on this socket: this one is turned away
       continue;
     }
-    connections_.push_back(std::make_unique<Connection>(fd, control));
+    connections_.push_back(
+        std::make_unique<Connection>(fd, socket, control ? kControlLineLimit : kReloadLineLimit,
+                                     uptimeMilliseconds(), kConnectionPatienceMilliseconds));
+    ++held;
   }
 }
 
 void WidgetService::readConnection(Connection& connection) {
+  if (connection.stage() != Connection::Stage::reading) return;
+  const bool control = connection.socket() == Connection::Socket::control;
+  auto& reader = connection.reader();
   char buffer[65536];
   for (;;) {
-    const ssize_t count = ::read(connection.fd, buffer, sizeof buffer);
+    const ssize_t count = ::read(connection.descriptor(), buffer, sizeof buffer);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0 && errno == EAGAIN) return;
     const bool ended = count <= 0;
-    auto lines = ended ? connection.reader.finish()
-                       : connection.reader.feed(std::string_view(buffer, count));
-    if (connection.control) {
-      if (!lines.empty()) {
-        handleControlLine(lines.front(), connection.fd);
-        connection.fd = -1;  // the reply has it now
-        connection.finished = true;
+    std::string_view bytes(buffer, ended ? 0 : static_cast<std::size_t>(count));
+    // A control connection carries one request: nothing after its line counts.
+    if (const auto end = bytes.find('\n'); control && end != std::string_view::npos)
+      bytes = bytes.substr(0, end + 1);
+    auto lines = ended ? reader.finish() : reader.feed(bytes);
+    if (control) {
+      if (reader.takeDroppedLine() || reader.overlong()) {
+        // Answered at once, without waiting for the rest of the line.
+        ControlReply(answerSink(connection)).fail(widgetkit::kExitUsage, "the request is too long");
         return;
       }
-      if (connection.reader.takeDroppedLine()) {
-        ControlReply(std::exchange(connection.fd, -1))
-            .fail(widgetkit::kExitUsage, "the request is too long");
-        connection.finished = true;
+      if (!lines.empty()) {
+        handleControlLine(lines.front(), std::make_shared<ControlReply>(answerSink(connection)));
         return;
       }
     } else {
       for (const auto& line : lines) handleReloadLine(line);
-      if (connection.reader.takeDroppedLine()) log_.line("dropped an over-long reload request");
+      if (reader.takeDroppedLine()) log_.line("dropped an over-long reload request");
     }
     if (ended) {
-      connection.finished = true;
+      connection.end();
       return;
     }
   }
+}
+
+ControlReply::Send WidgetService::answerSink(Connection& connection) {
+  return connection.answerSink([this] { wake(); });
+}
+
+void WidgetService::serveAnswers() {
+  const auto now = uptimeMilliseconds();
+  std::erase_if(connections_, [this, now](const auto& connection) {
+    connection->write(now);
+    if (!connection->expired(now)) return false;
+    if (connection->stage() == Connection::Stage::writing) {
+      log_.line("dropped a control client that took none of its answer for " +
+                std::to_string(kConnectionPatienceMilliseconds / 1000) + " s");
+    }
+    return true;
+  });
 }
 
 void WidgetService::handleReloadLine(const std::string& line) {

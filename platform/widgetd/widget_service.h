@@ -49,7 +49,7 @@ class ServiceError : public std::runtime_error {
 };
 
 class UnixListener;
-struct Connection;
+class Connection;
 
 // The widget service: installs extensions, keeps the desktop of placed
 // widgets, asks their extensions for timelines, draws their entries as they
@@ -108,8 +108,13 @@ class WidgetService {
   void fireDueEvents();
   void acceptConnections(const UnixListener& listener, bool control);
   void readConnection(Connection& connection);
+  // Where the connection's answer goes; it wakes the loop to write it.
+  ControlReply::Send answerSink(Connection& connection);
+  // Writes the answers that are there, and drops the connections that are
+  // done or out of time.
+  void serveAnswers();
   void handleReloadLine(const std::string& line);
-  void handleControlLine(const std::string& line, int fd);
+  void handleControlLine(const std::string& line, const ReplyHandle& reply);
   void wake();
 
   // Control requests.

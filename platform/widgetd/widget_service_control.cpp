@@ -1,6 +1,8 @@
 // The control socket's requests: place, remove, list, tap, reload, status.
 #include <unistd.h>
 
+#include <array>
+#include <charconv>
 #include <cmath>
 
 #include "platform/widgetd/widget_service.h"
@@ -28,6 +30,15 @@ const std::string& requiredString(const JSONValue& request, std::string_view key
   return *value->string();
 }
 
+// A key that may be left out or null; when given, a non-empty string.
+std::optional<std::string> optionalString(const JSONValue& request, std::string_view key) {
+  const auto* value = request.find(key);
+  if (value == nullptr || value->isNull()) return std::nullopt;
+  if (value->string() == nullptr || value->string()->empty())
+    throw UsageError{std::string(key) + " must be a non-empty string"};
+  return *value->string();
+}
+
 double requiredCoordinate(const JSONValue& request, std::string_view key) {
   const auto* value = request.find(key);
   const auto number = value ? value->number() : std::nullopt;
@@ -35,18 +46,18 @@ double requiredCoordinate(const JSONValue& request, std::string_view key) {
   return *number;
 }
 
-// "12", "12.5": a length in points as people write it.
+// "12", "12.5", "1e+300": a length in points as people write it, in the
+// fewest characters that still give the number back (a few dozen at most,
+// whatever number the request held).
 std::string pointsText(double value) {
-  auto shown = std::to_string(value);
-  shown.erase(shown.find_last_not_of('0') + 1);
-  if (shown.back() == '.') shown.pop_back();
-  return shown;
+  std::array<char, 32> text{};
+  const auto written = std::to_chars(text.data(), text.data() + text.size(), value);
+  return std::string(text.data(), written.ptr);
 }
 
 }  // namespace
 
-void WidgetService::handleControlLine(const std::string& line, int fd) {
-  auto reply = std::make_shared<ControlReply>(fd);
+void WidgetService::handleControlLine(const std::string& line, const ReplyHandle& reply) {
   try {
     const auto request = JSONValue::parse(line);
     if (!request || !request->object()) throw UsageError{"the request is not a JSON object"};
@@ -76,6 +87,7 @@ void WidgetService::handleControlLine(const std::string& line, int fd) {
 void WidgetService::place(const JSONValue& request, const ReplyHandle& reply) {
   const auto& kind = requiredString(request, "kind");
   const auto& family = requiredString(request, "family");
+  const auto named = optionalString(request, "extension");
   JSONValue configuration;
   if (const auto* given = request.find("configuration"); given && !given->isNull()) {
     if (!given->object()) throw UsageError{"the configuration must be a JSON object"};
@@ -87,15 +99,12 @@ void WidgetService::place(const JSONValue& request, const ReplyHandle& reply) {
 
   std::unique_lock guard(mutex_);
   const Extension* chosen = nullptr;
-  if (const auto* named = request.find("extension"); named && named->string()) {
-    chosen = extensionLocked(*named->string());
-    if (chosen == nullptr)
-      throw std::runtime_error("no extension " + *named->string() + " is installed");
+  if (named) {
+    chosen = extensionLocked(*named);
+    if (chosen == nullptr) throw std::runtime_error("no extension " + *named + " is installed");
     if (!chosen->installed)
-      throw std::runtime_error("the extension " + *named->string() +
-                               " is not installed: " + chosen->problem);
-    if (!chosen->installed->kind(kind))
-      throw UsageError{*named->string() + " has no widget kind " + kind};
+      throw std::runtime_error("the extension " + *named + " is not installed: " + chosen->problem);
+    if (!chosen->installed->kind(kind)) throw UsageError{*named + " has no widget kind " + kind};
   } else {
     std::string offering;
     for (const auto& [identifier, extension] : extensions_) {
@@ -215,9 +224,7 @@ void WidgetService::tap(const JSONValue& request, const ReplyHandle& reply) {
 }
 
 void WidgetService::reloadRequest(const JSONValue& request, const ReplyHandle& reply) {
-  std::optional<std::string> kind;
-  if (const auto* given = request.find("kind"); given && !given->isNull())
-    kind = requiredString(request, "kind");
+  const auto kind = optionalString(request, "kind");
   std::vector<std::string> ids;
   {
     std::lock_guard lock(mutex_);

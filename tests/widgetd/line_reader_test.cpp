@@ -31,6 +31,20 @@ TEST(LineReader, DropsAnOverlongLineWholeAndKeepsTheNext) {
   EXPECT_TRUE(reader.takeDroppedLine());
 }
 
+TEST(LineReader, TellsALineIsOverlongBeforeItEnds) {
+  LineReader reader(8);
+  EXPECT_EQ(reader.feed("1234"), Lines{});
+  EXPECT_FALSE(reader.overlong());
+  EXPECT_EQ(reader.feed("5678"), Lines{});
+  EXPECT_FALSE(reader.overlong());  // exactly the limit
+  EXPECT_EQ(reader.feed("9"), Lines{});
+  EXPECT_TRUE(reader.overlong());
+  EXPECT_FALSE(reader.takeDroppedLine());  // not dropped until it ends
+  EXPECT_EQ(reader.feed("0\nnext"), Lines{});
+  EXPECT_FALSE(reader.overlong());
+  EXPECT_TRUE(reader.takeDroppedLine());
+}
+
 TEST(ReloadLine, ReadsTheTwoRequestsAndNothingElse) {
   const auto all = parseReloadLine("reload-all");
   ASSERT_TRUE(all);

@@ -65,14 +65,38 @@ JSONValue WidgetServiceFixture::listed(const std::string& id) const {
 }
 
 void WidgetServiceFixture::sendReload(const std::string& text) const {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(fd, 0);
+  const auto fd = connectTo(reloadSocket);
+  ASSERT_TRUE(fd.isOpen());
+  ASSERT_EQ(::send(fd.get(), text.data(), text.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(text.size()));
+}
+
+platform::foundation::FileDescriptor WidgetServiceFixture::connectTo(const fs::path& socket) {
+  platform::foundation::FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, reloadSocket.c_str(), sizeof address.sun_path - 1);
-  ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
-  ::close(fd);
+  std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+  if (fd.isOpen() &&
+      ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    fd.closeQuietly();
+  return fd;
+}
+
+std::string WidgetServiceFixture::sendControl(std::string_view bytes, bool thenClose) const {
+  const auto fd = connectTo(state / "control.sock");
+  EXPECT_TRUE(fd.isOpen());
+  // The service may answer, and stop reading, before it has all the bytes.
+  while (!bytes.empty()) {
+    const auto sent = ::send(fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent <= 0) break;
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  if (thenClose) ::shutdown(fd.get(), SHUT_WR);
+  std::string answer;
+  char buffer[65536];
+  for (ssize_t count; (count = ::read(fd.get(), buffer, sizeof buffer)) > 0;)
+    answer.append(buffer, static_cast<std::size_t>(count));
+  return answer;
 }
 
 fs::path installStubExtension(const fs::path& dir, const std::string& identifier,

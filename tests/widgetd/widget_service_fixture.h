@@ -7,8 +7,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/foundation/file_descriptor.h"
 #include "platform/foundation/json_value.h"
 #include "tests/support/process.h"
 #include "tests/support/temporary_directory.h"
@@ -38,6 +40,13 @@ class WidgetServiceFixture : public ::testing::Test {
   platform::foundation::JSONValue listed(const std::string& id) const;
   // Sends text to the reload socket on one connection, as a host's bridge does.
   void sendReload(const std::string& text) const;
+  // A connection of its own to one of the service's sockets, as any program
+  // of the user could open (not open when it cannot connect).
+  static platform::foundation::FileDescriptor connectTo(const std::filesystem::path& socket);
+  // Sends bytes to the control socket on a connection of its own, closing
+  // its sending side after them when `thenClose`, and reads what comes back
+  // until the service closes the connection.
+  std::string sendControl(std::string_view bytes, bool thenClose = false) const;
 
   std::filesystem::path pictures() const { return state / "pictures"; }
 

@@ -1,7 +1,9 @@
 // widgetd as a process, with the stub extension: timelines, reloads, failures
 // of the extension, taps, the desktop across restarts.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -344,6 +346,9 @@ TEST_F(WidgetService, RefusesBadRequestsWithOneLine) {
       {{"tap", "w1", "-1", "10"},
        1,
        "widgetd: the point (-1, 10) lies outside widget w1, which is 170 x 170 points\n"},
+      {{"tap", "w1", "1e300", "10"},  // told in a few characters, not three hundred
+       1,
+       "widgetd: the point (1e+300, 10) lies outside widget w1, which is 170 x 170 points\n"},
       {{"tap", "w9", "1", "1"}, 1, "widgetd: no widget has the id w9\n"},
       {{"remove", "w9"}, 1, "widgetd: no widget has the id w9\n"},
       {{"place", "--kind", "Clock", "--family", "huge"},
@@ -358,6 +363,14 @@ TEST_F(WidgetService, RefusesBadRequestsWithOneLine) {
       {{"place", "--kind", "Clock", "--family", "small", "--extension", "other"},
        1,
        "widgetd: no extension other is installed\n"},
+      {{"place", "--kind", "Clock", "--family", "small", "--extension", ""},
+       64,
+       "widgetd: extension must be a non-empty string\n"},
+      // Over the service's line limit once written as JSON (each byte as
+      // \u0001): answered before the client has sent it all.
+      {{"place", "--kind", std::string(100000, '\x01'), "--family", std::string(100000, '\x01')},
+       64,
+       "widgetd: the request is too long\n"},
   };
   for (const auto& test : cases) {
     const auto result = widgetd(test.arguments);
@@ -384,6 +397,116 @@ TEST_F(WidgetService, RefusesBadRequestsWithOneLine) {
   EXPECT_EQ(refused.exitCode, 64);
   EXPECT_EQ(refused.err, "widgetd: configuration failed with exit status 64: unknown view\n");
   EXPECT_EQ(answer({"list"}).find("widgets")->array()->size(), 1u);
+}
+
+TEST_F(WidgetService, AnswersARequestItCannotTakeWithAnError) {
+  startService({appex.string()});
+  const auto overlong = "{\"command\":\"list\",\"x\":\"" + std::string(2 * 1024 * 1024, 'x');
+  const std::string tooLong = "{\"error\":\"the request is too long\",\"status\":64}\n";
+  const std::string notAString =
+      "{\"error\":\"extension must be a non-empty string\",\"status\":64}\n";
+  const std::string place = "{\"command\":\"place\",\"kind\":\"Clock\",\"family\":\"small\",";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool thenClose;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {"an over-long line", overlong + "\"}\n", false, tooLong},
+      {"an over-long line, the client waiting for the answer", overlong, false, tooLong},
+      {"an over-long line, the client done sending", overlong, true, tooLong},
+      {"an over-long line, then one that would pass", overlong + "\"}\n{\"command\":\"list\"}\n",
+       false, tooLong},
+      {"an extension that is a number", place + "\"extension\":5}\n", false, notAString},
+      {"an extension that is an object", place + "\"extension\":{}}\n", false, notAString},
+  };
+  for (const auto& test : cases) {
+    EXPECT_EQ(sendControl(test.bytes, test.thenClose), test.reply) << test.what;
+  }
+  EXPECT_TRUE(answer({"list"}).find("widgets")->array()->empty());
+}
+
+TEST_F(WidgetService, ClientsThatDoNotReadTheirAnswersHoldNobodyUp) {
+  // A desktop whose list is far more than a socket holds.
+  const std::string notes(1024 * 1024, 'n');
+  fs::create_directories(state);
+  writeFile(state / "desktop.json",
+            JSONValue(JSONValue::Object{
+                          {"version", 1},
+                          {"extensions", JSONValue::Array{}},
+                          {"widgets", JSONValue::Array{JSONValue::Object{
+                                          {"id", "w1"},
+                                          {"extension", "test.elsewhere"},
+                                          {"kind", "Clock"},
+                                          {"family", "small"},
+                                          {"configuration", JSONValue::Object{{"notes", notes}}}}}},
+                          {"nextWidgetNumber", 2}})
+                .encoded());
+  fs::permissions(state, fs::perms::owner_all);
+  fs::permissions(state / "desktop.json", fs::perms::owner_read | fs::perms::owner_write);
+  startService({appex.string()});
+  // Whether a reply is the whole list, its one widget's notes included.
+  const auto isTheList = [&notes](const std::string& reply) {
+    const auto parsed = JSONValue::parse(reply.substr(0, reply.find('\n')));
+    const auto* widgets = parsed ? parsed->find("answer") : nullptr;
+    widgets = widgets ? widgets->find("widgets") : nullptr;
+    if (!widgets || !widgets->array() || widgets->array()->size() != 1) return false;
+    const auto* configuration = widgets->array()->front().find("configuration");
+    return text(*configuration, "notes") == notes;
+  };
+
+  // Three clients ask for the list and never read it; each answer has begun
+  // (filled its socket) before anyone else asks.
+  std::vector<platform::foundation::FileDescriptor> stalled;
+  for (int i = 0; i < 3; ++i) {
+    stalled.push_back(connectTo(state / "control.sock"));
+    ASSERT_TRUE(stalled.back().isOpen());
+    const std::string list = "{\"command\":\"list\"}\n";
+    ASSERT_EQ(::send(stalled.back().get(), list.data(), list.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(list.size()));
+    pollfd begun{stalled.back().get(), POLLIN, 0};
+    ASSERT_EQ(::poll(&begun, 1, 10000), 1);
+  }
+
+  // Others are served meanwhile, a status at once, a list in full.
+  const auto asked = std::chrono::steady_clock::now();
+  const auto status = JSONValue::parse(sendControl("{\"command\":\"status\"}\n"));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->find("status")->integer(), 0);
+  EXPECT_TRUE(isTheList(sendControl("{\"command\":\"list\"}\n")));
+
+  // Once they read, each gets its whole answer.
+  for (const auto& fd : stalled) {
+    std::string reply;
+    char buffer[65536];
+    for (ssize_t count; (count = ::read(fd.get(), buffer, sizeof buffer)) > 0;)
+      reply.append(buffer, static_cast<std::size_t>(count));
+    EXPECT_TRUE(isTheList(reply)) << reply.size() << " bytes";
+  }
+}
+
+TEST_F(WidgetService, IdleConnectionsToTheReloadSocketLeaveTheControlSocketUsable) {
+  startService({appex.string()});
+  std::vector<platform::foundation::FileDescriptor> idle;
+  for (int i = 0; i < 100; ++i) {
+    idle.push_back(connectTo(reloadSocket));
+    ASSERT_TRUE(idle.back().isOpen());
+  }
+  // The reload socket holds what it allows and turns the rest away.
+  const auto turnedAway = [&idle] {
+    std::vector<pollfd> entries;
+    for (const auto& fd : idle) entries.push_back({fd.get(), POLLIN, 0});
+    ::poll(entries.data(), entries.size(), 0);
+    return std::count_if(entries.begin(), entries.end(),
+                         [](const pollfd& entry) { return entry.revents != 0; });
+  };
+  ASSERT_TRUE(waitUntil([&] { return turnedAway() == 36; }));
+
+  const auto status = widgetd({"status"});
+  EXPECT_EQ(status.exitCode, 0) << status.err;
+  EXPECT_EQ(turnedAway(), 36);
 }
 
 TEST_F(WidgetService, TheDesktopSurvivesARestart) {

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <poll.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/file_descriptor.h"
+#include "platform/widgetd/line_reader.h"
+
+namespace platform::widgetd {
+
+// One peer of the control or the reload socket, served by the service's loop
+// without ever waiting on it: its request is read as it comes, and its
+// answer, made on whichever thread, is kept here and written as the socket
+// takes it. A peer has `patience` milliseconds to send its request, and as
+// long again for each piece of its answer that it leaves untaken; past that
+// it is dropped. Times are milliseconds of a monotonic clock.
+class Connection {
+ public:
+  enum class Socket { control, reload };
+  enum class Stage {
+    reading,    // its request is coming
+    preparing,  // its answer is being made
+    writing,    // its answer is going out
+    over,       // nothing more to do, or the peer is gone
+  };
+
+  // Takes the descriptor (non-blocking) and closes it when it goes away.
+  Connection(int fd, Socket socket, std::size_t lineLimit, std::int64_t now, std::int64_t patience);
+
+  int descriptor() const { return fd_.get(); }
+  Socket socket() const { return socket_; }
+  Stage stage() const { return stage_; }
+  LineReader& reader() { return reader_; }
+
+  // What the loop waits for on it: nothing (a negative descriptor) while its
+  // answer is being made or once it is over.
+  pollfd pollEntry() const;
+  // Until when it may stay as it is; none while its answer is being made.
+  std::optional<std::int64_t> deadline() const { return deadline_; }
+  // Whether the loop is done with it at `now`: over, or out of time.
+  bool expired(std::int64_t now) const;
+
+  // Ends the reading: from now on, where its one answer goes (from any
+  // thread); `delivered` runs once the answer is there, to wake the loop.
+  std::function<void(std::string bytes)> answerSink(std::function<void()> delivered);
+  // Writes as much of a delivered answer as the socket takes now.
+  void write(std::int64_t now);
+  // Nothing more to read and nothing to answer.
+  void end() { stage_ = Stage::over; }
+
+ private:
+  struct Answer {
+    std::mutex mutex;
+    std::optional<std::string> bytes;
+  };
+
+  foundation::FileDescriptor fd_;
+  Socket socket_;
+  LineReader reader_;
+  std::int64_t patience_;
+  Stage stage_ = Stage::reading;
+  std::optional<std::int64_t> deadline_;
+  std::shared_ptr<Answer> answer_;
+  std::string out_;
+  std::size_t sent_ = 0;
+};
+
+}  // namespace platform::widgetd
