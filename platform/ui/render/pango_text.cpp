@@ -51,10 +51,21 @@ void configureContext(PangoContext* context) {
 
 std::string sanitizedText(std::string_view text) {
   const auto length = static_cast<gssize>(std::min<std::size_t>(text.size(), G_MAXSSIZE));
-  if (g_utf8_validate_len(text.data(), static_cast<gsize>(length), nullptr))
-    return std::string(text);
-  const handles::Owned<char> valid(g_utf8_make_valid(text.data(), length));
-  return std::string(valid.get());
+  std::string valid;
+  if (g_utf8_validate_len(text.data(), static_cast<gsize>(length), nullptr)) {
+    valid = text;
+  } else {
+    const handles::Owned<char> made(g_utf8_make_valid(text.data(), length));
+    valid = made.get();
+  }
+  // Pango keeps a line separator inside its paragraph, and shows it as a
+  // glyph where the paragraph is cut to one line; as a line break it cuts
+  // the text there.
+  constexpr std::string_view kLineSeparator = "\u2028";
+  for (auto at = valid.find(kLineSeparator); at != std::string::npos;
+       at = valid.find(kLineSeparator, at + 1))
+    valid.replace(at, kLineSeparator.size(), "\n");
+  return valid;
 }
 
 int pangoUnits(double points) {

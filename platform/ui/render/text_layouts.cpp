@@ -58,12 +58,14 @@ const ShapedText& TextLayouts::shaped(cairo_t* cr, const std::string& text, cons
     handles::Owned<PangoLayout> layout(pango_cairo_create_layout(cr));
     pango_text::configureContext(pango_layout_get_context(layout.get()));
     pango_layout_context_changed(layout.get());
-    pango_text::setUpLayout(layout.get(), text, font, width, maxLines);
-    found =
-        state_->shaped.emplace(std::move(key), ShapedText{std::move(layout), std::nullopt}).first;
+    found = state_->shaped
+                .emplace(std::move(key), ShapedText{pango_text::ShownText(std::move(layout), text,
+                                                                          font, width, maxLines),
+                                                    std::nullopt})
+                .first;
   }
   ShapedText& result = found->second;
-  if (strikethrough && !result.strike) result.strike = pango_text::strikeLine(result.layout.get());
+  if (strikethrough && !result.strike) result.strike = pango_text::strikeLine(result.text.layout());
   return result;
 }
 
