@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/canvas.h"
+#include "platform/ui/render/font_set.h"
 #include "platform/ui/render/handles.h"
 #include "platform/ui/render/pango_text.h"
 #include "platform/ui/render/pango_text_measurer.h"
@@ -230,8 +231,27 @@ TEST_F(TextDrawing, ALineBreakPastTheLineLimitEndsTheLastLineWithAnEllipsis) {
   EXPECT_EQ(picture("Line one\nLine two"), picture("Line one…"));
 }
 
+// The glyphs Pango picked for a text of one line.
+std::vector<PangoGlyph> glyphsOf(const std::string& text) {
+  const ui::handles::Owned<PangoContext> context(
+      pango_font_map_create_context(ui::pango_text::fontMap()));
+  ui::pango_text::configureContext(context.get());
+  const ui::pango_text::ShownText shown(
+      ui::handles::Owned<PangoLayout>(pango_layout_new(context.get())), text, kTwelve, std::nullopt,
+      1);
+  std::vector<PangoGlyph> glyphs;
+  for (PangoLayoutLine* line : shown.lines()) {
+    for (const GSList* run = line->runs; run; run = run->next) {
+      const auto* item = static_cast<const PangoGlyphItem*>(run->data);
+      for (int i = 0; i < item->glyphs->num_glyphs; ++i)
+        glyphs.push_back(item->glyphs->glyphs[i].glyph);
+    }
+  }
+  return glyphs;
+}
+
 TEST_F(TextDrawing, EveryScriptOfATitleHasAGlyph) {
-  // A character that no installed font has is drawn as a box with its code.
+  // A character that no font has is drawn as a box with its code.
   const std::string titles[] = {
       "🎉 Birthday party for 妈妈 🎂 bring cake",
       "✅👍🏽",
@@ -241,28 +261,40 @@ TEST_F(TextDrawing, EveryScriptOfATitleHasAGlyph) {
       "مرحبا بالعالم",
       "한국어 할 일",
       "日本語のタスク",
+      "Ελληνικά Русский Tiếng Việt ✓ → ★",
   };
-  const ui::handles::Owned<PangoContext> context(
-      pango_font_map_create_context(pango_cairo_font_map_get_default()));
-  ui::pango_text::configureContext(context.get());
   for (const auto& title : titles) {
-    const ui::pango_text::ShownText shown(
-        ui::handles::Owned<PangoLayout>(pango_layout_new(context.get())), title, kTwelve,
-        std::nullopt, 1);
-    int glyphs = 0;
-    int boxes = 0;
-    for (PangoLayoutLine* line : shown.lines()) {
-      for (const GSList* run = line->runs; run; run = run->next) {
-        const auto* item = static_cast<const PangoGlyphItem*>(run->data);
-        for (int i = 0; i < item->glyphs->num_glyphs; ++i) {
-          ++glyphs;
-          if (item->glyphs->glyphs[i].glyph & PANGO_GLYPH_UNKNOWN_FLAG) ++boxes;
-        }
-      }
-    }
-    EXPECT_GT(glyphs, 0) << title;
-    EXPECT_EQ(boxes, 0) << title;
+    const auto glyphs = glyphsOf(title);
+    EXPECT_FALSE(glyphs.empty()) << title;
+    EXPECT_EQ(std::count_if(glyphs.begin(), glyphs.end(),
+                            [](PangoGlyph glyph) { return glyph & PANGO_GLYPH_UNKNOWN_FLAG; }),
+              0)
+        << title;
   }
+  // Emoji come from the emoji font, which draws a hand and its skin tone as
+  // one glyph (a font of black and white symbols has the hand alone).
+  EXPECT_EQ(glyphsOf("✅👍🏽").size(), 2u);
+}
+
+TEST_F(TextDrawing, TheFontsAreTheTextFaceAndItsFallbacksOnly) {
+  // Fontconfig sorts all the fonts it is given for every size and weight a
+  // picture uses: the system's other fonts are left out.
+  PangoFontFamily** families = nullptr;
+  int count = 0;
+  pango_font_map_list_families(ui::pango_text::fontMap(), &families, &count);
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    // Pango lists the generic families too, whatever fonts there are.
+    const std::string name = pango_font_family_get_name(families[i]);
+    if (name != "Sans" && name != "Serif" && name != "Monospace" && name != "System-ui")
+      names.push_back(name);
+  }
+  g_free(families);
+  for (const char* expected :
+       {ui::pango_text::kFontFamily, "Noto Color Emoji", "Noto Sans Thai", "Noto Sans Devanagari"})
+    EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+  EXPECT_LE(names.size(), 30u);
+  for (const auto& name : names) EXPECT_EQ(name.rfind("Noto ", 0), 0u) << name;
 }
 
 TEST_F(TextDrawing, EmojiKeepTheirColoursInFullColourAndAreShapesInTheOtherModes) {
@@ -315,14 +347,21 @@ TEST_F(TextDrawing, EmojiKeepTheirColoursInFullColourAndAreShapesInTheOtherModes
                                         : texts.front()->frame;
     int colouredPixels = 0;
     int shapePixels = 0;
+    int allShapePixels = 0;
     plenda::testing::forEachPixel(picture, {0, 0, 100, 60}, [&](const Pixel& pixel) {
       colouredPixels += coloured(pixel) ? 1 : 0;
+      allShapePixels += c.shape(pixel) ? 1 : 0;
     });
     plenda::testing::forEachPixel(
-        picture, area, [&](const Pixel& pixel) { shapePixels += c.shape(pixel) ? 1 : 0; });
+        picture, {area.x - 2, area.y - 2, area.width + 4, area.height + 4},
+        [&](const Pixel& pixel) { shapePixels += c.shape(pixel) ? 1 : 0; });
     EXPECT_EQ(colouredPixels > 0, c.inColour) << c.name;
-    // Two squares of about 18 points at 2x: well over a thousand pixels.
+    // Two squares of about 18 points at 2x: well over a thousand pixels,
+    // scaled to the text's size (the emoji font's bitmaps are far larger).
     EXPECT_GT(shapePixels, 1000) << c.name;
+    if (!texts.empty()) {
+      EXPECT_EQ(allShapePixels, shapePixels) << c.name;
+    }
   }
 }
 

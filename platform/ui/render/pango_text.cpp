@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/ui/geometry.h"
+#include "platform/ui/render/font_set.h"
 #include "platform/ui/render/handles.h"
 
 namespace platform::ui::pango_text {
@@ -107,8 +108,7 @@ StrikeLine strikeLine(PangoLayout* layout) {
   // Read in a context of its own: a layout drawn into a scaled Cairo context
   // (pictures at 2x) reports metrics that put the line near the baseline,
   // which is also where Pango's own strikethrough attribute draws it.
-  const handles::Owned<PangoContext> context(
-      pango_font_map_create_context(pango_cairo_font_map_get_default()));
+  const handles::Owned<PangoContext> context(pango_font_map_create_context(fontMap()));
   configureContext(context.get());
   const handles::Owned<PangoFontMetrics> metrics(
       pango_context_get_metrics(context.get(), pango_layout_get_font_description(layout), nullptr));

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/ui/geometry.h"
+#include "platform/ui/render/font_set.h"
 #include "platform/ui/render/handles.h"
 #include "platform/ui/render/pango_text.h"
 #include "platform/ui/render/shown_text.h"
@@ -28,9 +29,8 @@ constexpr std::size_t kCacheLimit = 4096;
 }  // namespace
 
 struct PangoTextMeasurer::State {
-  // The font map is the process's shared default; only the context is ours.
-  handles::Owned<PangoContext> context{
-      pango_font_map_create_context(pango_cairo_font_map_get_default())};
+  // The font map is the process's; only the context is ours.
+  handles::Owned<PangoContext> context{pango_font_map_create_context(pango_text::fontMap())};
   std::unordered_map<TextKey, TextMeasurement, KeyHash> cache;
 };
 
