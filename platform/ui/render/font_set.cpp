@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/ui/render/handles.h"
 #include "platform/ui/render/pango_text.h"
 
 namespace platform::ui::pango_text {
@@ -78,30 +79,34 @@ FcConfig* loadConfiguration() {
                                      FcTrue) &&
       FcConfigBuildFonts(config)) {
     const FcFontSet* fonts = FcConfigGetFonts(config, FcSetSystem);
-    if (fonts && fonts->nfont > 0) return config;
+    if (fonts && fonts->nfont > 0) {
+      // Made current before any font map starts: Pango's loads the current
+      // configuration, which would read the system's as well.
+      FcConfigSetCurrent(config);
+      return config;
+    }
   }
   FcConfigDestroy(config);
   return nullptr;
 }
 
-PangoFontMap* makeFontMap() {
-  FcConfig* config = loadConfiguration();
-  // Made current first: Pango's font map loads the current configuration
-  // when it starts, which would read the system's as well.
-  if (config) FcConfigSetCurrent(config);
-  PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-  if (config) {
-    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
-    FcConfigDestroy(config);  // held by fontconfig as its current one, and by the map
-  }
-  return map;
+// Read once for the process; fontconfig holds it as its current one.
+FcConfig* sharedConfiguration() {
+  static FcConfig* const config = loadConfiguration();
+  return config;
 }
 
 }  // namespace
 
 PangoFontMap* fontMap() {
-  static PangoFontMap* const map = makeFontMap();
-  return map;
+  // A font map is not thread-safe: one per thread, as Pango's own default.
+  thread_local const handles::Owned<PangoFontMap> map = [] {
+    FcConfig* config = sharedConfiguration();
+    PangoFontMap* made = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    if (config) pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(made), config);
+    return handles::Owned<PangoFontMap>(made);
+  }();
+  return map.get();
 }
 
 }  // namespace platform::ui::pango_text

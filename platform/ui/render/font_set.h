@@ -13,8 +13,8 @@ namespace platform::ui::pango_text {
 // font. Fontconfig sorts every font it knows once for each font size and
 // weight a drawing uses, so a short list keeps that cheap however many
 // fonts the system has; it is read from fontconfig's caches without the
-// system's configuration, which costs more to read than the fonts. Made on
-// first use; thread-safe.
+// system's configuration, which costs more to read than the fonts. One per
+// thread, made on first use.
 PangoFontMap* fontMap();
 
 }  // namespace platform::ui::pango_text
