@@ -31,7 +31,8 @@ class GraphicsContext {
   void stroke(const Path& path, const Color& color, double lineWidth = 1);
 
   // Plain text in `rect`: top-leading, wrapped at its width, as many lines as
-  // its height holds (at least one), cut at the end and clipped to it.
+  // its height holds (at least one), cut at the end; its glyphs draw whole
+  // where they reach above or below it (the canvas still cuts at its frame).
   void draw(const std::string& text, const Font& font, const Color& color, const Rect& rect,
             bool strikethrough = false);
   // The size the text takes when offered `proposal` (as a text view would).

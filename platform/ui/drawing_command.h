@@ -28,7 +28,8 @@ struct DrawingCommand {
   Color color = Color::primary();  // also the text's colour
 
   // drawText: plain text laid out in `rect` (top-leading, wrapped to its
-  // width, as many lines as its height holds, cut at the end, clipped to it).
+  // width, as many lines as its height holds, cut at the end; its glyphs
+  // draw whole where they reach above or below it).
   std::string text;
   Font font;
   Rect rect;

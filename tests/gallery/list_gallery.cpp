@@ -43,20 +43,23 @@ plenda::WidgetTask task(const std::string& id, const std::string& title,
 }
 
 // The example's "recent" list grown past any widget's height: an overdue
-// and an undated to-do, a completed one that hides, and more after them.
-// Without the example's (light) palettes, so that dark shows the defaults.
+// to-do, one whose title mixes emoji, Thai and Devanagari, an undated one,
+// a completed one that hides, and more after them. Without the example's
+// (light) palettes, so that dark shows the defaults.
 plenda::WidgetSnapshot withLongList(plenda::WidgetSnapshot snapshot) {
   snapshot.calendarPalette.reset();
   snapshot.listPalette.reset();
   std::vector<plenda::WidgetTask> tasks{
       task("long-1", "逾期的报销单", "2026-01-12"),
+      task("long-scripts", "🎉 妈妈生日 ✅👍🏽 สวัสดี नमस्ते",
+           "2026-01-15"),
       task("long-2", "Renew the passport", std::nullopt),
       task("long-3", "已完成并隐藏的待办", "2026-01-15", true),
       task("long-4", "A title far too long to fit on one row of the widget", "2026-01-16"),
       task("long-5", "明天的会议", "2026-01-16"),
       task("long-6", "Next year's plan", "2027-01-02"),
   };
-  tasks[2].hideWhenCompleted = true;
+  tasks[3].hideWhenCompleted = true;
   for (int i = 7; i <= 24; ++i) {
     tasks.push_back(
         task("long-" + std::to_string(i), "待办事项 " + std::to_string(i), "2026-01-20"));

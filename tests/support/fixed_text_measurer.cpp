@@ -1,6 +1,7 @@
 #include "tests/support/fixed_text_measurer.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace plenda::testing {
 namespace {
@@ -25,9 +26,11 @@ platform::ui::TextMeasurement FixedTextMeasurer::measure(std::string_view text,
   // out, without storing them: layout benchmarks measure with this too.
   platform::ui::TextMeasurement result;
   int count = 0;
-  const auto endLine = [&](double width) {
+  std::optional<double> cutAtBreak;  // the last line shown, when it ends at '\n'
+  const auto endLine = [&](double width, bool atBreak) {
     ++count;
     if (maxLines <= 0 || count <= maxLines) result.width = std::max(result.width, width);
+    if (count == maxLines && atBreak) cutAtBreak = width;
   };
   double line = 0;
   bool any = false;
@@ -35,21 +38,26 @@ platform::ui::TextMeasurement FixedTextMeasurer::measure(std::string_view text,
     const auto byte = static_cast<unsigned char>(text[i]);
     i += characterLength(byte);
     if (byte == '\n') {
-      endLine(line);
+      endLine(line, true);
       line = 0;
       any = false;
       continue;
     }
     const double width = byte < 0x80 ? font.size / 2 : font.size;
     if (wrapWidth && any && line + width > *wrapWidth + 1e-9) {
-      endLine(line);
+      endLine(line, false);
       line = 0;
     }
     line += width;
     any = true;
   }
-  endLine(line);
+  endLine(line, false);
 
+  // A text cut at a line break shows "…" after the line before it.
+  if (cutAtBreak) {
+    const double cut = *cutAtBreak + font.size;
+    result.width = std::max(result.width, wrapWidth ? std::min(cut, *wrapWidth) : cut);
+  }
   result.lines = maxLines > 0 ? std::min(count, maxLines) : count;
   result.truncated = result.lines < count;
   if (wrapWidth && result.width > *wrapWidth) {

@@ -285,6 +285,39 @@ TEST(Layout, FixedSizeKeepsTheIdealLengthOnOneAxis) {
   EXPECT_FALSE(node.text->truncated);
 }
 
+TEST(Layout, ALineBreakPastTheLineLimitCutsTheTextAsTruncationDoes) {
+  // The last line shown ends in "…" (10 points at 10), so it is measured,
+  // and so is the room it leaves to its neighbours.
+  struct Case {
+    const char* title;
+    std::optional<int> limit;
+    double offered;
+    int lines;
+    bool truncated;
+    double width;
+  };
+  const Case cases[] = {
+      {"Line one\nLine two", 1, 200, 1, true, 40 + 10},
+      {"Line one\n", 1, 200, 1, true, 40 + 10},
+      {"Line one\nLine two", 1, 45, 1, true, 45},  // the "…" within the width
+      {"a\nb\nc", 2, 200, 2, true, 5 + 10},
+      {"a\nb", 2, 200, 2, false, 5},
+      {"Line one\nLine two", std::nullopt, 200, 2, false, 40},
+  };
+  for (const auto& c : cases) {
+    const auto layout =
+        layOut(ui::HStack(ui::VerticalAlignment::top, 0,
+                          {text(c.title).lineLimit(c.limit), ui::Spacer(0), text("x")}),
+               {c.offered + 5, 100});
+    const auto& node = textNode(layout.root, c.title);
+    EXPECT_EQ(node.text->lines, c.lines) << c.title;
+    EXPECT_EQ(node.text->truncated, c.truncated) << c.title;
+    EXPECT_EQ(node.frame.x, 0) << c.title;
+    EXPECT_EQ(node.frame.size(), (ui::Size{c.width, c.lines * 12.0})) << c.title;
+    EXPECT_EQ(textNode(layout.root, "x").frame.x, c.offered) << c.title;
+  }
+}
+
 TEST(Layout, BadSizesAreClampedBeforeUse) {
   EXPECT_EQ(layOut(ui::EmptyView(), {NAN, -5}).size, (ui::Size{0, 0}));
   EXPECT_EQ(layOut(ui::EmptyView(), {1e300, INFINITY}).size,

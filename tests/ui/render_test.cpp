@@ -25,10 +25,15 @@
 #include "platform/ui/widget_layout.h"
 #include "tests/support/layout_queries.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/ui/picture.h"
 
 namespace {
 
 namespace ui = platform::ui;
+using plenda::testing::forEachPixel;
+using plenda::testing::isGrey;
+using plenda::testing::Picture;
+using plenda::testing::pixelAt;
 using plenda::testing::readFile;
 using plenda::testing::TemporaryDirectory;
 
@@ -153,68 +158,6 @@ TEST_F(Rendering, TextThatDoesNotFitIsCutInsideItsFrame) {
   cairo_surface_destroy(surface);
   EXPECT_GT(inkedInside, 0);
   EXPECT_EQ(inked, 0);
-}
-
-// A PNG read back: straight RGBA at a pixel.
-class Picture {
- public:
-  explicit Picture(const std::string& png)
-      : reader_{&png},
-        surface_(cairo_image_surface_create_from_png_stream(&Picture::read, &reader_),
-                 &cairo_surface_destroy) {}
-
-  bool ok() const { return cairo_surface_status(surface_.get()) == CAIRO_STATUS_SUCCESS; }
-
-  std::array<int, 4> at(int x, int y) const {
-    const unsigned char* row =
-        cairo_image_surface_get_data(surface_.get()) +
-        static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface_.get());
-    std::uint32_t pixel;
-    std::memcpy(&pixel, row + 4 * static_cast<std::ptrdiff_t>(x), sizeof pixel);
-    const int alpha = static_cast<int>(pixel >> 24);
-    const auto straight = [alpha](std::uint32_t channel) {
-      return alpha == 0 ? 0 : static_cast<int>((channel & 0xff) * 255 / alpha);
-    };
-    return {straight(pixel >> 16), straight(pixel >> 8), straight(pixel), alpha};
-  }
-
- private:
-  struct Reader {
-    const std::string* bytes;
-    std::size_t offset = 0;
-  };
-  static cairo_status_t read(void* closure, unsigned char* data, unsigned int length) {
-    auto* reader = static_cast<Reader*>(closure);
-    if (reader->bytes->size() - reader->offset < length) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, reader->bytes->data() + reader->offset, length);
-    reader->offset += length;
-    return CAIRO_STATUS_SUCCESS;
-  }
-
-  // Read while the surface is made.
-  Reader reader_;
-  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface_;
-};
-
-// Pixels of a rectangle in points, at the picture's scale.
-template <typename Check>
-void forEachPixel(const Picture& picture, const ui::Rect& rect, Check check) {
-  const double scale = ui::kPictureScale;
-  for (int y = static_cast<int>(std::ceil(rect.minY() * scale));
-       y < static_cast<int>(std::floor(rect.maxY() * scale)); ++y) {
-    for (int x = static_cast<int>(std::ceil(rect.minX() * scale));
-         x < static_cast<int>(std::floor(rect.maxX() * scale)); ++x)
-      check(picture.at(x, y));
-  }
-}
-
-std::array<int, 4> pixelAt(const Picture& picture, ui::Point point) {
-  return picture.at(static_cast<int>(point.x * ui::kPictureScale),
-                    static_cast<int>(point.y * ui::kPictureScale));
-}
-
-bool isGrey(const std::array<int, 4>& pixel) {
-  return std::abs(pixel[0] - pixel[1]) <= 1 && std::abs(pixel[1] - pixel[2]) <= 1;
 }
 
 TEST_F(Rendering, RedactedPartsShowOnlyPlaceholdersAndTheRestIsUntouched) {

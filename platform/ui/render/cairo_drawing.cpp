@@ -109,6 +109,49 @@ void drawSymbol(const Painter& p, const LayoutNode& node, double alpha) {
 
 void drawCommands(const Painter& p, const std::vector<DrawingCommand>& commands, double alpha);
 
+// Applies a canvas command's transform; false for one that draws nothing
+// (flattened or broken, which must not put Cairo into its error state and
+// so spoil the whole picture).
+bool applyTransform(cairo_t* cr, const AffineTransform& t) {
+  const double determinant = t.a * t.d - t.b * t.c;
+  if (!t.isFinite() || std::abs(determinant) < 1e-12) return false;
+  cairo_matrix_t matrix;
+  cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
+  cairo_transform(cr, &matrix);
+  return true;
+}
+
+// Colour glyphs keep their colours in full colour only.
+bool keepsGlyphColors(const Painter& p) {
+  return p.mode == platform::widgetkit::WidgetRenderingMode::fullColor;
+}
+
+text_drawing::TextRun textRun(const Painter& p, const DrawingCommand& command, double alpha) {
+  text_drawing::TextRun run;
+  run.text = command.text;
+  run.font = command.font;
+  run.frame = command.rect;
+  run.color = p.resolve(command.color, alpha);
+  run.strikethrough = command.strikethrough;
+  run.glyphColors = keepsGlyphColors(p);
+  return run;
+}
+
+text_drawing::TextRun textRun(const Painter& p, const LayoutNode& node, double alpha) {
+  text_drawing::TextRun run;
+  run.text = node.text->text;
+  run.font = node.text->font;
+  run.frame = node.frame;
+  run.maxLines = node.text->lines;
+  run.alignment = node.text->alignment;
+  run.color = p.resolve(node.color.value_or(Color::primary()), alpha);
+  run.strikethrough = node.text->strikethrough;
+  if (node.text->strikethroughColor)
+    run.strikethroughColor = p.resolve(*node.text->strikethroughColor, alpha);
+  run.glyphColors = keepsGlyphColors(p);
+  return run;
+}
+
 // How far a stroke can reach past its path: half its width, or five widths
 // at a sharp mitred corner (Cairo's default miter limit is 10).
 constexpr double kMiterReach = 5;
@@ -118,7 +161,7 @@ double strokeWidth(const DrawingCommand& command) {
 }
 
 // What drawing a canvas command can touch, in the canvas's own space.
-device_pixels::Bounds commandBounds(const DrawingCommand& command) {
+device_pixels::Bounds commandBounds(const Painter& p, const DrawingCommand& command) {
   device_pixels::Bounds bounds;
   switch (command.kind) {
     case DrawingCommand::Kind::fillPath:
@@ -128,8 +171,13 @@ device_pixels::Bounds commandBounds(const DrawingCommand& command) {
       bounds.add(command.path.applying(command.transform).boundingRect());
       return bounds.outset(kMiterReach * strokeWidth(command));
     case DrawingCommand::Kind::drawText: {
-      // Text is cut at its rectangle, wherever the transform takes it.
-      const Rect& r = command.rect;
+      // The ink of the glyphs as drawn (shaped for the same scale),
+      // wherever the transform takes it.
+      const handles::SavedState saved(p.cr);
+      if (!applyTransform(p.cr, command.transform)) break;
+      const auto ink = text_drawing::inkBounds(p.cr, textRun(p, command, 1), p.texts);
+      if (!ink) break;
+      const Rect& r = *ink;
       for (const Point corner : {Point{r.minX(), r.minY()}, Point{r.maxX(), r.minY()},
                                  Point{r.minX(), r.maxY()}, Point{r.maxX(), r.maxY()}}) {
         const Point mapped = command.transform.apply(corner);
@@ -138,7 +186,7 @@ device_pixels::Bounds commandBounds(const DrawingCommand& command) {
       break;
     }
     case DrawingCommand::Kind::layer:
-      for (const auto& inner : command.commands) bounds.add(commandBounds(inner));
+      for (const auto& inner : command.commands) bounds.add(commandBounds(p, inner));
       break;
   }
   return bounds;
@@ -159,27 +207,14 @@ void drawCommand(const Painter& p, const DrawingCommand& command, double alpha) 
       p.source(p.resolve(command.color, opacity));
       strokePath(cr, command.path.applying(command.transform), strokeWidth(command));
       break;
-    case DrawingCommand::Kind::drawText: {
-      const auto& t = command.transform;
-      // A flattened or broken transform draws nothing (and must not put
-      // Cairo into its error state, which would spoil the whole picture).
-      const double determinant = t.a * t.d - t.b * t.c;
-      if (!t.isFinite() || std::abs(determinant) < 1e-12) break;
-      cairo_matrix_t matrix;
-      cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
-      cairo_transform(cr, &matrix);
-      text_drawing::TextRun run;
-      run.text = command.text;
-      run.font = command.font;
-      run.frame = command.rect;
-      run.color = p.resolve(command.color, opacity);
-      run.strikethrough = command.strikethrough;
-      text_drawing::drawText(cr, run, p.texts);
+    case DrawingCommand::Kind::drawText:
+      if (applyTransform(cr, command.transform))
+        text_drawing::drawText(cr, textRun(p, command, opacity), p.texts);
       break;
-    }
     case DrawingCommand::Kind::layer:
       // Held to what the layer draws, as a node's group is.
-      if (const auto bounds = commandBounds(command).rect()) device_pixels::clipAround(cr, *bounds);
+      if (const auto bounds = commandBounds(p, command).rect())
+        device_pixels::clipAround(cr, *bounds);
       cairo_push_group(cr);
       cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
       drawCommands(p, command.commands, 1);
@@ -202,17 +237,7 @@ void drawContent(const Painter& p, const LayoutNode& node, double alpha) {
                                         node.text->font.lineHeight(), p.placeholder(node, alpha));
       return;
     }
-    text_drawing::TextRun run;
-    run.text = node.text->text;
-    run.font = node.text->font;
-    run.frame = node.frame;
-    run.maxLines = node.text->lines;
-    run.alignment = node.text->alignment;
-    run.color = p.resolve(node.color.value_or(Color::primary()), alpha);
-    run.strikethrough = node.text->strikethrough;
-    if (node.text->strikethroughColor)
-      run.strikethroughColor = p.resolve(*node.text->strikethroughColor, alpha);
-    text_drawing::drawText(cr, run, p.texts);
+    text_drawing::drawText(cr, textRun(p, node, alpha), p.texts);
   } else if (node.symbol) {
     drawSymbol(p, node, alpha);
   } else if (node.shape) {
@@ -235,7 +260,7 @@ void drawContent(const Painter& p, const LayoutNode& node, double alpha) {
     // Cairo build a mask for it.
     for (const auto& command : node.canvas) {
       const handles::SavedState saved(cr);
-      const auto bounds = commandBounds(command).rect();
+      const auto bounds = commandBounds(p, command).rect();
       if (!bounds ||
           !device_pixels::insideWholePixels(
               cr,
@@ -257,13 +282,17 @@ void drawBody(const Painter& p, const LayoutNode& node, double alpha) {
   for (const auto& child : node.children) drawNode(p, child, alpha);
 }
 
-// What drawing the node and its children can touch: texts, colours,
-// canvases and placeholders stay in their frames, shapes and symbols on
-// their paths (strokes a little past them), shadows beside their content.
-device_pixels::Bounds nodeBounds(const LayoutNode& node) {
+// What drawing the node and its children can touch: colours, canvases and
+// placeholders stay in their frames, texts on their glyphs' ink (which
+// reaches past their frames), shapes and symbols on their paths (strokes a
+// little past them), shadows beside their content.
+device_pixels::Bounds nodeBounds(const Painter& p, const LayoutNode& node) {
   device_pixels::Bounds bounds;
   bounds.add(node.frame);
-  if (node.shape) {
+  if (node.text && !node.redacted) {
+    if (const auto ink = text_drawing::inkBounds(p.cr, textRun(p, node, 1), p.texts))
+      bounds.add(*ink);
+  } else if (node.shape) {
     device_pixels::Bounds shape;
     shape.add(node.shape->path.boundingRect());
     bounds.add(node.shape->mode == ShapeContent::Mode::stroke
@@ -277,7 +306,7 @@ device_pixels::Bounds nodeBounds(const LayoutNode& node) {
       bounds.add(part.stroke ? stroke.outset(part.lineWidth / 2) : stroke);
     }
   }
-  for (const auto& child : node.children) bounds.add(nodeBounds(child));
+  for (const auto& child : node.children) bounds.add(nodeBounds(p, child));
   if (!node.shadow) return bounds;
   return bounds.withCopiesMoved(node.shadow->x, node.shadow->y, node.shadow->radius / 2);
 }
@@ -320,7 +349,7 @@ void drawNode(const Painter& p, const LayoutNode& node, double alpha) {
   if (!grouped) return drawBody(p, node, opacity);
   // A group is as large as the clip around it: held to what the node draws,
   // not the whole picture.
-  if (const auto bounds = nodeBounds(node).rect()) device_pixels::clipAround(cr, *bounds);
+  if (const auto bounds = nodeBounds(p, node).rect()) device_pixels::clipAround(cr, *bounds);
   cairo_push_group(cr);
   drawBody(p, node, 1);
   const handles::Owned<cairo_pattern_t> content(cairo_pop_group(cr));

@@ -27,6 +27,10 @@ void Release::operator()(PangoContext* handle) const noexcept {
   g_object_unref(handle);
 }
 
+void Release::operator()(PangoFontMap* handle) const noexcept {
+  g_object_unref(handle);
+}
+
 void Release::operator()(PangoLayout* handle) const noexcept {
   g_object_unref(handle);
 }

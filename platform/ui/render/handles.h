@@ -11,6 +11,7 @@ typedef struct _cairo_surface cairo_surface_t;              // NOLINT
 typedef struct _cairo_pattern cairo_pattern_t;              // NOLINT
 typedef struct _cairo_font_options cairo_font_options_t;    // NOLINT
 typedef struct _PangoContext PangoContext;                  // NOLINT
+typedef struct _PangoFontMap PangoFontMap;                  // NOLINT
 typedef struct _PangoLayout PangoLayout;                    // NOLINT
 typedef struct _PangoFontDescription PangoFontDescription;  // NOLINT
 typedef struct _PangoAttrList PangoAttrList;                // NOLINT
@@ -25,6 +26,7 @@ struct Release {
   void operator()(cairo_pattern_t* handle) const noexcept;
   void operator()(cairo_font_options_t* handle) const noexcept;
   void operator()(PangoContext* handle) const noexcept;
+  void operator()(PangoFontMap* handle) const noexcept;
   void operator()(PangoLayout* handle) const noexcept;
   void operator()(PangoFontDescription* handle) const noexcept;
   void operator()(PangoAttrList* handle) const noexcept;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/ui/geometry.h"
+#include "platform/ui/render/font_set.h"
 #include "platform/ui/render/handles.h"
 
 namespace platform::ui::pango_text {
@@ -51,10 +52,21 @@ void configureContext(PangoContext* context) {
 
 std::string sanitizedText(std::string_view text) {
   const auto length = static_cast<gssize>(std::min<std::size_t>(text.size(), G_MAXSSIZE));
-  if (g_utf8_validate_len(text.data(), static_cast<gsize>(length), nullptr))
-    return std::string(text);
-  const handles::Owned<char> valid(g_utf8_make_valid(text.data(), length));
-  return std::string(valid.get());
+  std::string valid;
+  if (g_utf8_validate_len(text.data(), static_cast<gsize>(length), nullptr)) {
+    valid = text;
+  } else {
+    const handles::Owned<char> made(g_utf8_make_valid(text.data(), length));
+    valid = made.get();
+  }
+  // Pango keeps a line separator inside its paragraph, and shows it as a
+  // glyph where the paragraph is cut to one line; as a line break it cuts
+  // the text there.
+  constexpr std::string_view kLineSeparator = "\u2028";
+  for (auto at = valid.find(kLineSeparator); at != std::string::npos;
+       at = valid.find(kLineSeparator, at + 1))
+    valid.replace(at, kLineSeparator.size(), "\n");
+  return valid;
 }
 
 int pangoUnits(double points) {
@@ -96,8 +108,7 @@ StrikeLine strikeLine(PangoLayout* layout) {
   // Read in a context of its own: a layout drawn into a scaled Cairo context
   // (pictures at 2x) reports metrics that put the line near the baseline,
   // which is also where Pango's own strikethrough attribute draws it.
-  const handles::Owned<PangoContext> context(
-      pango_font_map_create_context(pango_cairo_font_map_get_default()));
+  const handles::Owned<PangoContext> context(pango_font_map_create_context(fontMap()));
   configureContext(context.get());
   const handles::Owned<PangoFontMetrics> metrics(
       pango_context_get_metrics(context.get(), pango_layout_get_font_description(layout), nullptr));

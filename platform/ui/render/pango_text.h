@@ -20,7 +20,8 @@ inline constexpr const char* kFontFamily = "Noto Sans CJK SC";
 void configureContext(PangoContext* context);
 
 // Text that is safe to hand Pango: valid UTF-8 (invalid bytes and NUL become
-// U+FFFD). Always set as plain text, never as markup.
+// U+FFFD), line separators (U+2028) as line breaks. Always set as plain
+// text, never as markup.
 std::string sanitizedText(std::string_view text);
 
 // A point length in Pango units, rounded up and clamped into int range.

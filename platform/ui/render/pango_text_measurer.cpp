@@ -8,12 +8,16 @@
 #include <unordered_map>
 
 #include "platform/ui/geometry.h"
+#include "platform/ui/render/font_set.h"
 #include "platform/ui/render/handles.h"
 #include "platform/ui/render/pango_text.h"
+#include "platform/ui/render/shown_text.h"
 #include "platform/ui/render/text_key.h"
 
 namespace platform::ui {
 namespace {
+
+using pango_text::ShownText;
 
 struct KeyHash {
   std::size_t operator()(const TextKey& key) const { return hashValue(key); }
@@ -25,9 +29,8 @@ constexpr std::size_t kCacheLimit = 4096;
 }  // namespace
 
 struct PangoTextMeasurer::State {
-  // The font map is the process's shared default; only the context is ours.
-  handles::Owned<PangoContext> context{
-      pango_font_map_create_context(pango_cairo_font_map_get_default())};
+  // The font map is the process's; only the context is ours.
+  handles::Owned<PangoContext> context{pango_font_map_create_context(pango_text::fontMap())};
   std::unordered_map<TextKey, TextMeasurement, KeyHash> cache;
 };
 
@@ -46,25 +49,21 @@ TextMeasurement PangoTextMeasurer::measure(std::string_view text, const Font& fo
     return found->second;
 
   // A fresh layout per text: a reused one keeps state (ellipsizing) between texts.
-  const handles::Owned<PangoLayout> owned(pango_layout_new(state_->context.get()));
-  PangoLayout* layout = owned.get();
-  const std::string plain = pango_text::sanitizedText(text);
-  pango_text::setUpLayout(layout, plain, font,
-                          wrapWidth ? std::optional<double>(key.wrap) : std::nullopt, maxLines);
-  const int count = pango_layout_get_line_count(layout);
-  const int shown = maxLines > 0 ? std::min(count, maxLines) : count;
+  const ShownText shown(handles::Owned<PangoLayout>(pango_layout_new(state_->context.get())),
+                        pango_text::sanitizedText(text), font,
+                        wrapWidth ? std::optional<double>(key.wrap) : std::nullopt, maxLines);
   int widest = 0;
-  for (int i = 0; i < shown; ++i) {
+  for (PangoLayoutLine* line : shown.lines()) {
     PangoRectangle logical;
-    pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, i), nullptr, &logical);
+    pango_layout_line_get_extents(line, nullptr, &logical);
     widest = std::max(widest, logical.width);
   }
   TextMeasurement result;
   result.width = static_cast<double>(widest) / PANGO_SCALE;
   // The unit of slack given to the wrap width is not the text's to take.
   if (wrapWidth) result.width = std::min(result.width, key.wrap);
-  result.lines = shown;
-  result.truncated = pango_layout_is_ellipsized(layout) || count > shown;
+  result.lines = static_cast<int>(shown.lines().size());
+  result.truncated = shown.truncated();
 
   if (state_->cache.size() >= kCacheLimit) state_->cache.clear();
   state_->cache.emplace(std::move(key), result);

@@ -24,12 +24,21 @@ struct TextRun {
   RGBA color;
   bool strikethrough = false;
   std::optional<RGBA> strikethroughColor;
+  // Glyphs with colours of their own (emoji) keep them; otherwise they are
+  // drawn as their shape in `color`, as every other glyph is.
+  bool glyphColors = true;
 };
 
 // Plain text wrapped at the frame's width, one line per line height from
-// the top, the last shown line cut at its end, clipped to the frame; shaped
-// once per drawing through `layouts`.
+// the top, the last shown line cut at its end; shaped once per drawing
+// through `layouts`. Only the width cuts a text: its glyphs draw whole
+// where they reach above or below the frame, as far as a clip around it
+// lets them.
 void drawText(cairo_t* cr, const TextRun& run, TextLayouts& layouts);
+
+// What drawing the run touches: the ink of its glyphs, which may reach past
+// its frame, and its strike lines. Nothing for a run that draws nothing.
+std::optional<Rect> inkBounds(cairo_t* cr, const TextRun& run, TextLayouts& layouts);
 
 // The look of redacted text: a rounded bar per line, in `color` as given.
 void drawTextPlaceholder(cairo_t* cr, const Rect& frame, int lines, double lineHeight,

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/ui/render/combined_hash.h"
+#include "platform/ui/render/font_set.h"
 #include "platform/ui/render/text_key.h"
 
 namespace platform::ui::text_drawing {
@@ -55,15 +56,19 @@ const ShapedText& TextLayouts::shaped(cairo_t* cr, const std::string& text, cons
   if (found == state_->shaped.end()) {
     // A layout of its own per text: one set up again keeps state
     // (ellipsizing) from the text before.
-    handles::Owned<PangoLayout> layout(pango_cairo_create_layout(cr));
-    pango_text::configureContext(pango_layout_get_context(layout.get()));
-    pango_layout_context_changed(layout.get());
-    pango_text::setUpLayout(layout.get(), text, font, width, maxLines);
-    found =
-        state_->shaped.emplace(std::move(key), ShapedText{std::move(layout), std::nullopt}).first;
+    const handles::Owned<PangoContext> context(
+        pango_font_map_create_context(pango_text::fontMap()));
+    pango_cairo_update_context(cr, context.get());
+    pango_text::configureContext(context.get());
+    handles::Owned<PangoLayout> layout(pango_layout_new(context.get()));
+    found = state_->shaped
+                .emplace(std::move(key), ShapedText{pango_text::ShownText(std::move(layout), text,
+                                                                          font, width, maxLines),
+                                                    std::nullopt})
+                .first;
   }
   ShapedText& result = found->second;
-  if (strikethrough && !result.strike) result.strike = pango_text::strikeLine(result.layout.get());
+  if (strikethrough && !result.strike) result.strike = pango_text::strikeLine(result.text.layout());
   return result;
 }
 

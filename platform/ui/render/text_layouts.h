@@ -10,13 +10,14 @@
 #include "platform/ui/font.h"
 #include "platform/ui/render/handles.h"
 #include "platform/ui/render/pango_text.h"
+#include "platform/ui/render/shown_text.h"
 
 namespace platform::ui::text_drawing {
 
-// A text shaped for drawing: its layout, and the line through it once it
+// A text shaped for drawing: its lines, and the line through it once it
 // was asked for struck through.
 struct ShapedText {
-  handles::Owned<PangoLayout> layout;
+  pango_text::ShownText text;
   std::optional<pango_text::StrikeLine> strike;
 };
 
