@@ -32,9 +32,11 @@ class WidgetService : public WidgetServiceFixture {
   }
 
   // What the stub answers from now on; every request is noted in its log.
+  // The service may start the stub at any moment, and the stub reads the
+  // script as it starts: it is replaced whole.
   void setScript(JSONValue::Object script) {
     script["log"] = (dir / "requests.log").string();
-    writeFile(dir / "script.json", JSONValue(std::move(script)).encoded());
+    replaceFile(dir / "script.json", JSONValue(std::move(script)).encoded());
   }
   static JSONValue timelineOf(const std::vector<std::pair<int, std::string>>& entries,
                               JSONValue policy = "never") {
@@ -242,9 +244,10 @@ TEST_F(WidgetService, ATapOnALinkOpensTheHostWithTheUrlAndReloadsTheKind) {
   EXPECT_EQ(text(tapped, "application"), (dir / "Stub.app").string());
   EXPECT_EQ(text(*tapped.find("widget")->find("entry"), "label"),
             "after");  // answered after the redraw
-  ASSERT_TRUE(waitUntil([&] { return !readFile(dir / "host.log").empty(); }));
-  EXPECT_EQ(readFile(dir / "host.log"),
-            "stub://widget/open?task=t 1&x=;rm -rf\n");  // one argument, no shell
+  // The host runs detached: its line is there once it is there whole.
+  const std::string opened = "stub://widget/open?task=t 1&x=;rm -rf\n";  // one argument, no shell
+  waitUntil([&] { return readFile(dir / "host.log") == opened; });
+  EXPECT_EQ(readFile(dir / "host.log"), opened);
 
   bool tapSeen = false;
   for (const auto& request : requests()) {
