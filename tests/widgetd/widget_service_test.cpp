@@ -78,6 +78,9 @@ TEST_F(WidgetService, DrawsAPlacedWidgetAndRedrawsItWhenTheNextEntryComes) {
   EXPECT_EQ(text(widget, "id"), "w1");
   EXPECT_EQ(text(widget, "picture"), (pictures() / "w1.png").string());
   EXPECT_EQ(text(*widget.find("entry"), "label"), pictureLabel("w1"));
+  // On a loaded machine the timeline may come back only after the second
+  // entry's date: then that entry is the first one drawn, and the first never.
+  const bool firstDrawn = text(*widget.find("entry"), "label") == "now";
 
   ASSERT_TRUE(waitUntil([&] { return pictureLabel("w1") == "soon"; }, 15000));
   const auto shown = listed("w1");
@@ -104,7 +107,18 @@ TEST_F(WidgetService, DrawsAPlacedWidgetAndRedrawsItWhenTheNextEntryComes) {
     EXPECT_GE(*request.find("at")->number(), std::floor(due))
         << "entry " << entry << " drawn before its date";
   }
-  EXPECT_EQ(drawn, (std::map<std::string, int>{{"0", 2}, {"1", 2}}));
+  using Renders = std::map<std::string, int>;
+  EXPECT_EQ(drawn, (firstDrawn ? Renders{{"0", 2}, {"1", 2}} : Renders{{"1", 2}}));
+}
+
+TEST_F(WidgetService, AnEntryWhoseDateComesWhileTheOneBeforeIsDrawnIsDrawnAtOnce) {
+  // Drawing the first entry (a picture, then a tree) outlasts the second's date.
+  setScript(JSONValue::Object{{"timeline", timelineOf({{0, "now"}, {500, "soon"}})},
+                              {"delay", JSONValue::Object{{"render", 400}}}});
+  startService({appex.string()});
+  answer({"place", "--kind", "Clock", "--family", "small"});
+  ASSERT_TRUE(waitUntil([&] { return pictureLabel("w1") == "soon"; }));
+  EXPECT_EQ(listed("w1").find("entryIndex")->integer(), 1);
 }
 
 TEST_F(WidgetService, ANewWidgetKeepsTheInitialConfigurationItIsGiven) {
