@@ -7,7 +7,7 @@
 
 #include "platform/foundation/app_group.h"
 #include "platform/foundation/main_queue.h"
-#include "platform/foundation/unicode_text.h"
+#include "platform/foundation/utf8.h"
 #include "platform/widgetkit/widget_center.h"
 
 namespace plenda {

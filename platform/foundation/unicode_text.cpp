@@ -9,6 +9,8 @@
 #include <limits>
 #include <memory>
 
+#include "platform/foundation/utf8.h"
+
 namespace platform::foundation {
 namespace {
 
@@ -54,10 +56,6 @@ struct CharacterBreaks {
 };
 
 }  // namespace
-
-bool isValidUTF8(std::string_view text) {
-  return forEachScalar(text, [](UChar32) { return true; });
-}
 
 std::optional<std::size_t> characterCount(std::string_view text) {
   if (!isValidUTF8(text)) return std::nullopt;

@@ -6,9 +6,8 @@
 
 namespace platform::foundation {
 
-// Text here is UTF-8 bytes.
-
-bool isValidUTF8(std::string_view text);
+// Text here is UTF-8 bytes (isValidUTF8, in utf8.h, tells whether it is);
+// these need ICU's character data and break rules.
 
 // The number of user-perceived characters (extended grapheme clusters), not
 // bytes or code points. Nothing for text that is not valid UTF-8.

@@ -1,6 +1,6 @@
 #include "platform/widgetd/tap_link.h"
 
-#include "platform/foundation/unicode_text.h"
+#include "platform/foundation/utf8.h"
 #include "platform/foundation/url.h"
 
 namespace platform::widgetd {

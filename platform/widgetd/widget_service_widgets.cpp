@@ -145,14 +145,18 @@ void WidgetService::drawWidget(const std::string& id, bool freshTimeline) {
   const auto job = jobFor(id);
   if (!job || !job->timeline) return;
   const auto& timeline = *job->timeline;
-  const auto entry = timeline.currentEntry(options_.clock());
+  // What comes after the entry is planned from the moment it was chosen, not
+  // from the end of its drawing: an entry whose date comes while this one is
+  // drawn is then due at once instead of never.
+  const double chosenAt = options_.clock();
+  const auto entry = timeline.currentEntry(chosenAt);
   if (!freshTimeline && job->shownEntry == entry && job->shownAskedAtText == job->askedAtText) {
     // Drawn already (a reload came first): only the plan goes on.
     {
       std::lock_guard lock(mutex_);
       const auto found = states_.find(id);
       if (found == states_.end() || found->second.next) return;
-      found->second.next = timeline.nextEvent(options_.clock(), options_.minimumReloadInterval);
+      found->second.next = timeline.nextEvent(chosenAt, options_.minimumReloadInterval);
     }
     wake();
     return;
@@ -239,11 +243,7 @@ void WidgetService::drawWidget(const std::string& id, bool freshTimeline) {
       state.drawnAt = now;
       ++state.version;
       state.problem.clear();
-      state.next = timeline.nextEvent(now, options_.minimumReloadInterval);
-      // A later entry whose date came while this one was drawn is drawn now,
-      // not skipped.
-      if (timeline.currentEntry(now) != entry)
-        state.next = WidgetTimeline::Event{WidgetTimeline::Event::Kind::draw, now};
+      state.next = timeline.nextEvent(chosenAt, options_.minimumReloadInterval);
       writePageLocked();
     }
     next = state.next;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <optional>
+#include <string>
 
 #include "platform/foundation/json_value.h"
 #include "tests/support/extension_bundle.h"
@@ -13,7 +16,42 @@ namespace {
 using platform::foundation::JSONValue;
 using namespace plenda::testing;
 
-TEST(ExtensionRequests, KindsListsTheFourWidgetsInBundleOrderFromARelocatedBundle) {
+// Each widget's declaration as the widget gallery reads it (Parts 3.101,
+// 4.118, 5.103), in bundle order.
+TEST(ExtensionRequests, KindsDeclaresTheFourWidgetsInBundleOrderFromARelocatedBundle) {
+  const struct {
+    std::string kind;
+    std::string displayName;
+    std::string description;
+    JSONValue::Array families;
+    std::optional<std::string> configurationIntent;  // none: a static widget
+    bool contentMarginsDisabled;
+  } declarations[] = {
+      {"DayPlenda",
+       "列表小组件",
+       "选择今天、最近或分类列表，并直接勾选完成。",
+       {"small", "medium", "large"},
+       "DayPlendaConfigurationIntent",
+       true},
+      {"CalendarOverview",
+       "事件 + 日历",
+       " ",
+       {"medium", "large"},
+       "CalendarOverviewConfigurationIntent",
+       true},
+      {"CalendarMonth",
+       "月视图小组件",
+       " ",
+       {"medium", "large", "extraLarge"},
+       "CalendarConfigurationIntent",
+       true},
+      {"TomatoFocus",
+       "番茄专注",
+       "查看倒计时，开始专注或结束当前阶段。",
+       {"small", "medium", "large"},
+       std::nullopt,
+       false},
+  };
   TemporaryDirectory dir;
   const auto widgets = installExtension(dir.path());
   const auto result = runProcess(widgets, {"kinds"});
@@ -22,9 +60,19 @@ TEST(ExtensionRequests, KindsListsTheFourWidgetsInBundleOrderFromARelocatedBundl
   ASSERT_TRUE(answer);
   const auto* kinds = answer->find("kinds")->array();
   ASSERT_TRUE(kinds);
-  std::vector<std::string> names;
-  for (const auto& kind : *kinds) names.push_back(*kind.find("kind")->string());
-  EXPECT_EQ(names, (std::vector<std::string>{"DayPlenda", "CalendarOverview", "CalendarMonth", "TomatoFocus"}));
+  ASSERT_EQ(kinds->size(), std::size(declarations)) << result.out;
+  for (std::size_t i = 0; i < kinds->size(); ++i) {
+    const auto& declared = declarations[i];
+    JSONValue::Object expected{{"kind", declared.kind},
+                               {"displayName", declared.displayName},
+                               {"description", declared.description},
+                               {"families", declared.families},
+                               {"contentMarginsDisabled", declared.contentMarginsDisabled}};
+    if (declared.configurationIntent)
+      expected["configurationIntent"] = *declared.configurationIntent;
+    EXPECT_EQ((*kinds)[i], JSONValue(std::move(expected)))
+        << declared.kind << " is declared as " << (*kinds)[i].encoded();
+  }
 }
 
 TEST(ExtensionRequests, MalformedRequestsExitWithUsageErrors) {

@@ -33,16 +33,18 @@ std::filesystem::path installExtension(const std::filesystem::path& dir,
 void installStandInHost(const std::filesystem::path& dir, const std::string& script) {
   namespace fs = std::filesystem;
   const fs::path app = dir / "Plenda.app";
-  fs::create_directories(app / "Contents/MacOS");
-  fs::copy_file(fs::path(PLENDA_STAND_IN_HOST_APP) / "Contents/MacOS/Plenda",
-                app / "Contents/MacOS/Plenda", fs::copy_options::overwrite_existing);
-  writeFile(app / "Contents/Resources/stand-in-host.json", script);
+  // A host put in before may still run (or be exiting) from these files;
+  // Linux refuses to write over a running program, and a host starting now
+  // must not read a script half written.
+  replaceWithCopy(fs::path(PLENDA_STAND_IN_HOST_APP) / "Contents/MacOS/Plenda",
+                  app / "Contents/MacOS/Plenda");
+  replaceFile(app / "Contents/Resources/stand-in-host.json", script);
 }
 
 void installBrokenHost(const std::filesystem::path& dir) {
   namespace fs = std::filesystem;
   const fs::path executable = dir / "Plenda.app/Contents/MacOS/Plenda";
-  writeFile(executable, "not a program\n");
+  replaceFile(executable, "not a program\n");
   fs::permissions(executable, fs::perms::owner_read | fs::perms::owner_write);
 }
 

@@ -19,7 +19,8 @@ std::filesystem::path installExtension(const std::filesystem::path& dir,
 
 // Puts the stand-in host application (tests/host) in as the executable of
 // "<dir>/Plenda.app", the bundle that installExtension fills, with `script`
-// as what it should answer.
+// as what it should answer. It may be called again in the same folder while a
+// host that an earlier call put in still runs: that one keeps its own files.
 void installStandInHost(const std::filesystem::path& dir, const std::string& script);
 
 // A host application that cannot be started: its executable is there but

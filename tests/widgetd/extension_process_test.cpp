@@ -20,17 +20,18 @@ using platform::widgetd::ExtensionOutcome;
 using platform::widgetd::runExtensionCommand;
 using platform::widgetd::StopSignal;
 using plenda::testing::readFile;
+using plenda::testing::replaceFile;
 using plenda::testing::TemporaryDirectory;
 using plenda::testing::waitUntil;
-using plenda::testing::writeFile;
 using End = ExtensionOutcome::End;
 
 class ExtensionProcess : public ::testing::Test {
  protected:
-  // An executable shell script standing in for an extension.
+  // An executable shell script standing in for an extension; one that an
+  // earlier request left running keeps the script it was started with.
   ExtensionCommand script(const std::string& body, std::chrono::milliseconds limit = 10s) {
     const auto path = dir / "extension";
-    writeFile(path, "#!/bin/sh\n" + body + "\n");
+    replaceFile(path, "#!/bin/sh\n" + body + "\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     return ExtensionCommand{path, {"timeline", "--kind", "K"}, {}, limit};
   }

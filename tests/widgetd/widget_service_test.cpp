@@ -36,9 +36,11 @@ class WidgetService : public WidgetServiceFixture {
   }
 
   // What the stub answers from now on; every request is noted in its log.
+  // The service may start the stub at any moment, and the stub reads the
+  // script as it starts: it is replaced whole.
   void setScript(JSONValue::Object script) {
     script["log"] = (dir / "requests.log").string();
-    writeFile(dir / "script.json", JSONValue(std::move(script)).encoded());
+    replaceFile(dir / "script.json", JSONValue(std::move(script)).encoded());
   }
   static JSONValue timelineOf(const std::vector<std::pair<int, std::string>>& entries,
                               JSONValue policy = "never") {
@@ -116,6 +118,9 @@ TEST_F(WidgetService, DrawsAPlacedWidgetAndRedrawsItWhenTheNextEntryComes) {
   EXPECT_EQ(text(widget, "id"), "w1");
   EXPECT_EQ(text(widget, "picture"), (pictures() / "w1.png").string());
   EXPECT_EQ(text(*widget.find("entry"), "label"), pictureLabel("w1"));
+  // On a loaded machine the timeline may come back only after the second
+  // entry's date: then that entry is the first one drawn, and the first never.
+  const bool firstDrawn = text(*widget.find("entry"), "label") == "now";
 
   ASSERT_TRUE(waitUntil([&] { return pictureLabel("w1") == "soon"; }, 15000));
   const auto shown = listed("w1");
@@ -142,7 +147,18 @@ TEST_F(WidgetService, DrawsAPlacedWidgetAndRedrawsItWhenTheNextEntryComes) {
     EXPECT_GE(*request.find("at")->number(), std::floor(due))
         << "entry " << entry << " drawn before its date";
   }
-  EXPECT_EQ(drawn, (std::map<std::string, int>{{"0", 2}, {"1", 2}}));
+  using Renders = std::map<std::string, int>;
+  EXPECT_EQ(drawn, (firstDrawn ? Renders{{"0", 2}, {"1", 2}} : Renders{{"1", 2}}));
+}
+
+TEST_F(WidgetService, AnEntryWhoseDateComesWhileTheOneBeforeIsDrawnIsDrawnAtOnce) {
+  // Drawing the first entry (a picture, then a tree) outlasts the second's date.
+  setScript(JSONValue::Object{{"timeline", timelineOf({{0, "now"}, {500, "soon"}})},
+                              {"delay", JSONValue::Object{{"render", 400}}}});
+  startService({appex.string()});
+  answer({"place", "--kind", "Clock", "--family", "small"});
+  ASSERT_TRUE(waitUntil([&] { return pictureLabel("w1") == "soon"; }));
+  EXPECT_EQ(listed("w1").find("entryIndex")->integer(), 1);
 }
 
 TEST_F(WidgetService, ANewWidgetKeepsTheInitialConfigurationItIsGiven) {
@@ -282,9 +298,10 @@ TEST_F(WidgetService, ATapOnALinkOpensTheHostWithTheUrlAndReloadsTheKind) {
   EXPECT_EQ(text(tapped, "application"), (dir / "Stub.app").string());
   EXPECT_EQ(text(*tapped.find("widget")->find("entry"), "label"),
             "after");  // answered after the redraw
-  ASSERT_TRUE(waitUntil([&] { return !readFile(dir / "host.log").empty(); }));
-  EXPECT_EQ(readFile(dir / "host.log"),
-            "stub://widget/open?task=t 1&x=;rm -rf\n");  // one argument, no shell
+  // The host runs detached: its line is there once it is there whole.
+  const std::string opened = "stub://widget/open?task=t 1&x=;rm -rf\n";  // one argument, no shell
+  waitUntil([&] { return readFile(dir / "host.log") == opened; });
+  EXPECT_EQ(readFile(dir / "host.log"), opened);
 
   bool tapSeen = false;
   for (const auto& request : requests()) {
