@@ -1,6 +1,5 @@
 #include "platform/foundation/entry_removal.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/foundation/file_descriptor.h"
+#include "platform/foundation/folders.h"
 
 namespace platform::foundation {
 namespace {
@@ -35,30 +35,15 @@ FileDescriptor openFolder(int folder, const char* name) {
   return opened;
 }
 
-// The names in the folder, "." and ".." left out; nothing on an error.
+// The names in the folder (see folderEntryNames), each counted as a step,
+// and the listing as one.
 std::optional<std::vector<std::string>> entries(int folder, std::size_t& steps) {
-  // A description of its own, so that the listing starts at the beginning.
-  const int own = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (own < 0) return std::nullopt;
-  DIR* listing = ::fdopendir(own);
-  if (listing == nullptr) {
-    ::close(own);
+  if (steps >= kStepLimit) {
+    errno = ENOTEMPTY;
     return std::nullopt;
   }
-  std::vector<std::string> names;
-  errno = 0;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view name(entry->d_name);
-    if (name != "." && name != "..") names.emplace_back(name);
-    if (++steps > kStepLimit) break;
-    errno = 0;
-  }
-  const int error = errno;
-  ::closedir(listing);
-  if (error != 0) {
-    errno = error;
-    return std::nullopt;
-  }
+  auto names = folderEntryNames(folder, kStepLimit - steps);
+  if (names) steps += names->size() + 1;
   return names;
 }
 

@@ -1,6 +1,9 @@
 #include "platform/foundation/folders.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
@@ -35,6 +38,35 @@ void make(const std::filesystem::path& folder, mode_t mode) {
 
 void makeFolders(const std::filesystem::path& folder, std::filesystem::perms mode) {
   make(folder, static_cast<mode_t>(mode));
+}
+
+std::optional<std::vector<std::string>> folderEntryNames(int folder, std::size_t most) {
+  // A description of its own, so that the listing starts at the beginning.
+  const int own = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (own < 0) return std::nullopt;
+  DIR* listing = ::fdopendir(own);
+  if (listing == nullptr) {
+    const int error = errno;
+    ::close(own);
+    errno = error;
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  errno = 0;
+  while (names.size() < most) {
+    const dirent* entry = ::readdir(listing);
+    if (entry == nullptr) break;
+    const std::string_view name(entry->d_name);
+    if (name != "." && name != "..") names.emplace_back(name);
+    errno = 0;
+  }
+  const int error = errno;
+  ::closedir(listing);
+  if (error != 0) {
+    errno = error;
+    return std::nullopt;
+  }
+  return names;
 }
 
 }  // namespace platform::foundation

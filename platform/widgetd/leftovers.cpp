@@ -1,6 +1,5 @@
 #include "platform/widgetd/leftovers.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 
 #include "platform/foundation/entry_removal.h"
 #include "platform/foundation/file_descriptor.h"
+#include "platform/foundation/folders.h"
 #include "platform/foundation/uuid.h"
 
 namespace platform::widgetd {
@@ -40,21 +40,13 @@ void sweep(const std::filesystem::path& folder, bool inPictures, Sweep& result) 
       result.problems.push_back("cannot look in " + folder.string() + ": " + std::strerror(errno));
     return;
   }
-  std::vector<std::string> found;
-  {
-    const int listed = ::openat(opened.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* listing = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (listing == nullptr) {
-      if (listed >= 0) ::close(listed);
-      result.problems.push_back("cannot look in " + folder.string() + ": " + std::strerror(errno));
-      return;
-    }
-    while (const dirent* entry = ::readdir(listing)) {
-      if (isServiceTemporary(entry->d_name, inPictures)) found.emplace_back(entry->d_name);
-    }
-    ::closedir(listing);
+  const auto names = foundation::folderEntryNames(opened.get());
+  if (!names) {
+    result.problems.push_back("cannot look in " + folder.string() + ": " + std::strerror(errno));
+    return;
   }
-  for (const auto& name : found) {
+  for (const auto& name : *names) {
+    if (!isServiceTemporary(name, inPictures)) continue;
     if (foundation::removeEntryAt(opened.get(), name.c_str())) {
       ++result.removed;
     } else {

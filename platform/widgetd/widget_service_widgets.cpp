@@ -371,9 +371,9 @@ void WidgetService::runTap(const std::string& id, double x, double y, const Repl
     return;
   }
 
-  const auto members = answer && answer->object() ? answer->object()->size() : 0;
-  if (answer && answer->object() &&
-      members == (answer->find("link") == nullptr ? std::size_t{0} : std::size_t{1}) && !link) {
+  // Nothing there: {}, or {"link":...} with an empty link (no link by now).
+  const auto* members = answer ? answer->object() : nullptr;
+  if (members && members->size() == (answer->find("link") ? 1U : 0U)) {
     log_.line(where + "nothing there");
     std::unique_lock lock(mutex_);
     const auto* widget = desktop_.widget(id);

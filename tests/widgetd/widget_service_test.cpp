@@ -783,7 +783,7 @@ TEST_F(WidgetService, NothingOfARequestOutlivesAKilledServiceButTheHostDoes) {
   setScript(JSONValue::Object{{"timeline", timelineOf({{0, "a"}})},
                               {"tap", JSONValue::Object{{"link", "stub://open"}}}});
   EXPECT_EQ(text(answer({"tap", "w1", "1", "1"}), "action"), "link");
-  ASSERT_TRUE(waitUntil([&] { return !readFile(dir / "host.pid").empty(); }));
+  ASSERT_TRUE(waitUntil([&] { return readFile(dir / "host.pid").ends_with('\n'); }));
   const auto hostPid = std::stoll(readFile(dir / "host.pid"));
 
   setScript(JSONValue::Object{{"timeline", timelineOf({{0, "a"}})},

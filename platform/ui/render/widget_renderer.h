@@ -17,8 +17,8 @@ inline constexpr double kPictureScale = 2;
 // point (clamped to 1...4), or as an SVG document in points. The widget is
 // a rounded tile; texts are drawn as plain text cut to their frames' width
 // (their glyphs whole above and below them), falling back from the CJK
-// face to the system's fonts for what it lacks (emoji in colour in full
-// colour); privacy-sensitive content that the environment redacts is drawn
+// face to the emoji and script faces of font_set.h for what it lacks (emoji
+// in colour in full colour); privacy-sensitive content that the environment redacts is drawn
 // as placeholders.
 std::string renderPNG(const WidgetLayout& layout, double scale = kPictureScale);
 std::string renderSVG(const WidgetLayout& layout);
