@@ -34,8 +34,12 @@ std::optional<FileBytes> readRegularFile(const std::filesystem::path& file,
                                          const BoundedRead& read) {
   const auto descriptor = openForReading(file, read.links);
   if (!descriptor.isOpen()) return std::nullopt;
+  return readRegularFile(descriptor.get(), read);
+}
+
+std::optional<FileBytes> readRegularFile(int descriptor, const BoundedRead& read) {
   struct stat status {};
-  if (::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > read.maxBytes)
     return std::nullopt;
 
@@ -54,7 +58,7 @@ std::optional<FileBytes> readRegularFile(const std::filesystem::path& file,
       std::memcpy(larger.get(), data.get(), length);
       data = std::move(larger);
     }
-    const ssize_t got = ::read(descriptor.get(), data.get() + length, capacity - length);
+    const ssize_t got = ::read(descriptor, data.get() + length, capacity - length);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return std::nullopt;
     if (got == 0) break;

@@ -46,5 +46,8 @@ struct BoundedRead {
 // refused rather than cut. An empty file gives no bytes; never writes.
 std::optional<FileBytes> readRegularFile(const std::filesystem::path& file,
                                          const BoundedRead& read);
+// The same read of a file already open (from where its descriptor stands),
+// for a caller that judged what it opened; `read.links` plays no part.
+std::optional<FileBytes> readRegularFile(int descriptor, const BoundedRead& read);
 
 }  // namespace platform::foundation

@@ -181,15 +181,36 @@ Desktop Desktop::fromJSON(const JSONValue& json) {
   return desktop;
 }
 
-DesktopFile::Loaded DesktopFile::load() const {
+DesktopFile::Opened DesktopFile::open() const {
+  Opened opened;
+  opened.file = foundation::FileDescriptor(
+      ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!opened.file.isOpen()) opened.error = errno;
+  return opened;
+}
+
+bool DesktopFile::stillInPlace(const Opened& opened) const {
+  struct stat now {};
+  const bool present = ::lstat(path_.c_str(), &now) == 0;
+  if (!opened.file.isOpen()) return !present && opened.error == ENOENT;
+  struct stat held {};
+  return present && ::fstat(opened.file.get(), &held) == 0 && held.st_dev == now.st_dev &&
+         held.st_ino == now.st_ino;
+}
+
+DesktopFile::Loaded DesktopFile::load(Opened opened) const {
   Loaded loaded;
-  struct stat info {};
-  if (::lstat(path_.c_str(), &info) != 0) {
-    if (errno == ENOENT) return loaded;
-    throw std::runtime_error("cannot read " + path_.string() + ": " + errorText(errno));
+  if (!opened.file.isOpen()) {
+    struct stat info {};
+    if (opened.error == ENOENT) return loaded;
+    // Something there that cannot be opened as a file is damaged; a path that
+    // cannot be examined is not.
+    if (::lstat(path_.c_str(), &info) != 0)
+      throw std::runtime_error("cannot read " + path_.string() + ": " + errorText(errno));
   }
-  const auto bytes =
-      foundation::readRegularFile(path_, {kFileLimit, foundation::SymbolicLinks::refusedAtFile});
+  const auto bytes = opened.file.isOpen()
+                         ? foundation::readRegularFile(opened.file.get(), {kFileLimit})
+                         : std::nullopt;
   if (!bytes) {
     loaded.damage = "not a readable file of at most 16 MiB";
   } else {

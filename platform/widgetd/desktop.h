@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/file_descriptor.h"
 #include "platform/foundation/json_value.h"
 
 namespace platform::widgetd {
@@ -59,17 +60,31 @@ class DesktopFile {
  public:
   explicit DesktopFile(std::filesystem::path path) : path_(std::move(path)) {}
 
+  // The file as it stands, opened to be judged and then read: never through
+  // a link, and without waiting (a FIFO cannot hang the open).
+  struct Opened {
+    foundation::FileDescriptor file;  // not open: `error` says why (ENOENT: no file)
+    int error = 0;
+  };
+  Opened open() const;
+  // Whether what `opened` holds is still the file at the path (or there is
+  // still none).
+  bool stillInPlace(const Opened& opened) const;
+
   struct Loaded {
     Desktop desktop;
     // When the file was damaged: where it was moved aside, and why.
     std::optional<std::filesystem::path> keptAside;
     std::string damage;
   };
-  // The saved desktop; an empty one when there is no file. A file that cannot
-  // be read as a desktop is renamed to "desktop.json.damaged[-N]" (never
-  // overwritten) and an empty desktop is returned. Throws std::runtime_error
-  // when the file can neither be read nor moved aside.
-  Loaded load() const;
+  // The saved desktop, read from what `opened` holds; an empty one when there
+  // is no file. A file that cannot be read as a desktop (a link, a file of
+  // another type, one that cannot be opened included) is renamed to
+  // "desktop.json.damaged[-N]" (never overwritten) and an empty desktop is
+  // returned. Throws std::runtime_error when the file can neither be read nor
+  // moved aside.
+  Loaded load(Opened opened) const;
+  Loaded load() const { return load(open()); }
   // Throws std::runtime_error naming the file and the reason; a desktop that
   // holds one id twice is refused, never written.
   void save(const Desktop& desktop) const;

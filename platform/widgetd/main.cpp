@@ -193,6 +193,14 @@ int main(int argc, char** argv) {
       std::cerr << "widgetd: no state folder: set PLATFORM_WIDGETD_DIR, XDG_STATE_HOME or HOME\n";
       return kExitFailure;
     }
+    // What answers in a state folder that another user can reach may be
+    // theirs: refused as the service refuses it. One that cannot be
+    // examined (not made yet) is left to the connection to report.
+    if (const auto problem = paths->stateProblem(::geteuid(), false);
+        problem && problem->untrusted) {
+      std::cerr << "widgetd: " << paths->refusal(*problem) << '\n';
+      return kExitFailure;
+    }
     return sendControlRequest(paths->control(), request, std::cout, std::cerr);
   } catch (const UsageError& error) {
     // One line, as for every other failure; --help shows the usage.

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
+#include <string>
+
+#include "platform/widgetd/owned_entry.h"
 
 namespace platform::widgetd {
 
@@ -17,6 +22,13 @@ struct ServicePaths {
   // From the environment (XDG_STATE_HOME defaulting to ~/.local/state);
   // nothing when no variable gives a usable folder.
   static std::optional<ServicePaths> fromEnvironment();
+
+  // Why the state folder is not `user`'s alone, judged as
+  // ownedFolderPathProblem judges a folder (missing folders on the way made,
+  // mode 0700, when `makeMissing`).
+  std::optional<PathProblem> stateProblem(uid_t user, bool makeMissing) const;
+  // The one line that refuses the state folder for `problem`.
+  std::string refusal(const PathProblem& problem) const;
 };
 
 }  // namespace platform::widgetd

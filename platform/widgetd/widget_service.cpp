@@ -47,6 +47,23 @@ std::int64_t uptimeMilliseconds() {
   return static_cast<std::int64_t>(foundation::uptimeNanoseconds() / 1000000);
 }
 
+// The desktop file opened, and judged on what was opened: a regular file
+// there must be this user's and writable by no one else. Anything else (a
+// link, which is not opened, or a file of another type) is a damaged desktop,
+// kept aside when loaded.
+DesktopFile::Opened openTrustedDesktop(const DesktopFile& file, uid_t user) {
+  auto opened = file.open();
+  struct stat status {};
+  if (opened.file.isOpen() && ::fstat(opened.file.get(), &status) == 0 && S_ISREG(status.st_mode)) {
+    if (const auto problem =
+            ownedEntryProblem(status, {OwnedEntryRules::Kind::file, user, false, false})) {
+      throw ServiceError("the desktop file " + file.path().string() + " " + *problem +
+                         "; it must be this user's and writable by no one else");
+    }
+  }
+  return opened;
+}
+
 }  // namespace
 
 WidgetService::WidgetService(ServiceOptions options, std::ostream& log)
@@ -70,8 +87,8 @@ WidgetService::~WidgetService() {
 }
 
 void WidgetService::start() {
-  takeStateFolder();
-  loadDesktop();
+  auto desktop = takeStateFolder();
+  loadDesktop(std::move(desktop));
   installExtensions();
   std::vector<std::string> placed;
   {
@@ -82,33 +99,20 @@ void WidgetService::start() {
   reloadWidgets(placed, {});
 }
 
-void WidgetService::takeStateFolder() {
+DesktopFile::Opened WidgetService::takeStateFolder() {
   const auto& paths = options_.paths;
-  try {
-    foundation::makeFolders(paths.state, std::filesystem::perms::owner_all);
-  } catch (const std::system_error& error) {
-    throw ServiceError("cannot make the state folder " + paths.state.string() + ": " +
-                       error.what());
-  }
-  // The desktop names the executables the service runs: only a folder and a
-  // file of the service's own user that no one else can write to are
-  // trusted, as ssh trusts its folders. Nothing is made in, read from or
-  // run for a folder that fails.
+  // The desktop names the executables the service runs: only a folder of the
+  // service's own user that no one else can write to is trusted, as ssh
+  // trusts its folders, and only when nothing on its way is within another
+  // user's reach either, so that no one can swap it between this judgement
+  // and each later use of its path. Its missing folders are made on the way
+  // and judged as made. Nothing is made in, read from or run for a folder
+  // that fails.
   const auto user = ::geteuid();
-  if (const auto problem =
-          ownedEntryProblem(paths.state, {OwnedEntryRules::Kind::folder, user, true, false})) {
-    throw ServiceError("the state folder " + paths.state.string() + " " + *problem +
-                       "; it must be this user's and writable by no one else");
-  }
-  struct stat desktop {};
-  // A link or a file of another type there is a damaged desktop, kept aside.
-  if (::lstat(paths.desktop().c_str(), &desktop) == 0 && S_ISREG(desktop.st_mode)) {
-    if (const auto problem =
-            ownedEntryProblem(paths.desktop(), {OwnedEntryRules::Kind::file, user, false, false})) {
-      throw ServiceError("the desktop file " + paths.desktop().string() + " " + *problem +
-                         "; it must be this user's and writable by no one else");
-    }
-  }
+  if (const auto problem = paths.stateProblem(user, true))
+    throw ServiceError(paths.refusal(*problem));
+  const DesktopFile desktop(paths.desktop());
+  auto opened = openTrustedDesktop(desktop, user);
   try {
     foundation::makeFolders(paths.pictures(), std::filesystem::perms::owner_all);
   } catch (const std::system_error& error) {
@@ -121,6 +125,9 @@ void WidgetService::takeStateFolder() {
   if (::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
     throw ServiceError("another widget service uses the state folder " + paths.state.string());
   }
+  // A service that held the lock until now may have saved the desktop since
+  // it was opened: what it saved is the desktop.
+  if (!desktop.stillInPlace(opened)) opened = openTrustedDesktop(desktop, user);
   // What an earlier run left half-written when it was killed; only now,
   // with the lock, can none of it be another service's.
   const auto swept = sweepTemporaries(paths);
@@ -135,13 +142,14 @@ void WidgetService::takeStateFolder() {
   } catch (const SocketError& error) {
     throw ServiceError(error.what());
   }
+  return opened;
 }
 
-void WidgetService::loadDesktop() {
+void WidgetService::loadDesktop(DesktopFile::Opened opened) {
   const DesktopFile file(options_.paths.desktop());
   DesktopFile::Loaded loaded;
   try {
-    loaded = file.load();
+    loaded = file.load(std::move(opened));
   } catch (const std::runtime_error& error) {
     throw ServiceError(error.what());
   }

@@ -98,8 +98,10 @@ class WidgetService {
   };
 
   // Setup.
-  void takeStateFolder();
-  void loadDesktop();
+  // Judges the state folder, takes its lock and opens the sockets; returns
+  // the desktop file as opened and judged, for loadDesktop to read.
+  DesktopFile::Opened takeStateFolder();
+  void loadDesktop(DesktopFile::Opened opened);
   void installExtensions();
   void install(const std::filesystem::path& path);
 

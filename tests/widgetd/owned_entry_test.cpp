@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "tests/support/temporary_directory.h"
 
 namespace {
@@ -11,6 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::widgetd::ownedEntryProblem;
 using platform::widgetd::OwnedEntryRules;
+using platform::widgetd::ownedFolderPathProblem;
+using platform::widgetd::PathProblem;
 using plenda::testing::TemporaryDirectory;
 using plenda::testing::writeFile;
 using Kind = OwnedEntryRules::Kind;
@@ -80,6 +84,228 @@ TEST(OwnedEntry, TrustsOnlyTheUsersOwnEntriesThatNoOneElseCanWrite) {
     }
     const auto problem = ownedEntryProblem(path, test.rules);
     EXPECT_EQ(problem.value_or(""), test.problem);
+  }
+}
+
+// The path to a folder, judged entry by entry from "/". Each case lays out a
+// small tree in a folder of its own (under the test's temporary folder, whose
+// own way is this user's or root's), each entry given to its owner.
+class OwnedPath : public ::testing::Test {
+ protected:
+  enum class Owner { user, other, root };
+  struct Entry {
+    std::string path;         // relative to the case's folder
+    char kind;                // 'd' folder, 'f' file, 'l' symbolic link
+    mode_t mode;              // of a folder or file
+    std::string target = {};  // of a link; "@" stands for the case's folder
+    Owner owner = Owner::user;
+  };
+  struct Case {
+    std::string name;
+    std::vector<Entry> entries;
+    std::string folder;  // the path judged, relative to the case's folder
+    // Empty: trusted. Otherwise the entry found wanting, relative to the
+    // case's folder ("folder": the folder itself), and the problem.
+    std::string problem;
+  };
+
+  // The service's user: this one, or, when root runs the test, a made-up
+  // one, so that root's entries and the user's differ. The other user needs
+  // root to give entries to.
+  const bool root = ::geteuid() == 0;
+  const uid_t user = root ? 4242 : ::geteuid();
+  static constexpr uid_t kOther = 65534;
+
+  uid_t uidOf(Owner owner) const {
+    return owner == Owner::user ? user : owner == Owner::other ? kOther : 0;
+  }
+
+  void lay(const fs::path& base, const std::vector<Entry>& entries) const {
+    for (const auto& entry : entries) {
+      const auto path = base / entry.path;
+      if (entry.kind == 'd') {
+        ASSERT_EQ(::mkdir(path.c_str(), 0700), 0) << path;
+      } else if (entry.kind == 'f') {
+        writeFile(path, "{}");
+      } else {
+        auto target = entry.target;
+        if (target.starts_with("@")) target = base.string() + target.substr(1);
+        ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0) << path;
+      }
+      if (entry.kind != 'l') {
+        ASSERT_EQ(::chmod(path.c_str(), entry.mode), 0) << path;
+      }
+      if (root) {
+        ASSERT_EQ(::lchown(path.c_str(), uidOf(entry.owner), 0), 0) << path;
+      }
+    }
+  }
+
+  // The problem as the table writes it.
+  static std::string described(const std::optional<PathProblem>& problem, const fs::path& base) {
+    if (!problem) return "";
+    const auto entry = problem->atFolder ? std::string("folder")
+                                         : problem->entry.lexically_relative(base).string();
+    return entry + " " + problem->problem;
+  }
+
+  void check(const std::vector<Case>& cases) const {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const auto& test = cases[i];
+      SCOPED_TRACE(test.name);
+      const auto base = dir / std::to_string(i);
+      fs::create_directory(base);
+      lay(base, test.entries);
+      EXPECT_EQ(described(ownedFolderPathProblem(base / test.folder, {user, std::nullopt}), base),
+                test.problem);
+    }
+  }
+
+  TemporaryDirectory dir;
+};
+
+TEST_F(OwnedPath, TrustsAFolderOnlyWhenNoOtherUserCanChangeItsWay) {
+  const std::string writableByAll = " is writable by its group and others (mode 0777)";
+  check({
+      {"a folder of its own, as mkdtemp makes", {{"state", 'd', 0700}}, "state", ""},
+      {"under folders others may read",
+       {{"a", 'd', 0755}, {"a/b", 'd', 0755}, {"a/b/state", 'd', 0700}},
+       "a/b/state",
+       ""},
+      {"in a folder anyone may write to",
+       {{"open", 'd', 0777}, {"open/state", 'd', 0700}},
+       "open/state",
+       "open" + writableByAll + " and is not sticky"},
+      {"in a folder its group may write to",
+       {{"group", 'd', 0770}, {"group/state", 'd', 0700}},
+       "group/state",
+       "group is writable by its group (mode 0770) and is not sticky"},
+      {"two folders under one others may write to",
+       {{"a", 'd', 0703}, {"a/b", 'd', 0755}, {"a/b/state", 'd', 0700}},
+       "a/b/state",
+       "a is writable by others (mode 0703) and is not sticky"},
+      {"in a sticky folder, as in /tmp",
+       {{"sticky", 'd', 01777}, {"sticky/state", 'd', 0700}},
+       "sticky/state",
+       ""},
+      {"the user's link in a sticky folder",
+       {{"sticky", 'd', 01777}, {"real", 'd', 0700}, {"sticky/state", 'l', 0, "../real"}},
+       "sticky/state",
+       ""},
+      {"the user's link, absolute, through another of its links",
+       {{"real", 'd', 0700}, {"hop", 'l', 0, "@/real"}, {"state", 'l', 0, "hop"}},
+       "state",
+       ""},
+      {"the user's link into a folder anyone may write to",
+       {{"open", 'd', 0777}, {"open/real", 'd', 0700}, {"state", 'l', 0, "@/open/real"}},
+       "state",
+       "open" + writableByAll + " and is not sticky"},
+      {"\"..\" past a link leads to the parent of what it leads to",
+       {{"open", 'd', 0777},
+        {"open/inner", 'd', 0700},
+        {"open/state", 'd', 0700},
+        {"safe", 'd', 0700},
+        {"safe/link", 'l', 0, "../open/inner"}},
+       "safe/link/../state",
+       "open" + writableByAll + " and is not sticky"},
+      {"\".\" and \"..\" along the way",
+       {{"a", 'd', 0755}, {"a/b", 'd', 0755}, {"state", 'd', 0700}},
+       "a/./b/../../state",
+       ""},
+      {"links that lead to each other",
+       {{"a", 'l', 0, "b"}, {"b", 'l', 0, "a"}},
+       "a",
+       "a leads through more than 40 symbolic links"},
+      {"the folder writable by its group",
+       {{"state", 'd', 0770}},
+       "state",
+       "folder is writable by its group (mode 0770)"},
+      {"the folder sticky and writable by all",
+       {{"state", 'd', 01777}},
+       "state",
+       "folder is writable by its group and others (mode 1777)"},
+      {"a file for the folder", {{"state", 'f', 0600}}, "state", "folder is not a folder"},
+      {"a file on the way", {{"a", 'f', 0600}}, "a/state", "a is not a folder"},
+      {"nothing there, and nothing made",
+       {},
+       "missing/state",
+       "missing cannot be examined: No such file or directory"},
+  });
+}
+
+// Entries of root and of another user: only root can make them.
+TEST_F(OwnedPath, TrustsRootOnTheWayButNoOtherUser) {
+  if (!root) GTEST_SKIP() << "only root can give entries to another user";
+  check({
+      {"another user's link in a sticky folder",
+       {{"shared", 'd', 01777, "", Owner::root},
+        {"real", 'd', 0700},
+        {"shared/state", 'l', 0, "../real", Owner::other}},
+       "shared/state",
+       "shared/state is a symbolic link of another user (uid 65534)"},
+      {"another user's folder in a sticky folder",
+       {{"shared", 'd', 01777, "", Owner::root},
+        {"shared/theirs", 'd', 0755, "", Owner::other},
+        {"shared/theirs/state", 'd', 0700}},
+       "shared/theirs/state",
+       "shared/theirs belongs to another user (uid 65534)"},
+      {"a sticky folder of another user, who may take any entry in it",
+       {{"sticky", 'd', 01777, "", Owner::other}, {"sticky/state", 'd', 0700}},
+       "sticky/state",
+       "sticky belongs to another user (uid 65534)"},
+      {"the user's link into another user's folder",
+       {{"theirs", 'd', 0755, "", Owner::other},
+        {"theirs/state", 'd', 0700},
+        {"state", 'l', 0, "theirs/state"}},
+       "state",
+       "theirs belongs to another user (uid 65534)"},
+      {"root's sticky folder and link, as /tmp and its links",
+       {{"tmp", 'd', 01777, "", Owner::root},
+        {"sys", 'd', 0755, "", Owner::root},
+        {"tmp/state", 'd', 0700},
+        {"sys/state", 'l', 0, "../tmp/state", Owner::root}},
+       "sys/state",
+       ""},
+      {"the folder of another user",
+       {{"state", 'd', 0700, "", Owner::other}},
+       "state",
+       "folder belongs to another user (uid 65534, not 4242)"},
+      {"the folder of root",
+       {{"state", 'd', 0700, "", Owner::root}},
+       "state",
+       "folder belongs to another user (uid 0, not 4242)"},
+  });
+}
+
+// Missing folders are made, each owner-only whatever the umask, and judged as
+// they are made; nothing is made past a folder that fails.
+TEST_F(OwnedPath, MakesWhatIsMissingAndJudgesIt) {
+  const auto me = ::geteuid();
+  fs::create_directory(dir / "sticky");
+  ASSERT_EQ(::chmod((dir / "sticky").c_str(), 01777), 0);
+  ASSERT_EQ(::symlink("../elsewhere/state", (dir / "sticky/link").c_str()), 0);
+  fs::create_directory(dir / "open");
+  ASSERT_EQ(::chmod((dir / "open").c_str(), 0777), 0);
+
+  const auto mask = ::umask(0777);
+  const auto made = ownedFolderPathProblem(dir / "made/deeper/state", {me, 0700});
+  const auto linked = ownedFolderPathProblem(dir / "sticky/link", {me, 0700});
+  const auto refused = ownedFolderPathProblem(dir / "open/new/state", {me, 0700});
+  ::umask(mask);
+
+  EXPECT_EQ(described(refused, dir.path()),
+            "open is writable by its group and others (mode 0777) and is not sticky");
+  EXPECT_FALSE(fs::exists(dir / "open/new"));
+  EXPECT_EQ(described(made, dir.path()), "");
+  EXPECT_EQ(described(linked, dir.path()), "");  // a dangling link of the user's leads on
+  for (const auto* folder :
+       {"made", "made/deeper", "made/deeper/state", "elsewhere", "elsewhere/state"}) {
+    SCOPED_TRACE(folder);
+    struct stat status {};
+    ASSERT_EQ(::lstat((dir / folder).c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    EXPECT_EQ(status.st_uid, me);
   }
 }
 

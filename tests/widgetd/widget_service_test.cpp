@@ -5,11 +5,14 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <thread>
@@ -32,8 +35,11 @@ class WidgetService : public WidgetServiceFixture {
     auto variables = WidgetServiceFixture::environment();
     variables["STUB_EXTENSION_SCRIPT"] = (dir / "script.json").string();
     variables["STUB_HOST_LOG"] = (dir / "host.log").string();
+    for (const auto& [name, value] : overrides) variables[name] = value;
     return variables;
   }
+  // Variables a test sets beyond those (an empty value unsets one).
+  std::map<std::string, std::string> overrides;
 
   // What the stub answers from now on; every request is noted in its log.
   // The service may start the stub at any moment, and the stub reads the
@@ -729,6 +735,147 @@ TEST_F(WidgetService, RefusesAStateFolderThatIsNotItsUsersAlone) {
   ASSERT_EQ(::chmod((state / "desktop.json").c_str(), 0644), 0);
   startService({});
   EXPECT_EQ(answer({"list"}).find("widgets")->array()->size(), 1u);
+}
+
+// The state folder is trusted only when no other user can change anything
+// on its way: every folder from "/" root's or the user's and writable by no
+// one else unless sticky, every link followed root's or the user's. Else the
+// service refuses in one line and runs nothing, and a client will not talk to
+// what answers there. The default folder, made where it is missing, serves.
+TEST_F(WidgetService, RefusesAStateFolderWhoseWayAnotherUserCanChange) {
+  const std::string rule =
+      "; every folder and link on its way must be root's or this user's, and no folder on it "
+      "writable by others unless sticky";
+  struct Case {
+    std::string name;
+    std::string folder;  // the state folder, under the test's folder
+    std::string link;    // when set, a link of the user's at `folder` leads here instead
+    std::string open;    // a folder on the way that others may write to
+    mode_t mode;         // its mode
+  };
+  const Case cases[] = {
+      {"in a folder anyone may write to", "open/state", "", "open", 0777},
+      {"in a folder its group may write to", "group/state", "", "group", 0770},
+      {"two folders under one others may write to", "a/b/state", "", "a", 0703},
+      {"through the user's link into a folder anyone may write to", "state", "open/real", "open",
+       0777},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    state = dir / test.folder;
+    const auto real = test.link.empty() ? state : dir / test.link;
+    fs::create_directories(real);
+    if (!test.link.empty()) fs::create_directory_symlink(real, state);
+    const auto saved = state;
+    state = real;
+    writeDesktop({"w1"}, "2");
+    state = saved;
+    ASSERT_EQ(::chmod((dir / test.open).c_str(), test.mode), 0);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(test.mode));
+    const auto writable = test.mode == 0777   ? "its group and others"
+                          : test.mode == 0770 ? "its group"
+                                              : "others";
+    const auto refusal = "widgetd: the state folder " + state.string() + " is reached through " +
+                         (dir / test.open).string() + ", which is writable by " + writable +
+                         " (mode " + mode + ") and is not sticky" + rule + "\n";
+
+    const auto refused = runBriefly({"run", appex.string()});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, refusal);
+    EXPECT_FALSE(fs::exists(dir / "requests.log")) << "the extension ran";
+    EXPECT_EQ(folderEntries(real), std::vector<std::string>{"desktop.json"});
+    const auto client = widgetd({"status"});
+    EXPECT_EQ(client.exitCode, 1);
+    EXPECT_EQ(client.err, refusal);
+    ASSERT_EQ(::chmod((dir / test.open).c_str(), 0755), 0);
+  }
+
+  // The default under XDG_STATE_HOME, made where it is missing (owner-only)
+  // and judged as made, serves.
+  state = dir / "xdg/platform/widgetd";
+  overrides = {{"PLATFORM_WIDGETD_DIR", ""}, {"XDG_STATE_HOME", (dir / "xdg").string()}};
+  startService({appex.string()});
+  answer({"place", "--kind", "Clock", "--family", "small"});
+  EXPECT_TRUE(fs::exists(state / "desktop.json"));
+  for (const auto& folder : {dir / "xdg", dir / "xdg/platform", state}) {
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
+  }
+}
+
+// The issue's own case: a link that another user made in a sticky folder such
+// as /tmp, leading to a folder of this user's. Whoever made it could swap it.
+TEST_F(WidgetService, RefusesALinkOfAnotherUserOnTheWayToTheStateFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link of another user";
+  const auto real = dir / "real";
+  state = real;
+  writeDesktop({"w1"}, "2");
+  fs::create_directory(dir / "shared");
+  ASSERT_EQ(::chmod((dir / "shared").c_str(), 01777), 0);
+  state = dir / "shared/state";
+  fs::create_directory_symlink(real, state);
+  ASSERT_EQ(::lchown(state.c_str(), 65534, 65534), 0);
+  const auto refusal = "widgetd: the state folder " + state.string() + " is reached through " +
+                       state.string() +
+                       ", which is a symbolic link of another user (uid 65534); every folder and "
+                       "link on its way must be root's or this user's, and no folder on it "
+                       "writable by others unless sticky\n";
+
+  const auto refused = runBriefly({"run", appex.string()});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, refusal);
+  EXPECT_FALSE(fs::exists(dir / "requests.log")) << "the extension ran";
+  EXPECT_EQ(folderEntries(real), std::vector<std::string>{"desktop.json"});
+  EXPECT_EQ(widgetd({"status"}).err, refusal);
+
+  // The same link of the user's own serves.
+  ASSERT_EQ(::lchown(state.c_str(), 0, 0), 0);
+  startService({});
+  EXPECT_EQ(answer({"list"}).find("widgets")->array()->size(), 1u);
+}
+
+// desktop.json is judged on the descriptor that is read: a file put in its
+// place after the judgement (here while the service waits to take the reload
+// socket, whose queue a listener of the test holds full) is never the one
+// loaded, even one that others may write to.
+TEST_F(WidgetService, LoadsTheDesktopFileItJudgedNotOnePutInItsPlaceLater) {
+  fs::create_directories(state);
+  writeFile(state / "desktop.json",
+            R"({"version":1,"extensions":[],"widgets":[],"nextWidgetNumber":1})");
+  platform::foundation::FileDescriptor holder(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, reloadSocket.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(holder.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(holder.get(), 0), 0);
+  // Connections until the queue is full: the service's own then waits.
+  std::vector<platform::foundation::FileDescriptor> queued;
+  for (int i = 0; i < 16; ++i) {
+    platform::foundation::FileDescriptor client(
+        ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (::connect(client.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+      break;
+    queued.push_back(std::move(client));
+  }
+  ASSERT_FALSE(queued.empty());
+
+  service = std::make_unique<RunningProcess>(WIDGETD_EXECUTABLE, std::vector<std::string>{"run"},
+                                             environment());
+  // The control socket comes just before the reload socket: from then on the
+  // service is past its judgement and waits.
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(state / "control.sock"); }));
+  writeFile(dir / "swapped.json", R"({"version":1,"extensions":[")" + appex.string() +
+                                      R"("],"widgets":[{"id":"w7","extension":"test.stub",)"
+                                      R"("kind":"Clock","family":"small"}],"nextWidgetNumber":8})");
+  ASSERT_EQ(::chmod((dir / "swapped.json").c_str(), 0666), 0);
+  fs::rename(dir / "swapped.json", state / "desktop.json");
+  queued.clear();
+  holder.closeQuietly();  // its waiting connect is refused: no one listens there
+
+  ASSERT_TRUE(waitUntil([&] { return widgetd({"status"}).exitCode == 0; })) << stopService().err;
+  EXPECT_TRUE(answer({"list"}).find("widgets")->array()->empty());
+  EXPECT_FALSE(fs::exists(dir / "requests.log")) << "the extension of the file put there ran";
+  EXPECT_EQ(stopService().exitCode, 0);
 }
 
 // A tap's link reaches the host only as a URL; anything else fails the tap
