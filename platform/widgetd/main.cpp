@@ -106,13 +106,15 @@ int runService(const std::vector<std::string>& arguments) {
     std::cerr << "widgetd: cannot take the stop signals\n";
     return kExitFailure;
   }
+  const bool reloadSocket = service.reloadSocket.has_value();
   try {
     WidgetService widgetService(std::move(service), std::cerr);
-    if (!service.reloadSocket) {
+    widgetService.start();
+    // Said once the service has started, so that a refusal stays one line.
+    if (!reloadSocket) {
       std::cerr
           << "widgetd: no reload socket (set PLATFORM_WIDGET_CENTER_SOCKET or XDG_RUNTIME_DIR)\n";
     }
-    widgetService.start();
     widgetService.run(stop);
   } catch (const ServiceError& error) {
     std::cerr << "widgetd: " << error.what() << '\n';

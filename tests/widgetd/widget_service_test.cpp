@@ -760,6 +760,8 @@ TEST_F(WidgetService, RefusesAStateFolderWhoseWayAnotherUserCanChange) {
       {"through the user's link into a folder anyone may write to", "state", "open/real", "open",
        0777},
   };
+  // Without a reload socket too, whose absence is said only once started.
+  overrides = {{"PLATFORM_WIDGET_CENTER_SOCKET", ""}, {"XDG_RUNTIME_DIR", ""}};
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
     state = dir / test.folder;
