@@ -768,10 +768,7 @@ TEST_F(WidgetService, RefusesAStateFolderWhoseWayAnotherUserCanChange) {
     const auto real = test.link.empty() ? state : dir / test.link;
     fs::create_directories(real);
     if (!test.link.empty()) fs::create_directory_symlink(real, state);
-    const auto saved = state;
-    state = real;
     writeDesktop({"w1"}, "2");
-    state = saved;
     ASSERT_EQ(::chmod((dir / test.open).c_str(), test.mode), 0);
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(test.mode));
