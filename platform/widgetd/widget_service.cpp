@@ -38,6 +38,9 @@ constexpr std::size_t kControlLineLimit = 1024 * 1024;
 // Connections taken from a listener in one round, so that a flood of them
 // keeps the loop from everything else no longer than that.
 constexpr int kAcceptsPerRound = 64;
+// How long the listeners go unwatched after an accept failed for want of
+// descriptors (or memory): still ready, they would wake the loop at once.
+constexpr std::int64_t kListeningPauseMilliseconds = 100;
 // How long a peer may take to send its request, or to take a piece of its
 // answer, before it is dropped.
 constexpr std::int64_t kConnectionPatienceMilliseconds = 5000;
@@ -243,9 +246,13 @@ void WidgetService::run(int stop) {
               " connections at once");
   }
   for (;;) {
-    std::vector<pollfd> entries{
-        {stop, POLLIN, 0}, {wake_, POLLIN, 0}, {control_->descriptor(), POLLIN, 0}};
-    if (reload_) entries.push_back({reload_->descriptor(), POLLIN, 0});
+    // Not watched during a pause, but kept in their places.
+    const bool listening = !listeningPausedUntil_ || uptimeMilliseconds() >= *listeningPausedUntil_;
+    if (listening) listeningPausedUntil_.reset();
+    std::vector<pollfd> entries{{stop, POLLIN, 0},
+                                {wake_, POLLIN, 0},
+                                {listening ? control_->descriptor() : -1, POLLIN, 0}};
+    if (reload_) entries.push_back({listening ? reload_->descriptor() : -1, POLLIN, 0});
     const auto fixed = entries.size();
     for (const auto& connection : connections_) entries.push_back(connection->pollEntry());
 
@@ -296,6 +303,8 @@ int WidgetService::nextTimeout() {
     if (const auto deadline = connection->deadline())
       timeout = std::min(timeout, std::max<std::int64_t>(0, *deadline - now));
   }
+  if (listeningPausedUntil_)
+    timeout = std::min(timeout, std::max<std::int64_t>(0, *listeningPausedUntil_ - now));
   return static_cast<int>(timeout);
 }
 
@@ -330,7 +339,21 @@ void WidgetService::acceptConnections(const UnixListener& listener, bool control
   const auto socket = control ? Connection::Socket::control : Connection::Socket::reload;
   for (int round = 0; round < kAcceptsPerRound; ++round) {
     const int fd = listener.accept();
-    if (fd < 0) return;
+    if (fd < 0) {
+      const int error = errno;
+      if (error == EINTR || error == ECONNABORTED) continue;
+      if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
+        listeningPausedUntil_ = uptimeMilliseconds() + kListeningPauseMilliseconds;
+        if (!shortOfDescriptors_) {
+          log_.line(std::string("cannot accept connections: ") + std::strerror(error) +
+                    "; trying again every " + std::to_string(kListeningPauseMilliseconds) + " ms");
+        }
+        shortOfDescriptors_ = true;
+      }
+      return;
+    }
+    if (shortOfDescriptors_) log_.line("accepting connections again");
+    shortOfDescriptors_ = false;
     // A new connection is never turned away: at the limit an older one
     // gives way to it.
     while (connections_.size() >= connectionLimit_ && !connections_.empty()) giveWay();

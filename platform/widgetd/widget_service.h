@@ -171,6 +171,10 @@ class WidgetService {
   std::unique_ptr<UnixListener> reload_;
   std::vector<std::unique_ptr<Connection>> connections_;  // oldest first
   std::size_t connectionLimit_ = 0;
+  // After an accept failed for want of descriptors: when to watch the
+  // listeners again, and whether that was told already.
+  std::optional<std::int64_t> listeningPausedUntil_;
+  bool shortOfDescriptors_ = false;
 
   mutable std::mutex mutex_;
   Desktop desktop_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,6 +18,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -37,6 +39,16 @@ double processorSeconds(int pid) {
   if (values.size() < 13) return 0;
   return (std::stod(values[11]) + std::stod(values[12])) /
          static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The lowest descriptor number the process has free.
+int lowestFreeDescriptor(int pid) {
+  std::set<int> taken;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+    taken.insert(std::stoi(entry.path().filename().string()));
+  int free = 0;
+  while (taken.count(free) != 0) ++free;
+  return free;
 }
 
 // A connection to the socket that never holds the test up: none (not open)
@@ -668,6 +680,42 @@ TEST_F(WidgetService, IdleConnectionsLockNoOneOut) {
                 "one go for a newer one before it sent a whole request\",\"status\":1}\n");
     }
   }
+}
+
+// With no descriptor left to accept with, the loop looks again a moment
+// later instead of spinning, and serves once there are descriptors again.
+TEST_F(WidgetService, WithNoDescriptorLeftTheLoopWaitsInsteadOfSpinning) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The asan-ubsan build's vptr check opens a pipe to probe every object it
+  // checks: with none left it finds every object's vptr invalid.
+  GTEST_SKIP() << "a process with no descriptor left cannot run UndefinedBehaviorSanitizer";
+#endif
+  startService({});
+  const auto pid = service->pid();
+  rlimit given{};
+  ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, nullptr, &given), 0);
+  rlimit none = given;
+  none.rlim_cur = lowestFreeDescriptor(pid);  // every number below it is taken
+  ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &none, nullptr), 0);
+
+  const auto processorAtFirst = processorSeconds(pid);
+  const auto asked = Clock::now();
+  const auto fd = connectBy(state / "control.sock", asked + std::chrono::seconds(1));
+  ASSERT_TRUE(fd.isOpen());  // waiting to be taken
+  ASSERT_TRUE(sendWhole(fd.get(), "{\"command\":\"status\"}\n"));
+  EXPECT_EQ(readUntilClosed(fd.get(), asked + std::chrono::seconds(1)), "");
+  EXPECT_LT(processorSeconds(pid) - processorAtFirst, 0.25) << "over a second";
+
+  ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &given, nullptr), 0);
+  const auto reply = JSONValue::parse(
+      firstLine(readUntilClosed(fd.get(), Clock::now() + std::chrono::seconds(1))));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->find("status")->integer(), 0);
+  const auto log = stopService().err;
+  const std::string shortage = "cannot accept connections: Too many open files";
+  EXPECT_NE(log.find(shortage), std::string::npos) << log;
+  EXPECT_EQ(log.find(shortage), log.rfind(shortage)) << "told more than once: " << log;
+  EXPECT_NE(log.find("accepting connections again"), std::string::npos) << log;
 }
 
 TEST_F(WidgetService, TheDesktopSurvivesARestart) {
