@@ -1,8 +1,27 @@
 #include "platform/widgetd/connection.h"
 
+#include <algorithm>
+
 #include "platform/widgetd/unix_socket.h"
 
 namespace platform::widgetd {
+namespace {
+
+// Descriptors the service keeps for itself: its standard streams, sockets,
+// signal, event and lock descriptors, the desktop and page it writes, and
+// what the sanitizers' own checks open.
+constexpr std::uint64_t kServiceDescriptors = 32;
+// And for each extension, which runs one request at a time: the request's
+// pipes, its process descriptor and the pipe of its start, the drawing read
+// back and written into place, and the removal of what it left.
+constexpr std::uint64_t kExtensionDescriptors = 16;
+// However few descriptors there are, a few clients are still served.
+constexpr std::size_t kFewestConnections = 4;
+// Each connection costs a place in every wait of the loop and up to a
+// request's worth of memory.
+constexpr std::size_t kMostConnections = 256;
+
+}  // namespace
 
 Connection::Connection(int fd, Socket socket, std::size_t lineLimit, std::int64_t now,
                        std::int64_t patience)
@@ -62,6 +81,43 @@ void Connection::write(std::int64_t now) {
   }
   stage_ = Stage::over;
   out_ = {};
+}
+
+void Connection::giveUp(std::string_view notice) {
+  if ((stage_ == Stage::reading || stage_ == Stage::preparing) && !notice.empty())
+    sendAvailable(fd_.get(), notice);
+  stage_ = Stage::over;
+  deadline_.reset();
+  out_ = {};
+}
+
+std::optional<std::size_t> connectionGivingWay(
+    const std::vector<std::unique_ptr<Connection>>& held) {
+  const auto rank = [](Connection::Stage stage) {
+    switch (stage) {
+      case Connection::Stage::over:
+        return 0;
+      case Connection::Stage::reading:
+        return 1;
+      case Connection::Stage::writing:
+        return 2;
+      case Connection::Stage::preparing:
+        break;
+    }
+    return 3;
+  };
+  std::optional<std::size_t> chosen;
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    if (!chosen || rank(held[i]->stage()) < rank(held[*chosen]->stage())) chosen = i;
+  }
+  return chosen;
+}
+
+std::size_t connectionLimit(std::uint64_t descriptors, std::size_t extensions) {
+  const auto reserved = kServiceDescriptors + kExtensionDescriptors * extensions;
+  const auto left = descriptors > reserved ? descriptors - reserved : 0;
+  return static_cast<std::size_t>(
+      std::clamp<std::uint64_t>(left, kFewestConnections, kMostConnections));
 }
 
 }  // namespace platform::widgetd

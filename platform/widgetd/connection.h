@@ -9,6 +9,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/foundation/file_descriptor.h"
 #include "platform/widgetd/line_reader.h"
@@ -54,6 +56,10 @@ class Connection {
   void write(std::int64_t now);
   // Nothing more to read and nothing to answer.
   void end() { stage_ = Stage::over; }
+  // Lets the peer go before its time: it is told `notice` (what the socket
+  // takes now) unless part of an answer has reached it already, and any
+  // answer delivered later goes nowhere.
+  void giveUp(std::string_view notice);
 
  private:
   struct Answer {
@@ -71,5 +77,19 @@ class Connection {
   std::string out_;
   std::size_t sent_ = 0;
 };
+
+// Of the connections held, oldest first, the one that gives way when a new
+// one comes and no more may be held: the oldest that has not sent a whole
+// request; failing that, the oldest whose answer is going out (it has had
+// its answer made); failing that, the oldest still waiting for its answer.
+// None when nothing is held.
+std::optional<std::size_t> connectionGivingWay(
+    const std::vector<std::unique_ptr<Connection>>& held);
+
+// How many connections the service holds at once when it may have
+// `descriptors` open and runs `extensions` extensions: what is left once its
+// own work is provided for (the extensions' processes, the pictures and the
+// page it writes), at least a few and at most a few hundred.
+std::size_t connectionLimit(std::uint64_t descriptors, std::size_t extensions);
 
 }  // namespace platform::widgetd

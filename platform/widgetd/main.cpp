@@ -1,5 +1,6 @@
 // widgetd: the widget service and its command-line face.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -92,6 +93,16 @@ int runService(const std::vector<std::string>& arguments) {
   }
   service.paths = *paths;
   service.reloadSocket = platform::widgetkit::WidgetCenter::socketPath();
+
+  // Every connection holds a descriptor besides those the service's own work
+  // needs: take all the descriptors the system allows this user. The
+  // service sizes its connections from what it got.
+  rlimit descriptors{};
+  if (::getrlimit(RLIMIT_NOFILE, &descriptors) == 0 &&
+      descriptors.rlim_cur != descriptors.rlim_max) {
+    descriptors.rlim_cur = descriptors.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &descriptors);
+  }
 
   // SIGINT and SIGTERM stop the service; they are taken as a descriptor by
   // the loop, and every thread started later keeps them blocked.

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,9 +35,12 @@ namespace {
 
 constexpr std::size_t kReloadLineLimit = 256;
 constexpr std::size_t kControlLineLimit = 1024 * 1024;
-// Connections each socket holds at once that are sending a request or being
-// answered (those waiting for their answer to be made do not count).
-constexpr std::size_t kConnectionLimit = 64;
+// Connections taken from a listener in one round, so that a flood of them
+// keeps the loop from everything else no longer than that.
+constexpr int kAcceptsPerRound = 64;
+// How long the listeners go unwatched after an accept failed for want of
+// descriptors (or memory): still ready, they would wake the loop at once.
+constexpr std::int64_t kListeningPauseMilliseconds = 100;
 // How long a peer may take to send its request, or to take a piece of its
 // answer, before it is dropped.
 constexpr std::int64_t kConnectionPatienceMilliseconds = 5000;
@@ -236,15 +240,27 @@ void WidgetService::install(const std::filesystem::path& path) {
 void WidgetService::run(int stop) {
   {
     std::lock_guard lock(mutex_);
+    // Every connection holds a descriptor: they get what is left once the
+    // service's own work, whose extensions are known by now, is provided for.
+    std::size_t running = 0;
+    for (const auto& [identifier, extension] : extensions_) running += extension.worker ? 1 : 0;
+    rlimit descriptors{};
+    ::getrlimit(RLIMIT_NOFILE, &descriptors);
+    connectionLimit_ = connectionLimit(descriptors.rlim_cur, running);
     log_.line("serving " + std::to_string(desktop_.widgets.size()) + " widget(s); control socket " +
               options_.paths.control().string() + "; reload socket " +
               (reload_ ? reload_->path().string() : std::string("none")) + "; pictures in " +
-              options_.paths.pictures().string());
+              options_.paths.pictures().string() + "; up to " + std::to_string(connectionLimit_) +
+              " connections at once");
   }
   for (;;) {
-    std::vector<pollfd> entries{
-        {stop, POLLIN, 0}, {wake_, POLLIN, 0}, {control_->descriptor(), POLLIN, 0}};
-    if (reload_) entries.push_back({reload_->descriptor(), POLLIN, 0});
+    // Not watched during a pause, but kept in their places.
+    const bool listening = !listeningPausedUntil_ || uptimeMilliseconds() >= *listeningPausedUntil_;
+    if (listening) listeningPausedUntil_.reset();
+    std::vector<pollfd> entries{{stop, POLLIN, 0},
+                                {wake_, POLLIN, 0},
+                                {listening ? control_->descriptor() : -1, POLLIN, 0}};
+    if (reload_) entries.push_back({listening ? reload_->descriptor() : -1, POLLIN, 0});
     const auto fixed = entries.size();
     for (const auto& connection : connections_) entries.push_back(connection->pollEntry());
 
@@ -295,6 +311,8 @@ int WidgetService::nextTimeout() {
     if (const auto deadline = connection->deadline())
       timeout = std::min(timeout, std::max<std::int64_t>(0, *deadline - now));
   }
+  if (listeningPausedUntil_)
+    timeout = std::min(timeout, std::max<std::int64_t>(0, *listeningPausedUntil_ - now));
   return static_cast<int>(timeout);
 }
 
@@ -327,23 +345,62 @@ void WidgetService::fireDueEvents() {
 
 void WidgetService::acceptConnections(const UnixListener& listener, bool control) {
   const auto socket = control ? Connection::Socket::control : Connection::Socket::reload;
-  auto held = static_cast<std::size_t>(
-      std::count_if(connections_.begin(), connections_.end(), [socket](const auto& connection) {
-        return connection->socket() == socket &&
-               connection->stage() != Connection::Stage::preparing;
-      }));
-  for (;;) {
+  for (int round = 0; round < kAcceptsPerRound; ++round) {
     const int fd = listener.accept();
-    if (fd < 0) return;
-    if (held >= kConnectionLimit) {
-      ::close(fd);  // too many at once on this socket: this one is turned away
-      continue;
+    if (fd < 0) {
+      const int error = errno;
+      if (error == EINTR || error == ECONNABORTED) continue;
+      if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
+        listeningPausedUntil_ = uptimeMilliseconds() + kListeningPauseMilliseconds;
+        if (!shortOfDescriptors_) {
+          log_.line(std::string("cannot accept connections: ") + std::strerror(error) +
+                    "; trying again every " + std::to_string(kListeningPauseMilliseconds) + " ms");
+        }
+        shortOfDescriptors_ = true;
+      }
+      return;
     }
+    if (shortOfDescriptors_) log_.line("accepting connections again");
+    shortOfDescriptors_ = false;
+    // A new connection is never turned away: at the limit an older one
+    // gives way to it.
+    while (connections_.size() >= connectionLimit_ && !connections_.empty()) giveWay();
     connections_.push_back(
         std::make_unique<Connection>(fd, socket, control ? kControlLineLimit : kReloadLineLimit,
                                      uptimeMilliseconds(), kConnectionPatienceMilliseconds));
-    ++held;
   }
+}
+
+void WidgetService::giveWay() {
+  const auto chosen = connectionGivingWay(connections_);
+  if (!chosen) return;
+  auto& connection = *connections_[*chosen];
+  using Stage = Connection::Stage;
+  if (connection.stage() == Stage::reading) {
+    // A last look: the reload lines it sent count, and a request it sent
+    // whole keeps it here, with another giving way instead.
+    readConnection(connection);
+    if (connection.stage() == Stage::preparing || connection.stage() == Stage::writing) return;
+  }
+  if (connection.socket() == Connection::Socket::control) {
+    const bool waiting = connection.stage() == Stage::preparing;
+    if (waiting || connection.stage() == Stage::writing) {
+      log_.line(std::string("too many connections at once: let a control client go ") +
+                (waiting ? "before its answer" : "in the middle of its answer") +
+                " for a newer one");
+    }
+    std::string notice;
+    ControlReply([&notice](std::string line) { notice = std::move(line); })
+        .fail(widgetkit::kExitFailure,
+              waiting ? "the widget service had too many connections at once and let this one go "
+                        "for a newer one before answering; the request goes on"
+                      : "the widget service had too many connections at once and let this one go "
+                        "for a newer one before it sent a whole request");
+    connection.giveUp(notice);
+  } else {
+    connection.giveUp({});
+  }
+  connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(*chosen));
 }
 
 void WidgetService::readConnection(Connection& connection) {

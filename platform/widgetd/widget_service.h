@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -109,6 +110,9 @@ class WidgetService {
   int nextTimeout();
   void fireDueEvents();
   void acceptConnections(const UnixListener& listener, bool control);
+  // Drops the connection that gives way to a new one at the limit (see
+  // connectionGivingWay), telling a control client so.
+  void giveWay();
   void readConnection(Connection& connection);
   // Where the connection's answer goes; it wakes the loop to write it.
   ControlReply::Send answerSink(Connection& connection);
@@ -167,7 +171,12 @@ class WidgetService {
   int lock_ = -1;
   std::unique_ptr<UnixListener> control_;
   std::unique_ptr<UnixListener> reload_;
-  std::vector<std::unique_ptr<Connection>> connections_;
+  std::vector<std::unique_ptr<Connection>> connections_;  // oldest first
+  std::size_t connectionLimit_ = 0;
+  // After an accept failed for want of descriptors: when to watch the
+  // listeners again, and whether that was told already.
+  std::optional<std::int64_t> listeningPausedUntil_;
+  bool shortOfDescriptors_ = false;
 
   mutable std::mutex mutex_;
   Desktop desktop_;

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/foundation/file_descriptor.h"
 
@@ -14,6 +16,8 @@ namespace {
 
 using platform::foundation::FileDescriptor;
 using platform::widgetd::Connection;
+using platform::widgetd::connectionGivingWay;
+using platform::widgetd::connectionLimit;
 using Stage = Connection::Stage;
 
 constexpr std::int64_t kPatience = 5000;
@@ -103,6 +107,94 @@ TEST(Connection, APeerThatLeftEndsTheWriting) {
   sink(std::string(1024 * 1024, 'a'));
   pair.connection->write(2000);  // no SIGPIPE
   EXPECT_EQ(pair.connection->stage(), Stage::over);
+}
+
+// A connection brought to a stage: its answer made but not delivered
+// (preparing), or delivered and more than its peer, which reads nothing,
+// has room for (writing).
+void bringTo(Connection& connection, Stage stage) {
+  if (stage == Stage::over) connection.end();
+  if (stage != Stage::preparing && stage != Stage::writing) return;
+  auto sink = connection.answerSink([] {});
+  if (stage == Stage::writing) {
+    sink(std::string(1024 * 1024, 'a'));
+    connection.write(2000);
+  }
+}
+
+TEST(Connection,
+     TheOldestThatHasNotSentItsRequestGivesWayThenTheOldestAnsweredThenTheOldestWaiting) {
+  const struct {
+    std::vector<Stage> held;  // oldest first
+    std::optional<std::size_t> givingWay;
+  } cases[] = {
+      {{}, std::nullopt},
+      {{Stage::preparing, Stage::writing, Stage::reading, Stage::reading}, 2},
+      {{Stage::reading, Stage::preparing, Stage::reading}, 0},
+      {{Stage::preparing, Stage::writing, Stage::preparing, Stage::writing}, 1},
+      {{Stage::preparing, Stage::preparing}, 0},
+      {{Stage::reading, Stage::writing, Stage::over}, 2},
+  };
+  for (const auto& test : cases) {
+    std::vector<Pair> pairs(test.held.size());
+    std::vector<std::unique_ptr<Connection>> held;
+    for (std::size_t i = 0; i < test.held.size(); ++i) {
+      bringTo(*pairs[i].connection, test.held[i]);
+      ASSERT_EQ(pairs[i].connection->stage(), test.held[i]);
+      held.push_back(std::move(pairs[i].connection));
+    }
+    EXPECT_EQ(connectionGivingWay(held), test.givingWay) << "of " << test.held.size();
+  }
+}
+
+TEST(Connection, OneLetGoIsToldWhyUnlessItsAnswerHasBegun) {
+  const std::string notice = "{\"status\":1}\n";
+  for (const auto stage : {Stage::reading, Stage::preparing, Stage::writing}) {
+    SCOPED_TRACE(static_cast<int>(stage));
+    Pair pair;
+    std::function<void(std::string)> sink;
+    if (stage != Stage::reading) sink = pair.connection->answerSink([] {});
+    if (stage == Stage::writing) {
+      sink(std::string(1024 * 1024, 'a'));
+      pair.connection->write(2000);
+    }
+    pair.connection->giveUp(notice);
+    EXPECT_EQ(pair.connection->stage(), Stage::over);
+    EXPECT_TRUE(pair.connection->expired(2000));
+    EXPECT_EQ(pair.connection->pollEntry().fd, -1);
+    // An answer made after it was let go goes nowhere.
+    if (stage == Stage::preparing) sink("the answer\n");
+    pair.connection->write(3000);
+    const auto received = pair.drain();
+    if (stage == Stage::writing) {
+      EXPECT_EQ(received.find_first_not_of('a'), std::string::npos);  // the answer, cut
+    } else {
+      EXPECT_EQ(received, notice);
+    }
+  }
+}
+
+// Connections get the descriptors left once the service's own work has
+// what it needs: at rest 9 (standard streams, sockets, signal, event and
+// lock descriptors), 7 more for each extension's running request (its
+// pipes, process descriptor and the pipe of its start) and 2 for a
+// sanitizer's check, with room to spare for a drawing read and written.
+TEST(Connection, ConnectionsLeaveTheServicesOwnWorkItsDescriptors) {
+  for (const std::uint64_t descriptors : {96, 128, 256, 1024}) {
+    for (const std::size_t extensions : {0, 1, 3}) {
+      SCOPED_TRACE(std::to_string(descriptors) + " descriptors, " + std::to_string(extensions) +
+                   " extension(s)");
+      const auto needed = 9 + 7 * extensions + 2;
+      const auto limit = connectionLimit(descriptors, extensions);
+      EXPECT_LE(limit + needed + 8, descriptors);
+      EXPECT_GE(limit, (descriptors - needed) / 4);  // and not much more than that
+    }
+  }
+  // However few there are, some clients are served; however many, the
+  // loop's every wait stays small.
+  EXPECT_GE(connectionLimit(16, 2), 1u);
+  EXPECT_LE(connectionLimit(1u << 20, 1), 1024u);
+  EXPECT_LE(connectionLimit(~std::uint64_t{0}, 1), 1024u);
 }
 
 }  // namespace

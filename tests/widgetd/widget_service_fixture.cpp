@@ -26,10 +26,18 @@ std::map<std::string, std::string> WidgetServiceFixture::environment() const {
           {"PLATFORM_NOW", ""}};
 }
 
-void WidgetServiceFixture::startService(const std::vector<std::string>& arguments) {
+void WidgetServiceFixture::startService(const std::vector<std::string>& arguments,
+                                        std::optional<int> descriptors) {
   std::vector<std::string> run{"run"};
   run.insert(run.end(), arguments.begin(), arguments.end());
-  service = std::make_unique<RunningProcess>(WIDGETD_EXECUTABLE, run, environment());
+  if (descriptors) {
+    // prlimit sets the limit and then becomes the service, keeping its pid.
+    const auto limit = std::to_string(*descriptors);
+    run.insert(run.begin(), {"--nofile=" + limit + ":" + limit, "--", WIDGETD_EXECUTABLE});
+    service = std::make_unique<RunningProcess>(PRLIMIT_EXECUTABLE, run, environment());
+  } else {
+    service = std::make_unique<RunningProcess>(WIDGETD_EXECUTABLE, run, environment());
+  }
   const bool answering = waitUntil([this] { return widgetd({"status"}).exitCode == 0; });
   ASSERT_TRUE(answering) << "widgetd did not start: " << stopService().err;
 }

@@ -28,8 +28,11 @@ class WidgetServiceFixture : public ::testing::Test {
   // service follows the real clock, with timelines of short entries).
   virtual std::map<std::string, std::string> environment() const;
 
-  // Starts `widgetd run ARGUMENTS` and waits until it answers.
-  void startService(const std::vector<std::string>& arguments);
+  // Starts `widgetd run ARGUMENTS` and waits until it answers; with
+  // `descriptors`, the service may open no more than that many (a limit of
+  // its own, soft and hard, as a system may set).
+  void startService(const std::vector<std::string>& arguments,
+                    std::optional<int> descriptors = std::nullopt);
   // SIGTERM, then its exit status and what it logged.
   ProcessResult stopService();
 

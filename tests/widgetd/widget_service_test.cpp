@@ -3,18 +3,24 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "tests/widgetd/widget_service_fixture.h"
@@ -24,6 +30,67 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::foundation::JSONValue;
+using Clock = std::chrono::steady_clock;
+
+// Seconds of processor time the process has used so far, all its threads.
+double processorSeconds(int pid) {
+  const auto stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));  // from the third on
+  std::vector<std::string> values{std::istream_iterator<std::string>(fields), {}};
+  if (values.size() < 13) return 0;
+  return (std::stod(values[11]) + std::stod(values[12])) /
+         static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The lowest descriptor number the process has free.
+int lowestFreeDescriptor(int pid) {
+  std::set<int> taken;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+    taken.insert(std::stoi(entry.path().filename().string()));
+  int free = 0;
+  while (taken.count(free) != 0) ++free;
+  return free;
+}
+
+// A connection to the socket that never holds the test up: none (not open)
+// when the socket has no room for it by the deadline.
+platform::foundation::FileDescriptor connectBy(const fs::path& socket, Clock::time_point deadline) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+  for (;;) {
+    platform::foundation::FileDescriptor fd(
+        ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+      return fd;
+    if (errno != EAGAIN || Clock::now() >= deadline) return {};
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+bool sendWhole(int fd, std::string_view bytes) {
+  return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+// What comes on the connection until the service closes it or the deadline
+// passes.
+std::string readUntilClosed(int fd, Clock::time_point deadline) {
+  std::string bytes;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd entry{fd, POLLIN, 0};
+    if (left <= 0 || ::poll(&entry, 1, static_cast<int>(left)) <= 0) return bytes;
+    char buffer[65536];
+    const auto count = ::read(fd, buffer, sizeof buffer);
+    if (count <= 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+std::string firstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
 
 class WidgetService : public WidgetServiceFixture {
  protected:
@@ -94,6 +161,18 @@ class WidgetService : public WidgetServiceFixture {
     RunningProcess process(WIDGETD_EXECUTABLE, arguments, environment());
     if (!waitUntil([&] { return !running(process.pid()); })) process.signal(SIGTERM);
     return process.wait();
+  }
+  // Asks for the status on a connection of its own and expects the answer
+  // within a second.
+  void expectStatusWithinASecond() const {
+    const auto asked = Clock::now();
+    const auto fd = connectBy(state / "control.sock", asked + std::chrono::seconds(1));
+    ASSERT_TRUE(fd.isOpen());
+    ASSERT_TRUE(sendWhole(fd.get(), "{\"command\":\"status\"}\n"));
+    const auto reply =
+        JSONValue::parse(firstLine(readUntilClosed(fd.get(), asked + std::chrono::seconds(1))));
+    ASSERT_TRUE(reply) << "no answer within a second";
+    EXPECT_EQ(reply->find("status")->integer(), 0);
   }
   // Whether the process runs (one that ended may stay a zombie until reaped).
   static bool running(std::int64_t pid) {
@@ -510,26 +589,137 @@ TEST_F(WidgetService, ClientsThatDoNotReadTheirAnswersHoldNobodyUp) {
   }
 }
 
-TEST_F(WidgetService, IdleConnectionsToTheReloadSocketLeaveTheControlSocketUsable) {
-  startService({appex.string()});
-  std::vector<platform::foundation::FileDescriptor> idle;
-  for (int i = 0; i < 100; ++i) {
-    idle.push_back(connectTo(reloadSocket));
-    ASSERT_TRUE(idle.back().isOpen());
+// Every connection counts against a limit that leaves the service the
+// descriptors its own work needs, those waiting for a redraw too: the
+// oldest give way to newer ones and hear so, status is answered at once,
+// the redraw they wait for is made, and the loop never spins.
+TEST_F(WidgetService, ClientsWaitingForARedrawLeaveTheServiceItsDescriptors) {
+  startService({appex.string()}, 128);
+  answer({"place", "--kind", "Clock", "--family", "small"});
+  // Long enough for every client below to come before the redraw is done.
+  setScript(JSONValue::Object{{"timeline", timelineOf({{0, "b"}})},
+                              {"delay", JSONValue::Object{{"timeline", 2000}}}});
+  const auto control = state / "control.sock";
+  const auto began = Clock::now();
+  const auto deadline = began + std::chrono::seconds(30);
+  const auto processorAtFirst = processorSeconds(service->pid());
+
+  std::vector<platform::foundation::FileDescriptor> waiting;
+  for (int i = 0; i < 181; ++i) {
+    waiting.push_back(connectBy(control, deadline));
+    ASSERT_TRUE(waiting.back().isOpen()) << "connection " << i << " was never taken";
+    ASSERT_TRUE(sendWhole(waiting.back().get(), "{\"command\":\"reload\"}\n"));
   }
-  // The reload socket holds what it allows and turns the rest away.
-  const auto turnedAway = [&idle] {
+  for (int i = 0; i < 3; ++i) expectStatusWithinASecond();
+
+  // Each hears something: the oldest that they were let go (the first may
+  // have had its own redraw before that), the newest their redraw.
+  std::vector<int> statuses;
+  for (const auto& fd : waiting) {
+    const auto reply = JSONValue::parse(firstLine(readUntilClosed(fd.get(), deadline)));
+    const auto* status = reply ? reply->find("status") : nullptr;
+    statuses.push_back(status ? static_cast<int>(status->integer().value_or(-1)) : -1);
+    if (statuses.back() == 1) {
+      EXPECT_EQ(text(*reply, "error"),
+                "the widget service had too many connections at once and let this one go for a "
+                "newer one before answering; the request goes on");
+    }
+  }
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), -1), 0) << "left without a word";
+  EXPECT_GE(std::count(statuses.begin(), statuses.end(), 1), 181 - 128);
+  EXPECT_TRUE(std::is_sorted(statuses.begin() + 1, statuses.end(), std::greater<>()))
+      << "a newer client was let go before an older one";
+  EXPECT_EQ(statuses.back(), 0);
+
+  // Its own work never went short, and its loop waited rather than spun.
+  EXPECT_EQ(pictureLabel("w1"), "b");
+  const auto took = std::chrono::duration<double>(Clock::now() - began).count();
+  EXPECT_LT(processorSeconds(service->pid()) - processorAtFirst, took / 4)
+      << "over " << took << " s";
+  const auto stopped = stopService();
+  EXPECT_EQ(stopped.exitCode, 0) << stopped.err.substr(stopped.err.find("runtime error"), 300);
+  EXPECT_EQ(stopped.err.find("Too many open files"), std::string::npos) << stopped.err;
+}
+
+// Idle connections, on either socket, lock no one out: the oldest give way
+// to newer ones, so status is answered at once and a reload line sent on a
+// fresh connection is acted on.
+TEST_F(WidgetService, IdleConnectionsLockNoOneOut) {
+  startService({appex.string()}, 128);
+  answer({"place", "--kind", "Clock", "--family", "small"});
+  const std::pair<const char*, fs::path> floods[] = {{"control", state / "control.sock"},
+                                                     {"reload", reloadSocket}};
+  for (const auto& [name, socket] : floods) {
+    SCOPED_TRACE(std::string("idle connections to the ") + name + " socket");
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    std::vector<platform::foundation::FileDescriptor> idle;
+    for (int i = 0; i < 300; ++i) {
+      idle.push_back(connectBy(socket, deadline));
+      ASSERT_TRUE(idle.back().isOpen()) << "connection " << i << " was never taken";
+    }
+    for (int i = 0; i < 8; ++i) expectStatusWithinASecond();
+
+    const auto label = std::string("fresh after the ") + name + " flood";
+    setScript(JSONValue::Object{{"timeline", timelineOf({{0, label}})}});
+    {
+      const auto fresh = connectBy(reloadSocket, deadline);
+      ASSERT_TRUE(fresh.isOpen());
+      ASSERT_TRUE(sendWhole(fresh.get(), "reload-all\n"));
+    }
+    EXPECT_TRUE(waitUntil([&] { return pictureLabel("w1") == label; }, 5000));
+
+    // Those let go are the oldest, as many as it takes to keep within its
+    // descriptors; a control client hears why.
     std::vector<pollfd> entries;
     for (const auto& fd : idle) entries.push_back({fd.get(), POLLIN, 0});
     ::poll(entries.data(), entries.size(), 0);
-    return std::count_if(entries.begin(), entries.end(),
-                         [](const pollfd& entry) { return entry.revents != 0; });
-  };
-  ASSERT_TRUE(waitUntil([&] { return turnedAway() == 36; }));
+    std::vector<bool> letGo;
+    for (const auto& entry : entries) letGo.push_back(entry.revents != 0);
+    EXPECT_GE(std::count(letGo.begin(), letGo.end(), true), 300 - 128);
+    EXPECT_TRUE(std::is_sorted(letGo.begin(), letGo.end(), std::greater<>()))
+        << "a newer connection was let go before an older one";
+    if (socket != reloadSocket) {
+      EXPECT_EQ(readUntilClosed(idle.front().get(), deadline),
+                "{\"error\":\"the widget service had too many connections at once and let this "
+                "one go for a newer one before it sent a whole request\",\"status\":1}\n");
+    }
+  }
+}
 
-  const auto status = widgetd({"status"});
-  EXPECT_EQ(status.exitCode, 0) << status.err;
-  EXPECT_EQ(turnedAway(), 36);
+// With no descriptor left to accept with, the loop looks again a moment
+// later instead of spinning, and serves once there are descriptors again.
+TEST_F(WidgetService, WithNoDescriptorLeftTheLoopWaitsInsteadOfSpinning) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The asan-ubsan build's vptr check opens a pipe to probe every object it
+  // checks: with none left it finds every object's vptr invalid.
+  GTEST_SKIP() << "a process with no descriptor left cannot run UndefinedBehaviorSanitizer";
+#endif
+  startService({});
+  const auto pid = service->pid();
+  rlimit given{};
+  ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, nullptr, &given), 0);
+  rlimit none = given;
+  none.rlim_cur = lowestFreeDescriptor(pid);  // every number below it is taken
+  ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &none, nullptr), 0);
+
+  const auto processorAtFirst = processorSeconds(pid);
+  const auto asked = Clock::now();
+  const auto fd = connectBy(state / "control.sock", asked + std::chrono::seconds(1));
+  ASSERT_TRUE(fd.isOpen());  // waiting to be taken
+  ASSERT_TRUE(sendWhole(fd.get(), "{\"command\":\"status\"}\n"));
+  EXPECT_EQ(readUntilClosed(fd.get(), asked + std::chrono::seconds(1)), "");
+  EXPECT_LT(processorSeconds(pid) - processorAtFirst, 0.25) << "over a second";
+
+  ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &given, nullptr), 0);
+  const auto reply = JSONValue::parse(
+      firstLine(readUntilClosed(fd.get(), Clock::now() + std::chrono::seconds(1))));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->find("status")->integer(), 0);
+  const auto log = stopService().err;
+  const std::string shortage = "cannot accept connections: Too many open files";
+  EXPECT_NE(log.find(shortage), std::string::npos) << log;
+  EXPECT_EQ(log.find(shortage), log.rfind(shortage)) << "told more than once: " << log;
+  EXPECT_NE(log.find("accepting connections again"), std::string::npos) << log;
 }
 
 TEST_F(WidgetService, TheDesktopSurvivesARestart) {
