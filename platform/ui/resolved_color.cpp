@@ -27,8 +27,7 @@ RGBA resolveColor(const Color& color, ColorScheme scheme, WidgetRenderingMode mo
   const bool dark = scheme == ColorScheme::dark;
   if (color.kind() == Color::Kind::sRGB) {
     if (!monochrome) return {color.red(), color.green(), color.blue(), color.alpha()};
-    const double luminance = 0.2126 * color.red() + 0.7152 * color.green() + 0.0722 * color.blue();
-    return {1, 1, 1, color.alpha() * luminance};
+    return {1, 1, 1, color.alpha() * luminance(color.red(), color.green(), color.blue())};
   }
   const double strength = styleStrength(color.kind(), dark, monochrome) * color.alpha();
   if (monochrome || dark) return {1, 1, 1, strength};

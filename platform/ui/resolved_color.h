@@ -13,6 +13,12 @@ struct RGBA {
   friend bool operator==(const RGBA&, const RGBA&) = default;
 };
 
+// How bright a colour is (sRGB components, 0 to 1): what the monochrome
+// modes keep of it.
+constexpr double luminance(double red, double green, double blue) {
+  return 0.2126 * red + 0.7152 * green + 0.0722 * blue;
+}
+
 // The colour actually drawn for a colour scheme and rendering mode. In full
 // colour the plain styles are translucent black (light) or white (dark)
 // text colours. In the monochrome modes the host keeps only brightness:

@@ -1,8 +1,9 @@
 // Text as the renderer draws it, on real fonts: glyphs whole where they
-// reach past their box, every script of a title in some font (emoji in
-// colour, or as their shape where the widget is not drawn in full colour),
-// strike lines as long as the drawn text, and line breaks that cut a text
-// as truncation does.
+// reach past their box, every script of a title in some font and every run
+// of a line on one baseline, emoji in colour (or by their luminance where the
+// widget is not drawn in full colour), strike lines through the drawn text
+// that leave the cut mark clear, one mark for every cut, and line breaks that
+// cut a text as truncation does.
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
@@ -84,10 +85,12 @@ std::pair<Span, Span> spans(const Picture& picture, double minX, double maxX,
 
 TEST_F(TextDrawing, GlyphsDrawWholeAboveAndBelowTheirBoxUnlessAViewClipsThem) {
   // Each title's ink reaches past the 14-point box of a 12-point line:
-  // descenders below it, the marks of Devanagari and Thai above it. Beside
-  // the text under test, the same title on the middle line of three, where
-  // nothing can cut it, shows how far its glyphs reach.
-  const std::string titles[] = {"gjpqy gap", "हिंदी ที่"};
+  // descenders below it, the marks of Devanagari, Thai and (most) Khmer
+  // above it. Beside the text under test, the same title on the middle line
+  // of three, where nothing can cut it, shows how far its glyphs reach (the
+  // first line holds a zero-width space: a text's leading line breaks are
+  // not shown).
+  const std::string titles[] = {"gjpqy gap", "हिंदी ที่ ញ៉ុំ"};
   const auto line = [](const std::string& title) {
     return ui::Text(title).font(kTwelve).foregroundStyle(ui::Color::black()).lineLimit(1);
   };
@@ -119,7 +122,7 @@ TEST_F(TextDrawing, GlyphsDrawWholeAboveAndBelowTheirBoxUnlessAViewClipsThem) {
   };
   for (const auto& c : cases) {
     for (const auto& title : titles) {
-      const std::string reference = "\n" + title + "\n";
+      const std::string reference = "\u200b\n" + title + "\n";
       const auto layout =
           layOut(ui::HStack(ui::VerticalAlignment::top, 20,
                             {ui::Text(reference).font(kTwelve).foregroundStyle(ui::Color::black()),
@@ -152,21 +155,66 @@ TEST_F(TextDrawing, GlyphsDrawWholeAboveAndBelowTheirBoxUnlessAViewClipsThem) {
   }
 }
 
-TEST_F(TextDrawing, AStrikeLineEndsWhereTheDrawnTextEndsInEveryScript) {
-  // Red lines through black titles cut to 100 points: the line starts and
-  // ends with the ink of the glyphs, "…" included, on whichever side the
-  // script puts it.
+TEST_F(TextDrawing, EveryRunOfALineSitsOnOneBaselineWhateverComesFirst) {
+  // Thai "ดี" after Latin, Chinese, emoji or Devanagari, or alone, ends on
+  // the same row of pixels; and what comes before it sits where it sits on
+  // its own, as no font of the line moves the line in its frame.
+  const ui::Font font = ui::Font::system(20);
+  const std::string thai = "ดี";
+  struct Drawn {
+    ui::Rect frame;
+    std::string png;
+  };
+  const auto draw = [&](const std::string& title) {
+    const auto layout = layOut(ui::Text(title)
+                                   .font(font)
+                                   .foregroundStyle(ui::Color::black())
+                                   .lineLimit(1)
+                                   .frame(ui::FixedFrame{.width = 220, .height = 30})
+                                   .containerBackground(ui::Color::white()),
+                               {240, 40});
+    return Drawn{plenda::testing::textNode(layout.root, title).frame, ui::renderPNG(layout)};
+  };
+  // Anything but the white background: emoji are not dark.
+  const auto inked = [](const Pixel& pixel) {
+    return pixel[3] == 255 && std::min({pixel[0], pixel[1], pixel[2]}) < 0xc0;
+  };
+  const auto lowestRow = [&](const Drawn& drawn, double from, double to) {
+    const Picture picture(drawn.png);
+    EXPECT_TRUE(picture.ok());
+    return spans(picture, drawn.frame.minX() + from, drawn.frame.minX() + to, inked).first.last;
+  };
+  const Drawn alone = draw(thai);
+  const int thaiBottom = lowestRow(alone, 0, alone.frame.width);
+  for (const std::string before : {"m", "日", "🎉", "नमस्ते", "Ab 日本"}) {
+    const std::string title = before + " " + thai;
+    const Drawn line = draw(title);
+    const double thaiStart = measurer.measure(before + " ", font, std::nullopt, 1).width;
+    EXPECT_NEAR(lowestRow(line, thaiStart, line.frame.width), thaiBottom, 1) << title;
+    const Drawn first = draw(before);
+    EXPECT_NEAR(lowestRow(line, 0, thaiStart), lowestRow(first, 0, first.frame.width), 1) << title;
+  }
+}
+
+TEST_F(TextDrawing, AStrikeLineRunsThroughTheTextAndLeavesTheCutMarkClear) {
+  // Red lines through black titles cut to 100 points: the line starts with
+  // the ink of the glyphs, on whichever side the script starts, and ends
+  // with the ink of the title's own text, so that the mark of the cut (the
+  // centred one after Chinese lies at the line's height) stays in sight.
   struct Case {
     const char* title;
     bool truncated;
+    bool rightToLeft;
   };
   const Case cases[] = {
-      {"A completed title far too long to fit", true},
-      {"这是一个非常非常长的中文待办事项标题", true},
-      {"שלום עולם משימה ארוכה מאוד מאוד", true},
-      {"مهمة طويلة جدا جدا باللغة العربية", true},
-      {"Done", false},
+      {"A completed title far too long to fit", true, false},
+      {"这是一个非常非常长的中文待办事项标题", true, false},
+      {"שלום עולם משימה ארוכה מאוד מאוד", true, true},
+      {"مهمة طويلة جدا جدا باللغة العربية", true, true},
+      {"Done", false, false},
   };
+  // A mark is most of an em wide (12 points at 2x).
+  constexpr int kMarkInk = 8;
   for (const auto& c : cases) {
     const auto layout = layOut(ui::HStack(ui::VerticalAlignment::center, 0,
                                           {ui::Text(c.title)
@@ -186,8 +234,16 @@ TEST_F(TextDrawing, AStrikeLineEndsWhereTheDrawnTextEndsInEveryScript) {
     const Span ink = spans(picture, 0, 150, isDark).second;
     const Span line = spans(picture, 0, 150, isRed).second;
     ASSERT_TRUE(ink.found() && line.found()) << c.title;
-    EXPECT_NEAR(line.first, ink.first, 1) << c.title;
-    EXPECT_NEAR(line.last, ink.last, 1) << c.title;
+    if (!c.truncated) {
+      EXPECT_NEAR(line.first, ink.first, 1) << c.title;
+      EXPECT_NEAR(line.last, ink.last, 1) << c.title;
+    } else if (c.rightToLeft) {
+      EXPECT_NEAR(line.last, ink.last, 1) << c.title;
+      EXPECT_GE(line.first - ink.first, kMarkInk) << c.title;
+    } else {
+      EXPECT_NEAR(line.first, ink.first, 1) << c.title;
+      EXPECT_GE(ink.last - line.last, kMarkInk) << c.title;
+    }
   }
 }
 
@@ -204,6 +260,8 @@ TEST_F(TextDrawing, ALineBreakPastTheLineLimitEndsTheLastLineWithAnEllipsis) {
       {"Line one\nLine two", "Line one…", 1, 200},
       {"Line one\r\nLine two", "Line one…", 1, 200},
       {"Line one\u2028Line two", "Line one…", 1, 200},
+      {"Line one\u0085Line two", "Line one…", 1, 200},
+      {"Line one\u0085Line two", "Line one…", 1, std::nullopt},
       {"Line one\n", "Line one…", 1, 200},
       {"Line one\nLine two", "Line one…", 1, 40},  // the "…" cut in too
       {"a\nb\nc", "a\nb…", 2, 200},
@@ -229,16 +287,54 @@ TEST_F(TextDrawing, ALineBreakPastTheLineLimitEndsTheLastLineWithAnEllipsis) {
                                 {170, 40}));
   };
   EXPECT_EQ(picture("Line one\nLine two"), picture("Line one…"));
+  EXPECT_TRUE(picture("Line one\u0085Line two") == picture("Line one…"));
 }
 
-// The glyphs Pango picked for a text of one line.
+TEST_F(TextDrawing, LeadingLineBreaksCarryNothingToShow) {
+  // A title that starts with line breaks, or with lines of white space
+  // alone, is measured and drawn from its first line of text, cut with "…"
+  // where more follows.
+  struct Case {
+    const char* text;
+    const char* shown;
+    int maxLines;
+  };
+  const Case cases[] = {
+      {"\nLine one", "Line one", 1},
+      {"\n\r\n\u2028\u0085Line one\nLine two", "Line one…", 1},
+      {" \n\t\nLine one", "Line one", 1},
+      {"\n  Line one", "  Line one", 1},
+      {"\nLine one\nLine two", "Line one\nLine two", 2},
+      {"\nLine one\nLine two\nLine three", "Line one\nLine two…", 2},
+  };
+  for (const auto& c : cases) {
+    const auto cut = measurer.measure(c.text, kTwelve, 200.0, c.maxLines);
+    const auto shown = measurer.measure(c.shown, kTwelve, 200.0, c.maxLines);
+    EXPECT_EQ(cut.lines, shown.lines) << c.text;
+    EXPECT_DOUBLE_EQ(cut.width, shown.width) << c.text;
+    EXPECT_EQ(cut.truncated, std::string(c.shown).ends_with("…")) << c.text;
+    const auto picture = [&](const std::string& title) {
+      return ui::renderPNG(layOut(ui::Text(title)
+                                      .font(kTwelve)
+                                      .lineLimit(c.maxLines)
+                                      .frame(ui::FixedFrame{.width = 150, .height = 40})
+                                      .containerBackground(ui::Color::white()),
+                                  {170, 50}));
+    };
+    EXPECT_TRUE(picture(c.text) == picture(c.shown)) << c.text;
+  }
+}
+
+// The glyphs Pango picked for a text of one line, handed over as the
+// renderer hands it.
 std::vector<PangoGlyph> glyphsOf(const std::string& text) {
   const ui::handles::Owned<PangoContext> context(
       pango_font_map_create_context(ui::pango_text::fontMap()));
   ui::pango_text::configureContext(context.get());
   const ui::pango_text::ShownText shown(
-      ui::handles::Owned<PangoLayout>(pango_layout_new(context.get())), text, kTwelve, std::nullopt,
-      1);
+      ui::handles::Owned<PangoLayout>(pango_layout_new(context.get())),
+      ui::pango_text::sanitizedText(text), kTwelve, std::nullopt, 1,
+      ui::pango_text::ShownText::Use::drawing);
   std::vector<PangoGlyph> glyphs;
   for (PangoLayoutLine* line : shown.lines()) {
     for (const GSList* run = line->runs; run; run = run->next) {
@@ -274,6 +370,96 @@ TEST_F(TextDrawing, EveryScriptOfATitleHasAGlyph) {
   // Emoji come from the emoji font, which draws a hand and its skin tone as
   // one glyph (a font of black and white symbols has the hand alone).
   EXPECT_EQ(glyphsOf("✅👍🏽").size(), 2u);
+  // A next-line character is a line break, never a box with its code.
+  for (const PangoGlyph glyph : glyphsOf("Line one\u0085Line two"))
+    EXPECT_EQ(glyph & PANGO_GLYPH_UNKNOWN_FLAG, 0u);
+}
+
+// The mark that ends the last line of a cut text (left to right): its glyph,
+// its ink's top and bottom in points below the baseline, and the width of
+// its line.
+struct Mark {
+  PangoGlyph glyph = 0;
+  double top = 0;
+  double bottom = 0;
+  double lineWidth = 0;
+};
+
+Mark markOf(const std::string& text, std::optional<double> wrap, int maxLines) {
+  const ui::handles::Owned<PangoContext> context(
+      pango_font_map_create_context(ui::pango_text::fontMap()));
+  ui::pango_text::configureContext(context.get());
+  const ui::pango_text::ShownText shown(
+      ui::handles::Owned<PangoLayout>(pango_layout_new(context.get())),
+      ui::pango_text::sanitizedText(text), kTwelve, wrap, maxLines,
+      ui::pango_text::ShownText::Use::drawing);
+  EXPECT_TRUE(shown.truncated()) << text;
+  Mark mark;
+  if (shown.lines().empty()) return mark;
+  PangoRectangle logical;
+  pango_layout_line_get_extents(shown.lines().back(), nullptr, &logical);
+  mark.lineWidth = static_cast<double>(logical.width) / PANGO_SCALE;
+  for (const GSList* run = shown.lines().back()->runs; run; run = run->next) {
+    const auto* item = static_cast<const PangoGlyphItem*>(run->data);
+    if (item->glyphs->num_glyphs == 0) continue;
+    mark.glyph = item->glyphs->glyphs[item->glyphs->num_glyphs - 1].glyph;
+    PangoRectangle ink;
+    pango_font_get_glyph_extents(item->item->analysis.font, mark.glyph, &ink, nullptr);
+    mark.top = static_cast<double>(ink.y) / PANGO_SCALE;
+    mark.bottom = static_cast<double>(ink.y + ink.height) / PANGO_SCALE;
+  }
+  return mark;
+}
+
+TEST_F(TextDrawing, EveryCutEndsWithOneMarkSetAsTheTextBeforeIt) {
+  // Cut by width or at a line break, a title ends with the same mark: on
+  // the baseline after Latin text, centred after Chinese. A line cut by
+  // width fills the width it was cut to whichever mark it ends with, as it
+  // was measured (and so aligns as it was laid out).
+  struct Case {
+    const char* text;
+    std::optional<double> wrap;
+    int maxLines;
+    bool byWidth;
+  };
+  const auto width = [&](const char* text) {
+    return measurer.measure(text, kTwelve, std::nullopt, 1).width;
+  };
+  const Case latin[] = {
+      {"Renew the passport before the trip", 90, 1, true},
+      {"Renew the passport\nbefore the trip", 200, 1, false},
+      {"Renew the passport\nbefore the trip", 60, 1, true},  // at the break, then by width
+      {"A long first line that wraps\nand more", 100, 2, false},
+      // Room for "Passport" and a mark, not for a Chinese character: the cut
+      // starts at a wide character, where Pango takes "⋯".
+      {"Passport护照护照护照", width("Passport") + 14, 1, true},
+      // Room for "Renew the p" and Pango's mark (an em), not for the wider
+      // baseline one: the line is cut again before the "p".
+      {"Renew the passport", width("Renew the p") + 12.3, 1, true},
+  };
+  const Case chinese[] = {
+      {"整理本周的会议记录和报告", 50, 1, true},
+      {"整理本\n周的", 200, 1, false},
+      {"整理本周的会议记录和报告\n周的", 50, 1, true},
+  };
+  const Mark baseline = markOf(latin[0].text, latin[0].wrap, latin[0].maxLines);
+  const Mark centred = markOf(chinese[0].text, chinese[0].wrap, chinese[0].maxLines);
+  const auto check = [](const Case& c, const Mark& mark, const Mark& expected) {
+    EXPECT_EQ(mark.glyph, expected.glyph) << c.text;
+    if (c.byWidth) {
+      EXPECT_NEAR(mark.lineWidth, *c.wrap, 0.01) << c.text;
+    }
+  };
+  for (const auto& c : latin) {
+    const Mark mark = markOf(c.text, c.wrap, c.maxLines);
+    check(c, mark, baseline);
+    EXPECT_NEAR(mark.bottom, 0, 0.1 * kTwelve.size) << c.text;
+  }
+  for (const auto& c : chinese) {
+    const Mark mark = markOf(c.text, c.wrap, c.maxLines);
+    check(c, mark, centred);
+    EXPECT_LT(mark.bottom, -0.2 * kTwelve.size) << c.text;
+  }
 }
 
 TEST_F(TextDrawing, TheFontsAreTheTextFaceAndItsFallbacksOnly) {
@@ -297,19 +483,27 @@ TEST_F(TextDrawing, TheFontsAreTheTextFaceAndItsFallbacksOnly) {
   for (const auto& name : names) EXPECT_EQ(name.rfind("Noto ", 0), 0u) << name;
 }
 
-TEST_F(TextDrawing, EmojiKeepTheirColoursInFullColourAndAreShapesInTheOtherModes) {
-  // "✅" is a green square with a white tick. Where the widget is not drawn
-  // in full colour it is a square of the text's colour, or a hole where it
-  // is cut out of a shape; no pixel of the picture is coloured then.
-  const auto title = ui::Text("✅✅").font(ui::Font::system(20)).lineLimit(1);
-  const auto cutOut =
-      ui::Canvas([](ui::GraphicsContext& context, ui::Size) {
-        context.drawLayer([](ui::GraphicsContext& layer) {
-          layer.fill(ui::Path::rectangle({0, 0, 60, 30}), ui::Color::primary());
-          layer.blendMode = ui::BlendMode::destinationOut;
-          layer.draw("✅✅", ui::Font::system(20), ui::Color::primary(), {5, 3, 50, 24});
-        });
-      }).frame(ui::FixedFrame{.width = 60, .height = 30});
+TEST_F(TextDrawing, EmojiKeepTheirColoursInFullColourAndTheirLuminanceInTheOtherModes) {
+  // "✅" is a green square with a white tick, "🎯" a target of red and white
+  // rings. Where the widget is not drawn in full colour, an emoji is drawn
+  // in the text's colour by its luminance, as these modes draw every colour:
+  // the white parts whole, the coloured ones fainter, so that the tick and
+  // the rings still show; cut out of a shape, white parts cut through and
+  // the others part of the way. No pixel of the picture is coloured then.
+  const auto title = [](const std::string& emoji) {
+    return ui::Text(emoji + emoji).font(ui::Font::system(20)).lineLimit(1);
+  };
+  const auto cutOut = [](const std::string& emoji) {
+    return ui::Canvas([emoji](ui::GraphicsContext& context, ui::Size) {
+             context.drawLayer([&](ui::GraphicsContext& layer) {
+               layer.fill(ui::Path::rectangle({0, 0, 60, 30}), ui::Color::primary());
+               layer.blendMode = ui::BlendMode::destinationOut;
+               layer.draw(emoji + emoji, ui::Font::system(20), ui::Color::primary(),
+                          {5, 3, 50, 24});
+             });
+           })
+        .frame(ui::FixedFrame{.width = 60, .height = 30});
+  };
   ui::EnvironmentValues vibrant;
   vibrant.colorScheme = ui::ColorScheme::dark;
   vibrant.widgetRenderingMode = WidgetRenderingMode::vibrant;
@@ -319,48 +513,82 @@ TEST_F(TextDrawing, EmojiKeepTheirColoursInFullColourAndAreShapesInTheOtherModes
     return pixel[3] > 0xc0 &&
            std::max({pixel[0], pixel[1], pixel[2]}) - std::min({pixel[0], pixel[1], pixel[2]}) > 60;
   };
+  // Over the dim backdrop of the tinted modes: the text's colour (white)
+  // whole, part of it, or the backdrop alone.
+  const auto whole = [](const Pixel& pixel) { return pixel[0] >= 0xf0 && pixel[3] >= 0xf0; };
+  const auto part = [](const Pixel& pixel) { return pixel[0] > 0x60 && pixel[0] < 0xd8; };
+  const auto backdrop = [](const Pixel& pixel) { return pixel[0] < 0x50; };
   struct Case {
     const char* name;
-    ui::View view;
+    std::function<ui::View(const std::string&)> view;
     ui::EnvironmentValues environment;
     bool inColour;
-    std::function<bool(const Pixel&)> shape;  // a pixel of the emoji's shape
+    // Two kinds of pixel each emoji shows many of.
+    std::function<bool(const Pixel&)> one;
+    std::function<bool(const Pixel&)> other;
   };
-  const auto bright = [](const Pixel& pixel) { return pixel[0] > 0xc0 && pixel[3] > 0xc0; };
-  const auto dim = [](const Pixel& pixel) { return pixel[0] < 0x80; };
   const Case cases[] = {
-      {"full colour", title.containerBackground(ui::Color::white()), {}, true, coloured},
-      {"vibrant", title.containerBackground(ui::Color::clear()), vibrant, false, bright},
-      {"accented", title.containerBackground(ui::Color::clear()), accented, false, bright},
-      // Inside the cut-out rectangle (a bright tile), the emoji show the
-      // dim backdrop.
-      {"cut out", cutOut.containerBackground(ui::Color::clear()), vibrant, false, dim},
+      {"full colour",
+       [&](const std::string& emoji) {
+         return title(emoji).containerBackground(ui::Color::white());
+       },
+       {},
+       true,
+       coloured,
+       coloured},
+      {"vibrant",
+       [&](const std::string& emoji) {
+         return title(emoji).containerBackground(ui::Color::clear());
+       },
+       vibrant, false, whole, part},
+      {"accented",
+       [&](const std::string& emoji) {
+         return title(emoji).containerBackground(ui::Color::clear());
+       },
+       accented, false, whole, part},
+      // Inside the cut-out rectangle (a bright tile).
+      {"cut out",
+       [&](const std::string& emoji) {
+         return cutOut(emoji).containerBackground(ui::Color::clear());
+       },
+       vibrant, false, backdrop, part},
   };
   for (const auto& c : cases) {
-    const auto layout = layOut(c.view, {100, 60}, c.environment);
-    const Picture picture(ui::renderPNG(layout));
-    ASSERT_TRUE(picture.ok()) << c.name;
-    const auto texts = plenda::testing::nodesOfKind(layout.root, ui::NodeKind::text);
-    const auto canvases = plenda::testing::nodesOfKind(layout.root, ui::NodeKind::canvas);
-    const ui::Rect area = texts.empty() ? ui::Rect{canvases.at(0)->frame.minX() + 5,
-                                                   canvases.at(0)->frame.minY() + 3, 50, 24}
-                                        : texts.front()->frame;
-    int colouredPixels = 0;
-    int shapePixels = 0;
-    int allShapePixels = 0;
-    plenda::testing::forEachPixel(picture, {0, 0, 100, 60}, [&](const Pixel& pixel) {
-      colouredPixels += coloured(pixel) ? 1 : 0;
-      allShapePixels += c.shape(pixel) ? 1 : 0;
-    });
-    plenda::testing::forEachPixel(
-        picture, {area.x - 2, area.y - 2, area.width + 4, area.height + 4},
-        [&](const Pixel& pixel) { shapePixels += c.shape(pixel) ? 1 : 0; });
-    EXPECT_EQ(colouredPixels > 0, c.inColour) << c.name;
-    // Two squares of about 18 points at 2x: well over a thousand pixels,
-    // scaled to the text's size (the emoji font's bitmaps are far larger).
-    EXPECT_GT(shapePixels, 1000) << c.name;
-    if (!texts.empty()) {
-      EXPECT_EQ(allShapePixels, shapePixels) << c.name;
+    for (const std::string emoji : {"✅", "🎯"}) {
+      const auto layout = layOut(c.view(emoji), {100, 60}, c.environment);
+      const Picture picture(ui::renderPNG(layout));
+      ASSERT_TRUE(picture.ok()) << c.name;
+      const auto texts = plenda::testing::nodesOfKind(layout.root, ui::NodeKind::text);
+      const auto canvases = plenda::testing::nodesOfKind(layout.root, ui::NodeKind::canvas);
+      const ui::Rect area = texts.empty() ? ui::Rect{canvases.at(0)->frame.minX() + 5,
+                                                     canvases.at(0)->frame.minY() + 3, 50, 24}
+                                          : texts.front()->frame;
+      int colouredPixels = 0;
+      int ones = 0;
+      int others = 0;
+      int allOnes = 0;
+      int allOthers = 0;
+      plenda::testing::forEachPixel(picture, {0, 0, 100, 60}, [&](const Pixel& pixel) {
+        colouredPixels += coloured(pixel) ? 1 : 0;
+        allOnes += c.one(pixel) ? 1 : 0;
+        allOthers += c.other(pixel) ? 1 : 0;
+      });
+      plenda::testing::forEachPixel(picture,
+                                    {area.x - 2, area.y - 2, area.width + 4, area.height + 4},
+                                    [&](const Pixel& pixel) {
+                                      ones += c.one(pixel) ? 1 : 0;
+                                      others += c.other(pixel) ? 1 : 0;
+                                    });
+      EXPECT_EQ(colouredPixels > 0, c.inColour) << c.name << " " << emoji;
+      // Two emoji of about 18 points square at 2x: some 2500 pixels, a good
+      // part of them of each kind, scaled to the text's size (the emoji
+      // font's bitmaps are far larger).
+      EXPECT_GT(ones, 250) << c.name << " " << emoji;
+      EXPECT_GT(others, 250) << c.name << " " << emoji;
+      if (!texts.empty()) {
+        EXPECT_EQ(allOnes, ones) << c.name << " " << emoji;
+        EXPECT_EQ(allOthers, others) << c.name << " " << emoji;
+      }
     }
   }
 }

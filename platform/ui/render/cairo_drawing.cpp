@@ -121,7 +121,8 @@ bool applyTransform(cairo_t* cr, const AffineTransform& t) {
   return true;
 }
 
-// Colour glyphs keep their colours in full colour only.
+// Colour glyphs keep their colours in full colour only; the other modes
+// keep their luminance, as they do of every colour.
 bool keepsGlyphColors(const Painter& p) {
   return p.mode == platform::widgetkit::WidgetRenderingMode::fullColor;
 }

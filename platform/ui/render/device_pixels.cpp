@@ -34,6 +34,19 @@ std::optional<Box> deviceBox(cairo_t* cr, const Rect& rect) {
   return box;
 }
 
+// The device box around a user rectangle, whatever the transform.
+std::optional<Box> deviceBoxAround(cairo_t* cr, const Rect& rect) {
+  Box box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (Point corner : {Point{rect.minX(), rect.minY()}, Point{rect.maxX(), rect.minY()},
+                       Point{rect.minX(), rect.maxY()}, Point{rect.maxX(), rect.maxY()}}) {
+    cairo_user_to_device(cr, &corner.x, &corner.y);
+    if (!std::isfinite(corner.x) || !std::isfinite(corner.y)) return std::nullopt;
+    box = {std::min(box.minX, corner.x), std::min(box.minY, corner.y), std::max(box.maxX, corner.x),
+           std::max(box.maxY, corner.y)};
+  }
+  return box;
+}
+
 }  // namespace
 
 void Bounds::add(const Rect& rect) {
@@ -78,6 +91,23 @@ bool insideWholePixels(cairo_t* cr, const Rect& ink, const Rect& frame) {
          inked->minY - kPlacementSlack >= std::ceil(framed->minY) &&
          inked->maxX + kPlacementSlack <= std::floor(framed->maxX) &&
          inked->maxY + kPlacementSlack <= std::floor(framed->maxY);
+}
+
+std::optional<Rect> wholePixelsAround(cairo_t* cr, const Rect& bounds) {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+  cairo_clip_extents(cr, &left, &top, &right, &bottom);
+  const auto box = deviceBoxAround(cr, bounds);
+  const auto clip = deviceBoxAround(cr, Rect{left, top, right - left, bottom - top});
+  if (!box || !clip) return std::nullopt;
+  const double minX = std::max(std::floor(box->minX - kSparePixels), std::floor(clip->minX));
+  const double minY = std::max(std::floor(box->minY - kSparePixels), std::floor(clip->minY));
+  const double maxX = std::min(std::ceil(box->maxX + kSparePixels), std::ceil(clip->maxX));
+  const double maxY = std::min(std::ceil(box->maxY + kSparePixels), std::ceil(clip->maxY));
+  if (maxX <= minX || maxY <= minY) return std::nullopt;
+  return Rect{minX, minY, maxX - minX, maxY - minY};
 }
 
 void clipAround(cairo_t* cr, const Rect& bounds) {

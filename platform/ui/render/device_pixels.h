@@ -35,6 +35,11 @@ class Bounds {
 // skews.
 bool insideWholePixels(cairo_t* cr, const Rect& ink, const Rect& frame);
 
+// The whole device pixels around `bounds` and one more on every side, under
+// any transform, inside the clip (a device-space rectangle); none where
+// that leaves nothing.
+std::optional<Rect> wholePixelsAround(cairo_t* cr, const Rect& bounds);
+
 // Clips to the whole pixels around `bounds` and one more on every side: a
 // pixel-aligned clip, which cuts nothing drawn inside the bounds and costs no
 // mask, and makes a group pushed next no larger than what it holds. Nothing

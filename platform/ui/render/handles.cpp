@@ -35,6 +35,14 @@ void Release::operator()(PangoLayout* handle) const noexcept {
   g_object_unref(handle);
 }
 
+void Release::operator()(PangoFont* handle) const noexcept {
+  g_object_unref(handle);
+}
+
+void Release::operator()(PangoGlyphString* handle) const noexcept {
+  pango_glyph_string_free(handle);
+}
+
 void Release::operator()(PangoFontDescription* handle) const noexcept {
   pango_font_description_free(handle);
 }

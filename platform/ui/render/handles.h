@@ -13,6 +13,8 @@ typedef struct _cairo_font_options cairo_font_options_t;    // NOLINT
 typedef struct _PangoContext PangoContext;                  // NOLINT
 typedef struct _PangoFontMap PangoFontMap;                  // NOLINT
 typedef struct _PangoLayout PangoLayout;                    // NOLINT
+typedef struct _PangoFont PangoFont;                        // NOLINT
+typedef struct _PangoGlyphString PangoGlyphString;          // NOLINT
 typedef struct _PangoFontDescription PangoFontDescription;  // NOLINT
 typedef struct _PangoAttrList PangoAttrList;                // NOLINT
 typedef struct _PangoFontMetrics PangoFontMetrics;          // NOLINT
@@ -28,6 +30,8 @@ struct Release {
   void operator()(PangoContext* handle) const noexcept;
   void operator()(PangoFontMap* handle) const noexcept;
   void operator()(PangoLayout* handle) const noexcept;
+  void operator()(PangoFont* handle) const noexcept;
+  void operator()(PangoGlyphString* handle) const noexcept;
   void operator()(PangoFontDescription* handle) const noexcept;
   void operator()(PangoAttrList* handle) const noexcept;
   void operator()(PangoFontMetrics* handle) const noexcept;

@@ -60,12 +60,26 @@ std::string sanitizedText(std::string_view text) {
     valid = made.get();
   }
   // Pango keeps a line separator inside its paragraph, and shows it as a
-  // glyph where the paragraph is cut to one line; as a line break it cuts
-  // the text there.
-  constexpr std::string_view kLineSeparator = "\u2028";
-  for (auto at = valid.find(kLineSeparator); at != std::string::npos;
-       at = valid.find(kLineSeparator, at + 1))
-    valid.replace(at, kLineSeparator.size(), "\n");
+  // glyph where the paragraph is cut to one line, and a next-line character
+  // as a box with its code; as line breaks they cut the text there.
+  for (const std::string_view lineBreak :
+       {std::string_view("\u2028"), std::string_view("\u0085")}) {
+    for (auto at = valid.find(lineBreak); at != std::string::npos;
+         at = valid.find(lineBreak, at + 1))
+      valid.replace(at, lineBreak.size(), "\n");
+  }
+  // Line breaks before the first line of text, and the white space between
+  // them, carry nothing to show: the text starts with that line.
+  std::size_t lineStart = 0;
+  for (const char* at = valid.c_str(); *at; at = g_utf8_next_char(at)) {
+    const gunichar character = g_utf8_get_char(at);
+    if (character == '\n' || character == '\r' || character == 0x2029) {
+      lineStart = static_cast<std::size_t>(g_utf8_next_char(at) - valid.c_str());
+    } else if (!g_unichar_isspace(character)) {
+      break;
+    }
+  }
+  valid.erase(0, lineStart);
   return valid;
 }
 
@@ -102,6 +116,18 @@ void setUpLayout(PangoLayout* layout, const std::string& text, const Font& font,
   } else {
     pango_layout_set_width(layout, -1);
   }
+}
+
+LineBox lineBox(PangoLayout* layout) {
+  // The face's first font for the layout's context, as its runs of Latin
+  // and Chinese have it: its empty glyph's logical box is the font's own.
+  const handles::Owned<PangoFont> face(pango_context_load_font(
+      pango_layout_get_context(layout), pango_layout_get_font_description(layout)));
+  if (!face) return {};
+  PangoRectangle logical;
+  pango_font_get_glyph_extents(face.get(), PANGO_GLYPH_EMPTY, nullptr, &logical);
+  return {-static_cast<double>(logical.y) / PANGO_SCALE,
+          static_cast<double>(logical.height) / PANGO_SCALE};
 }
 
 StrikeLine strikeLine(PangoLayout* layout) {

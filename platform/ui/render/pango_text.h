@@ -20,8 +20,9 @@ inline constexpr const char* kFontFamily = "Noto Sans CJK SC";
 void configureContext(PangoContext* context);
 
 // Text that is safe to hand Pango: valid UTF-8 (invalid bytes and NUL become
-// U+FFFD), line separators (U+2028) as line breaks. Always set as plain
-// text, never as markup.
+// U+FFFD), line separators (U+2028) and next-line characters (U+0085) as
+// line breaks, starting with its first line of text (line breaks and blank
+// lines before it dropped). Always set as plain text, never as markup.
 std::string sanitizedText(std::string_view text);
 
 // A point length in Pango units, rounded up and clamped into int range.
@@ -32,6 +33,16 @@ int pangoUnits(double points);
 // its end.
 void setUpLayout(PangoLayout* layout, const std::string& text, const Font& font,
                  std::optional<double> wrapWidth, int maxLines);
+
+// The line box of the text face in the layout's font: how far it reaches
+// above its baseline and how tall it is, in points. Every line of a text is
+// placed by this box, so that a font a line falls back to (Thai's is
+// taller, the emoji font's shorter) does not move it.
+struct LineBox {
+  double ascent = 0;
+  double height = 0;
+};
+LineBox lineBox(PangoLayout* layout);
 
 // The strike line of text in the layout's font: its top above the baseline
 // and its thickness, in points.

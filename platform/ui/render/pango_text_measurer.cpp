@@ -51,7 +51,8 @@ TextMeasurement PangoTextMeasurer::measure(std::string_view text, const Font& fo
   // A fresh layout per text: a reused one keeps state (ellipsizing) between texts.
   const ShownText shown(handles::Owned<PangoLayout>(pango_layout_new(state_->context.get())),
                         pango_text::sanitizedText(text), font,
-                        wrapWidth ? std::optional<double>(key.wrap) : std::nullopt, maxLines);
+                        wrapWidth ? std::optional<double>(key.wrap) : std::nullopt, maxLines,
+                        ShownText::Use::measuring);
   int widest = 0;
   for (PangoLayoutLine* line : shown.lines()) {
     PangoRectangle logical;

@@ -25,7 +25,8 @@ struct TextRun {
   bool strikethrough = false;
   std::optional<RGBA> strikethroughColor;
   // Glyphs with colours of their own (emoji) keep them; otherwise they are
-  // drawn as their shape in `color`, as every other glyph is.
+  // drawn in `color` by their luminance (white parts whole, coloured ones
+  // fainter), as the monochrome modes draw every colour.
   bool glyphColors = true;
 };
 

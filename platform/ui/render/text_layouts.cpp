@@ -61,10 +61,10 @@ const ShapedText& TextLayouts::shaped(cairo_t* cr, const std::string& text, cons
     pango_cairo_update_context(cr, context.get());
     pango_text::configureContext(context.get());
     handles::Owned<PangoLayout> layout(pango_layout_new(context.get()));
-    found = state_->shaped
-                .emplace(std::move(key), ShapedText{pango_text::ShownText(std::move(layout), text,
-                                                                          font, width, maxLines),
-                                                    std::nullopt})
+    pango_text::ShownText shown(std::move(layout), text, font, width, maxLines,
+                                pango_text::ShownText::Use::drawing);
+    const pango_text::LineBox box = pango_text::lineBox(shown.layout());
+    found = state_->shaped.emplace(std::move(key), ShapedText{std::move(shown), box, std::nullopt})
                 .first;
   }
   ShapedText& result = found->second;

@@ -14,10 +14,11 @@
 
 namespace platform::ui::text_drawing {
 
-// A text shaped for drawing: its lines, and the line through it once it
-// was asked for struck through.
+// A text shaped for drawing: its lines, the line box they are placed by,
+// and the line through it once it was asked for struck through.
 struct ShapedText {
   pango_text::ShownText text;
+  pango_text::LineBox box;
   std::optional<pango_text::StrikeLine> strike;
 };
 
