@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "platform/foundation/json_value.h"
 #include "platform/widgetd/desktop.h"
 #include "platform/widgetd/installed_extension.h"
 #include "platform/widgetd/line_reader.h"
@@ -27,13 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)widgetd::parseKinds(bytes);
   } catch (const widgetd::ExtensionError&) {
   }
-  if (const auto json = platform::foundation::JSONValue::parse(bytes)) {
-    try {
-      auto desktop = widgetd::Desktop::fromJSON(*json);
-      (void)desktop.json().dump();
-      (void)desktop.takeWidgetId();
-    } catch (const std::invalid_argument&) {
-    }
+  try {
+    auto desktop = widgetd::Desktop::parse(bytes);
+    // A desktop that loads can always be saved again.
+    if (!desktop.json().dump()) __builtin_trap();
+    (void)desktop.takeWidgetId();
+  } catch (const std::invalid_argument&) {
   }
   // The same bytes as a connection on the reload socket, in two reads.
   widgetd::LineReader reader(256);

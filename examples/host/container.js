@@ -67,6 +67,17 @@ class Container {
     return lists;
   }
 
+  // Removes what writes of the snapshot and of results left when the host
+  // was killed mid-way; only while no write of the host is under way.
+  removeTemporaries() {
+    const isResult = (name) => name.endsWith('.json') && REQUEST_ID.test(name.slice(0, -'.json'.length));
+    let removed = files.removeTemporaries(this.folder, (name) => name === 'snapshot.json');
+    for (const command of Object.values(COMMANDS)) {
+      removed += files.removeTemporaries(path.join(this.folder, command.results), isResult);
+    }
+    return removed;
+  }
+
   // Removes requests and results that nobody waits for any more.
   clearOld(now) {
     for (const command of Object.values(COMMANDS)) {

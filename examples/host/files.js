@@ -12,10 +12,24 @@ function sleep(milliseconds) {
   Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, milliseconds);
 }
 
+// The temporary through which a write of the file `name` goes, beside it:
+// ".<name>.<a fresh UUID>.tmp". Only this module makes and recognises them.
+function temporaryName(name) {
+  return `.${name}.${crypto.randomUUID()}.tmp`;
+}
+
+const TEMPORARY = /^\.(.+)\.[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\.tmp$/;
+
+// The name of the file whose temporary `entry` is; null for any other name.
+function temporaryTarget(entry) {
+  const match = TEMPORARY.exec(entry);
+  return match ? match[1] : null;
+}
+
 // A temporary file in the same folder, flushed, then renamed over the target.
 function writeAtomically(file, text, mode = 0o600) {
   fs.mkdirSync(path.dirname(file), { recursive: true, mode: 0o700 });
-  const temporary = path.join(path.dirname(file), `.${path.basename(file)}.${crypto.randomUUID()}.tmp`);
+  const temporary = path.join(path.dirname(file), temporaryName(path.basename(file)));
   const fd = fs.openSync(temporary, fs.constants.O_WRONLY | fs.constants.O_CREAT | fs.constants.O_EXCL |
                          fs.constants.O_NOFOLLOW, mode);
   try {
@@ -62,6 +76,42 @@ function readBounded(file, limit = 8192) {
   }
 }
 
+// Removes from `folder` the temporaries that writes of the files `isTarget`
+// accepts (by name) left behind: a process killed between its write and its
+// rename leaves one for good. Only regular files go, and never through a
+// link: the folder is opened without following one and its entries are
+// reached through that descriptor. The caller makes sure that no write into
+// the folder is under way. Returns how many were removed; an entry that
+// cannot be removed stays.
+function removeTemporaries(folder, isTarget) {
+  let fd;
+  try {
+    fd = fs.openSync(folder, fs.constants.O_RDONLY | fs.constants.O_DIRECTORY | fs.constants.O_NOFOLLOW |
+                     fs.constants.O_NONBLOCK);
+  } catch {
+    return 0;  // no folder, or something else in its place: nothing of ours to sweep
+  }
+  try {
+    const opened = `/proc/self/fd/${fd}`;
+    let removed = 0;
+    for (const name of fs.readdirSync(opened)) {
+      const target = temporaryTarget(name);
+      if (target === null || !isTarget(target)) continue;
+      const entry = path.join(opened, name);
+      try {
+        if (!fs.lstatSync(entry).isFile()) continue;
+        fs.unlinkSync(entry);  // a link put there meanwhile goes itself, never what it leads to
+        removed += 1;
+      } catch {
+        // Gone meanwhile, or not ours to remove: it stays.
+      }
+    }
+    return removed;
+  } finally {
+    fs.closeSync(fd);
+  }
+}
+
 // Takes the lock of `folder`, waiting up to `timeoutMilliseconds` for another
 // holder; returns the release function. The lock is the kernel's flock on the
 // folder, which goes when the holder's descriptor closes: at its release, its
@@ -87,4 +137,4 @@ function lock(folder, timeoutMilliseconds = 15000) {
   throw new Error(`cannot take the lock ${folder}: ${reason}`);
 }
 
-module.exports = { writeAtomically, readBounded, lock, sleep };
+module.exports = { writeAtomically, temporaryName, removeTemporaries, readBounded, lock, sleep };

@@ -49,6 +49,15 @@ function reloadWidgets() {
   ferrow().reloadTimelines();
 }
 
+// A host killed while it wrote a file leaves the write's temporary behind
+// for good. Every write of the host (model, snapshot, results) is made with
+// the model lock held, so while this launch holds it no temporary can belong
+// to a write under way, and each that is there is stale.
+function removeStaleTemporaries(container) {
+  const removed = store.locked(() => store.removeTemporaries() + container.removeTemporaries());
+  if (removed > 0) log(`removed ${removed} temporary file(s) that a killed launch left`);
+}
+
 function publish(container, model, now) {
   const zone = dates.deviceTimeZone();
   container.publish(buildSnapshot(model, now, zone, container.requestedLists(model.accountKey, now)));
@@ -114,6 +123,7 @@ function openLink(url) {
 
 function main(argv) {
   const container = new Container(ferrow().getContainerPath(config.appGroup));
+  removeStaleTemporaries(container);
   if (argv.length === 0) return openApp(container);
   let url;
   try {

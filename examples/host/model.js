@@ -88,19 +88,32 @@ class ModelStore {
     this.file = path.join(folder, 'model.json');
   }
 
-  // Runs `change(model)` with the lock held; the model is saved afterwards.
-  // Without a file the sample model of `today` is made first.
-  update(today, change) {
+  // Runs `work()` with the lock held and returns what it returns.
+  locked(work) {
     fs.mkdirSync(this.folder, { recursive: true, mode: 0o700 });
     const release = files.lock(path.join(this.folder, 'model.lock'));
     try {
+      return work();
+    } finally {
+      release();
+    }
+  }
+
+  // Runs `change(model)` with the lock held; the model is saved afterwards.
+  // Without a file the sample model of `today` is made first.
+  update(today, change) {
+    return this.locked(() => {
       const model = fs.existsSync(this.file) ? JSON.parse(fs.readFileSync(this.file, 'utf8')) : sampleModel(today);
       const result = change(model);
       files.writeAtomically(this.file, `${JSON.stringify(model, null, 2)}\n`);
       return result;
-    } finally {
-      release();
-    }
+    });
+  }
+
+  // Removes what saves of the model left when the host was killed mid-way;
+  // only while no save is under way.
+  removeTemporaries() {
+    return files.removeTemporaries(this.folder, (name) => name === path.basename(this.file));
   }
 }
 

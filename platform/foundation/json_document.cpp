@@ -84,6 +84,17 @@ struct NumberText {
     return error == std::errc() && std::isfinite(out);
   }
 
+  // A number too large for a double: the infinity of its sign.
+  bool beyondRange(double& out) const {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [last, error] = std::from_chars(text.data(), end, value);
+    if (last != end || error != std::errc::result_out_of_range || decimalExponent() < 0)
+      return false;
+    out = text.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+    return true;
+  }
+
   // The power of ten of the number's first significant digit, saturated
   // far beyond any double's range (0 for zero).
   std::int64_t decimalExponent() const {
@@ -178,6 +189,11 @@ class Cursor final : public JSONCursor {
   bool number(double& out) override {
     NumberText number;
     return numberText(number) && number.number(out) && use();
+  }
+
+  bool numberBeyondRange(double& out) override {
+    NumberText number;
+    return numberText(number) && number.beyondRange(out) && use();
   }
 
   bool boolean(bool& out) override {

@@ -32,7 +32,8 @@ std::size_t jsonPadding();
 // read that succeeded, the value is used up. Every read returns false when
 // the value is not of its kind or breaks the rule; the caller then gives up
 // the whole document (only a value that is not of the kind read may still be
-// read in another way: isNull, then string; integer, then number).
+// read in another way: isNull, then string; integer, then number, then
+// numberBeyondRange).
 class JSONCursor {
  public:
   enum class Kind { null, boolean, number, string, array, object };
@@ -46,6 +47,11 @@ class JSONCursor {
   virtual bool integer(std::int64_t& out) = 0;
   // Any number; integers as doubles.
   virtual bool number(double& out) = 0;
+  // A number too large for a double (beyond about 1.8e308 either way, such
+  // as 1e400), which JSON allows but the rule does not: the infinity of its
+  // sign. Only for a reader that can take it as a value it cannot use; left
+  // unread, it breaks the rule as before.
+  virtual bool numberBeyondRange(double& out) = 0;
   virtual bool boolean(bool& out) = 0;
   // The elements or fields in document order, until `visit` returns false
   // (which fails the read). A key given twice is handed out twice.

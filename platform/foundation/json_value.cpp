@@ -51,9 +51,11 @@ bool toNlohmann(const JSONValue& value, nlohmann::json& out) {
   return false;
 }
 
+using NumbersBeyondRange = JSONValue::NumbersBeyondRange;
+
 // The value under the cursor, read by the system's rule; false when the
 // document breaks it.
-bool readValue(JSONCursor& cursor, JSONValue& out) {
+bool readValue(JSONCursor& cursor, NumbersBeyondRange beyondRange, JSONValue& out) {
   const auto kind = cursor.kind();
   if (!kind) return false;
   switch (*kind) {
@@ -75,7 +77,10 @@ bool readValue(JSONCursor& cursor, JSONValue& out) {
       // Beyond the signed range, or not written as a whole number: a
       // number, but no integer.
       double value = 0;
-      if (!cursor.number(value)) return false;
+      if (!cursor.number(value) &&
+          !(beyondRange == NumbersBeyondRange::infinite && cursor.numberBeyondRange(value))) {
+        return false;
+      }
       out = value;
       return true;
     }
@@ -87,8 +92,9 @@ bool readValue(JSONCursor& cursor, JSONValue& out) {
     }
     case JSONCursor::Kind::array: {
       JSONValue::Array array;
-      if (!cursor.forEachElement(
-              [&](JSONCursor& element) { return readValue(element, array.emplace_back()); }))
+      if (!cursor.forEachElement([&](JSONCursor& element) {
+            return readValue(element, beyondRange, array.emplace_back());
+          }))
         return false;
       out = std::move(array);
       return true;
@@ -97,7 +103,7 @@ bool readValue(JSONCursor& cursor, JSONValue& out) {
       JSONValue::Object object;
       const bool read = cursor.forEachField([&](std::string_view key, JSONCursor& field) {
         JSONValue value;
-        if (!readValue(field, value)) return false;
+        if (!readValue(field, beyondRange, value)) return false;
         // A key given twice keeps its last value.
         object.insert_or_assign(std::string(key), std::move(value));
         return true;
@@ -151,10 +157,10 @@ std::string JSONValue::encoded() const {
   return std::move(*text);
 }
 
-std::optional<JSONValue> JSONValue::parse(std::string_view text) {
+std::optional<JSONValue> JSONValue::parse(std::string_view text, NumbersBeyondRange beyondRange) {
   JSONValue value;
   if (!readJSONDocument(text, /*padded=*/false,
-                        [&](JSONCursor& root) { return readValue(root, value); }))
+                        [&](JSONCursor& root) { return readValue(root, beyondRange, value); }))
     return std::nullopt;
   return value;
 }

@@ -66,10 +66,19 @@ class JSONValue {
   // dump(), throwing JSONEncodingError where it gives nothing.
   std::string encoded() const;
 
+  // How parse takes a number too large for a double (beyond about 1.8e308
+  // either way, such as 1e400), which JSON allows but no double holds.
+  enum class NumbersBeyondRange {
+    refused,   // the document breaks the rule, as for any other fault
+    infinite,  // the infinity of its sign: a number no reader can use, and
+               // one dump() refuses, so that it is never written back unseen
+  };
+
   // One document read by the system's JSON rule (json_document.h): strict,
   // at most kMaxJSONDepth levels deep, numbers finite. Nothing on any error.
   // Whole numbers outside the signed 64-bit range are numbers, not integers.
-  static std::optional<JSONValue> parse(std::string_view text);
+  static std::optional<JSONValue> parse(
+      std::string_view text, NumbersBeyondRange beyondRange = NumbersBeyondRange::refused);
 
   friend bool operator==(const JSONValue&, const JSONValue&) = default;
 

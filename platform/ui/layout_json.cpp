@@ -12,8 +12,13 @@ namespace {
 using platform::foundation::JSONValue;
 
 // Thousandths are enough to read a layout; whole numbers print as integers.
+// Every number written is finite, so that any tree can be written: one that
+// is not is written as 0.
 JSONValue rounded(double value) {
   if (!std::isfinite(value)) return 0;
+  // From 2^52 on a double holds no fraction to round (and scaling the
+  // largest would overflow).
+  if (std::abs(value) >= 0x1p52) return value;
   const double result = std::round(value * 1000) / 1000;
   if (result == std::trunc(result) && std::abs(result) < 1e15)
     return static_cast<std::int64_t>(result);

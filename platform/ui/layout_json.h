@@ -20,7 +20,9 @@ namespace platform::ui {
 // intent}), "accessibility" ({label, hidden, children, selected}),
 // "privacySensitive", "redacted", "children".
 // Redacted nodes leave out their words: text, timer, symbol name, drawing
-// commands and accessibility label.
+// commands and accessibility label. Numbers are rounded to thousandths and
+// always finite (one that is not is written as 0), so that the tree of any
+// layout can be written.
 platform::foundation::JSONValue layoutJSON(const WidgetLayout& layout);
 platform::foundation::JSONValue layoutNodeJSON(const LayoutNode& node);
 

@@ -66,6 +66,10 @@ PlacedWidget widgetFromJSON(const JSONValue& json) {
     if (!configuration->isNull() && !configuration->object()) {
       throw std::invalid_argument(what + " has a configuration that is not an object");
     }
+    // A number beyond a double's range would be read, but could be neither
+    // saved nor handed to the extension.
+    if (!configuration->dump())
+      throw std::invalid_argument(what + " has a configuration that cannot be written as JSON");
     widget.configuration = *configuration;
   }
   return widget;
@@ -171,14 +175,23 @@ Desktop Desktop::fromJSON(const JSONValue& json) {
     desktop.widgets.push_back(widgetFromJSON(widget));
   if (const auto repeated = repeatedId(desktop.widgets))
     throw std::invalid_argument("the id " + *repeated + " is given twice");
-  // The counter is a hint: a number that cannot serve is ignored, and
-  // takeWidgetId never gives an id in use whatever it says.
+  // The counter is a hint: a number that cannot serve (of any size, one
+  // beyond a double's range too) is ignored, and takeWidgetId never gives an
+  // id in use whatever it says.
   const auto* next = json.find("nextWidgetNumber");
   if (next == nullptr || !next->number())
     throw std::invalid_argument("nextWidgetNumber is not a number");
   const auto given = next->integer();
   desktop.nextWidgetNumber = given && canServe(*given) ? *given : 1;
   return desktop;
+}
+
+Desktop Desktop::parse(std::string_view text) {
+  // A number too large for a double is still a number: where the desktop
+  // cannot use one, that value is what is wrong, not the whole file.
+  const auto json = JSONValue::parse(text, JSONValue::NumbersBeyondRange::infinite);
+  if (!json) throw std::invalid_argument("not JSON");
+  return fromJSON(*json);
 }
 
 DesktopFile::Opened DesktopFile::open() const {
@@ -215,9 +228,7 @@ DesktopFile::Loaded DesktopFile::load(Opened opened) const {
     loaded.damage = "not a readable file of at most 16 MiB";
   } else {
     try {
-      const auto json = JSONValue::parse(bytes->view());
-      if (!json) throw std::invalid_argument("not JSON");
-      loaded.desktop = Desktop::fromJSON(*json);
+      loaded.desktop = Desktop::parse(bytes->view());
       return loaded;
     } catch (const std::invalid_argument& error) {
       loaded.damage = error.what();

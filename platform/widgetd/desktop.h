@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/file_descriptor.h"
@@ -48,9 +49,13 @@ struct Desktop {
 
   foundation::JSONValue json() const;
   // Throws std::invalid_argument naming what is wrong. A nextWidgetNumber
-  // that cannot serve (below 1, past kLargestWidgetNumber, not whole) is
-  // ignored: the next ids follow from the widgets present.
+  // that cannot serve (below 1, past kLargestWidgetNumber, not whole, beyond
+  // a double's range) is ignored: the next ids follow from the widgets
+  // present. What it gives can always be written back.
   static Desktop fromJSON(const foundation::JSONValue& json);
+  // The desktop of a file's text, as fromJSON reads it ("not JSON" when the
+  // text is none; a number too large for a double is a number there).
+  static Desktop parse(std::string_view text);
 
   friend bool operator==(const Desktop&, const Desktop&) = default;
 };

@@ -214,6 +214,41 @@ const JSONValue* findNode(const JSONValue& node,
   return nullptr;
 }
 
+// The first text of a laid-out tree that reads `text`.
+const JSONValue* textNode(const JSONValue& root, const std::string& text) {
+  return findNode(root, [&](const JSONValue& node) {
+    return node.find("text") && *node.find("text") == JSONValue(text);
+  });
+}
+
+// A running phase whose end no date reaches is drawn, its tree written, as
+// a countdown it cannot show; one that ended as long ago shows as ended.
+TEST_F(FocusTimer, AnEndBeyondEveryDateIsDrawnAsACountdownItCannotShow) {
+  const struct {
+    double endsAt;
+    const char* shown;
+  } cases[] = {{1e308, "00:00"}, {9.2e18, "00:00"}, {-1e308, "等待主程序更新"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.endsAt);
+    JSONValue json = focusSnapshot("startTomatoTime");
+    member(member(json, "tomato"), "endsAt") = c.endsAt;
+    snapshot(json);
+    const auto tree = dir / "focus.json";
+    fs::remove(tree);
+    answer({"render", "timeline", "--kind", "TomatoFocus", "--family", "small", "--out",
+            tree.string()});
+    const auto layout = JSONValue::parse(readFile(tree)).value_or(JSONValue());
+    const auto* root = layout.find("root");
+    if (root == nullptr) {
+      ADD_FAILURE() << "no tree";
+      continue;
+    }
+    EXPECT_TRUE(textNode(*root, c.shown));
+    EXPECT_FALSE(
+        findNode(*root, [](const JSONValue& node) { return node.find("timer") != nullptr; }));
+  }
+}
+
 TEST_F(FocusTimer, TheExamplesStopButtonWaitsForTheUsersDecision) {
   const std::string example = readFile(PLENDA_EXAMPLE_SNAPSHOT);
   container.writeSnapshot(example);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/ui/layout_json.h"
 #include "tests/support/container_fixture.h"
 #include "tests/support/layout_queries.h"
 #include "tests/support/scoped_environment.h"
@@ -211,6 +212,15 @@ TEST_F(TomatoFocusViewTest, PhaseCountdownAndActionFollowTheTimer) {
        Kind::link, "开始专注", "play.fill", timerLink},
       {"focus without length", running("startTomatoTime", 600).lasting(0), false, true, true,
        "专注中", "00:00", false, Kind::button, "放弃专注", "stop.fill", "request-stop-focus"},
+      // An end no date reaches is one the countdown cannot show.
+      {"focus ending in 10^305 s", running("startTomatoTime", 1e305), false, true, true, "专注中",
+       "00:00", false, Kind::button, "放弃专注", "stop.fill", "request-stop-focus"},
+      {"rest ending in 9.2e15 s", running("startRestTime", 9.2e15), false, true, true, "休息中",
+       "00:00", false, Kind::button, "放弃休息", "stop.fill", "stop-rest"},
+      {"focus ending within a calendar's reach", running("startTomatoTime", 1e14), false, true,
+       true, "专注中", "25:00", true, Kind::button, "放弃专注", "stop.fill", "request-stop-focus"},
+      {"focus ended 10^305 s ago", running("startTomatoTime", -1e305), false, true, false, "", "",
+       false, Kind::link, "打开主程序", "arrow.up.forward.app", timerLink},
       {"another status running", running("paused", 600), false, true, true, "待开始", "10:00", true,
        Kind::button, "开始专注", "stop.fill", ""},
       {"focus ending now", running("startTomatoTime", 0), false, true, false, "", "", false,
@@ -236,6 +246,7 @@ TEST_F(TomatoFocusViewTest, PhaseCountdownAndActionFollowTheTimer) {
     const auto view = viewOf(entryOf(snapshotWith(c.timer), c.preview));
     EXPECT_EQ(view.active(), c.active) << c.name;
     const auto layout = show(view);
+    EXPECT_TRUE(ui::layoutJSON(layout).dump()) << c.name;
     const auto face = read(layout);
     if (c.active) {
       ASSERT_EQ(face.content.size(), 2u) << c.name;

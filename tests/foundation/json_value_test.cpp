@@ -130,6 +130,44 @@ TEST(JSONValue, NumbersReadAsTheirTextSays) {
   }
 }
 
+// A reader that can take a number too large for a double as a value it
+// cannot use asks for it as an infinity; every other rule stays, and such a
+// document is never written back.
+TEST(JSONValue, NumbersBeyondRangeReadAsInfinitiesWhenAskedFor) {
+  using Beyond = JSONValue::NumbersBeyondRange;
+  const double infinity = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* text;
+    double number;
+  } numbers[] = {
+      {"1e400", infinity},
+      {"-1e400", -infinity},
+      {"1.7976931348623159e308", infinity},
+      {"101e9223372036854775809400", infinity},
+      {"-123456789e99999999999999999999", -infinity},
+      {"1e-400", 0.0},
+      {"1.5", 1.5},
+  };
+  for (const auto& c : numbers) {
+    for (const std::string& text : {std::string(c.text), "[" + std::string(c.text) + "]",
+                                    "{\"n\":" + std::string(c.text) + "}"}) {
+      const auto doc = JSONValue::parse(text, Beyond::infinite);
+      ASSERT_TRUE(doc) << text;
+      const auto& value = doc->array()    ? doc->array()->front()
+                          : doc->object() ? *doc->find("n")
+                                          : *doc;
+      EXPECT_EQ(value.type(), JSONValue::Type::number) << text;
+      EXPECT_FALSE(value.integer()) << text;
+      EXPECT_EQ(value.number(), c.number) << text;
+      EXPECT_EQ(doc->dump().has_value(), std::isfinite(c.number)) << text;
+    }
+  }
+  EXPECT_EQ(JSONValue::parse("[1e400,7]", Beyond::infinite)->array()->at(1).integer(), 7);
+  for (const char* bad : {"1e", "01", "-", "1e400x", "[1e400,]", "Infinity", "{\"a\":1e400"}) {
+    EXPECT_FALSE(JSONValue::parse(bad, Beyond::infinite)) << bad;
+  }
+}
+
 TEST(JSONValue, AnyValueMayStandAlone) {
   EXPECT_EQ(JSONValue::parse("1")->integer(), 1);
   EXPECT_EQ(*JSONValue::parse(" \"x\" ")->string(), "x");

@@ -1,9 +1,11 @@
 'use strict';
 
 // The sample host's file operations: bounded reads of what other programs put
-// in the container, and the lock around its model.
+// in the container, the sweep of its own stale temporaries, and the lock
+// around its model.
 const assert = require('node:assert/strict');
 const { spawn, spawnSync } = require('node:child_process');
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const net = require('node:net');
 const os = require('node:os');
@@ -45,6 +47,49 @@ test('a bounded read takes regular files up to the limit and refuses every other
   ];
   for (const [name, expected] of cases) assert.equal(files.readBounded(at(name)), expected, name);
   assert.equal(files.readBounded(at('record.json'), 6), null);
+});
+
+test('a sweep removes the temporaries of the files asked for alone, regular files only, never through a link', (t) => {
+  const dir = folder(t);
+  const swept = path.join(dir, 'swept');
+  const outside = path.join(dir, 'outside');
+  fs.mkdirSync(swept);
+  fs.mkdirSync(outside);
+  fs.writeFileSync(path.join(outside, 'precious'), 'keep me');
+  const at = (name) => path.join(swept, name);
+  const ofSnapshot = () => files.temporaryName('snapshot.json');
+
+  const stale = [ofSnapshot(), ofSnapshot()];
+  for (const name of stale) fs.writeFileSync(at(name), 'half a snapshot');
+  const kept = {
+    [files.temporaryName('model.json')]: 'file',  // of a file not asked for
+    [`.${crypto.randomUUID()}.tmp`]: 'file',  // a temporary of the extension's
+    'snapshot.json': 'file',
+    [ofSnapshot().slice(1)]: 'file',  // not a hidden name
+    [`.snapshot.json.${crypto.randomUUID().toUpperCase()}.tmp`]: 'file',
+    [`.snapshot.json.${crypto.randomUUID()}.tmp.x`]: 'file',
+    [ofSnapshot()]: 'folder',
+    [ofSnapshot()]: 'link',  // to a file outside
+    [ofSnapshot()]: 'fifo',
+  };
+  for (const [name, kind] of Object.entries(kept)) {
+    if (kind === 'file') fs.writeFileSync(at(name), '');
+    if (kind === 'folder') fs.mkdirSync(at(name));
+    if (kind === 'link') fs.symlinkSync(path.join(outside, 'precious'), at(name));
+    if (kind === 'fifo') assert.equal(spawnSync('mkfifo', [at(name)]).status, 0);
+  }
+  assert.equal(files.removeTemporaries(swept, (name) => name === 'snapshot.json'), stale.length);
+  assert.deepEqual(fs.readdirSync(swept).sort(), Object.keys(kept).sort());
+  assert.equal(fs.readFileSync(path.join(outside, 'precious'), 'utf8'), 'keep me');
+
+  // A folder that is a link is not swept, nor is anything that is no folder.
+  const behind = path.join(outside, ofSnapshot());
+  fs.writeFileSync(behind, 'not ours to sweep through a link');
+  fs.symlinkSync(outside, path.join(dir, 'link'));
+  for (const name of ['link', 'outside/precious', 'missing']) {
+    assert.equal(files.removeTemporaries(path.join(dir, name), () => true), 0, name);
+  }
+  assert.ok(fs.existsSync(behind));
 });
 
 // Another process of the host holding the lock of `dir`, once it says so.

@@ -209,6 +209,41 @@ test('a container folder replaced by another kind of file stops neither publishi
   assert.equal(host.model().todos[0].complete, true);
 });
 
+test('the temporaries a host killed while writing left are gone after the next launch, and nothing else', async (t) => {
+  const host = await setUp(t);
+  await host.run();
+  const data = path.join(host.dir, 'data');
+  const results = path.join(host.container, 'action-results');
+  const outside = path.join(host.dir, 'outside');
+  fs.mkdirSync(results, { mode: 0o700 });
+  fs.mkdirSync(outside);
+  const uuid = () => crypto.randomUUID();
+  const stale = [
+    path.join(host.container, `.snapshot.json.${uuid()}.tmp`),
+    path.join(results, `.${uuid()}.json.${uuid()}.tmp`),
+    path.join(data, `.model.json.${uuid()}.tmp`),
+  ];
+  const kept = [
+    path.join(host.container, `.${uuid()}.tmp`),  // the extension's
+    path.join(host.container, `.notes.json.${uuid()}.tmp`),  // of no file the host writes there
+    path.join(results, `.notes.json.${uuid()}.tmp`),
+    path.join(outside, `.snapshot.json.${uuid()}.tmp`),
+  ];
+  for (const file of [...stale, ...kept]) fs.writeFileSync(file, 'half written');
+  // Reached through links: neither the link nor what it leads to goes.
+  const link = path.join(host.container, `.snapshot.json.${uuid()}.tmp`);
+  fs.symlinkSync(kept[3], link);
+  fs.symlinkSync(outside, path.join(host.container, 'tomato-action-results'));
+  fs.writeFileSync(path.join(outside, `.${uuid()}.json.${uuid()}.tmp`), 'half written');
+
+  assert.deepEqual(await host.run(), { status: 0, stderr: '' });
+  for (const file of stale) assert.ok(!fs.existsSync(file), file);
+  for (const file of [...kept, link]) assert.ok(fs.lstatSync(file, { throwIfNoEntry: false }), file);
+  assert.equal(fs.readdirSync(outside).length, 2);
+  assert.equal(host.snapshot().accountKey, host.model().accountKey);
+  assert.ok(fs.readFileSync(path.join(data, 'host.log'), 'utf8').includes('removed 3 temporary file(s)'));
+});
+
 test('a model lock left by a host that died while taking it keeps no later launch out', async (t) => {
   const host = await setUp(t);
   const lock = path.join(host.dir, 'data', 'model.lock');

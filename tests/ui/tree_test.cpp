@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
@@ -160,6 +161,39 @@ TEST(Tree, TheDumpMarksLiveTimersAndTextAlignment) {
   const auto redacted = dumpedTexts(layOut(view, {200, 200}, environment)).back();
   EXPECT_EQ(dumpedKey(redacted, "text"), "-");
   EXPECT_EQ(dumpedKey(redacted, "timer"), "-");
+}
+
+// Whatever instant a view hands a timer, the dump is JSON: an end too large
+// to round is written as it is, one that is not finite (also once in
+// milliseconds) as 0.
+TEST(Tree, TheDumpIsJSONWhateverNumbersTheTreeHolds) {
+  const double infinity = std::numeric_limits<double>::infinity();
+  struct Case {
+    double end;
+    double written;  // the timer's end in the dump
+  };
+  const Case cases[] = {
+      {2500, 2500000},
+      {9.2e15, 9.2e15 * 1000},
+      {1e305, 1e305 * 1000},
+      {-1e305, -1e305 * 1000},
+      {1.7e305, 1.7e305 * 1000},
+      {1e306, 0},  // beyond a double in milliseconds
+      {infinity, 0},
+      {-infinity, 0},
+      {NAN, 0},
+  };
+  ui::EnvironmentValues environment;
+  environment.displayDate = 1000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.end);
+    const auto layout = layOut(ui::Text::timer(0, c.end, true, false), {200, 200}, environment);
+    const auto text = ui::layoutJSON(layout).dump();
+    ASSERT_TRUE(text);
+    const auto texts = dumpedTexts(layout);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].find("timer")->find("end")->number(), c.written);
+  }
 }
 
 TEST(Tree, LineHeightsComeFromTheFixedTable) {

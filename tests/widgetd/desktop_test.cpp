@@ -69,6 +69,9 @@ TEST(Desktop, ANewIdIsNeverOneInUseWhateverTheCounterSays) {
       {{"w4"}, "1e30", {"w5"}},
       {{"w4"}, "9223372036854775808", {"w5"}},
       {{"w4"}, "-9223372036854775808", {"w5"}},
+      {{"w4"}, "1e400", {"w5"}},  // beyond a double's range
+      {{"w4"}, "-1e400", {"w5"}},
+      {{"w4"}, "1.7976931348623159e308", {"w5"}},
       // The last number, then (the numbers run out) the smallest free one.
       {{"w1"}, "9223372036854775806", {"w9223372036854775806", "w2", "w3"}},
       {{"w9223372036854775806", "w1", "w3"}, "5", {"w2", "w4"}},
@@ -80,9 +83,7 @@ TEST(Desktop, ANewIdIsNeverOneInUseWhateverTheCounterSays) {
   for (const auto& test : cases) {
     const auto text = desktopText(test.ids, test.next);
     SCOPED_TRACE(text);
-    const auto json = JSONValue::parse(text);
-    ASSERT_TRUE(json);
-    auto desktop = Desktop::fromJSON(*json);
+    auto desktop = Desktop::parse(text);
     for (const auto& expected : test.given) {
       const auto id = desktop.takeWidgetId();
       EXPECT_EQ(id, expected);
@@ -141,6 +142,24 @@ TEST(DesktopFile, SavesAndLoadsTheDesktopAsItWas) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+// A counter of any size is only a counter: the file loads with its widgets,
+// nothing is set aside, and what it saves loads again.
+TEST(DesktopFile, ACounterBeyondEveryRangeLosesNoWidget) {
+  TemporaryDirectory dir;
+  const DesktopFile file(dir / "desktop.json");
+  for (const char* next : {"1e400", "-1e400", "1e99999999999999999999", "0"}) {
+    SCOPED_TRACE(next);
+    writeFile(dir / "desktop.json", desktopText({"w1", "w4"}, next));
+    auto loaded = file.load();
+    EXPECT_FALSE(loaded.keptAside) << loaded.damage;
+    EXPECT_EQ(loaded.desktop.widgets.size(), 2u);
+    EXPECT_EQ(loaded.desktop.takeWidgetId(), "w5");
+    file.save(loaded.desktop);
+    EXPECT_EQ(file.load().desktop, loaded.desktop);
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"desktop.json"});
+  }
+}
+
 TEST(DesktopFile, KeepsADamagedFileAsideAndNeverOverwritesAnEarlierOne) {
   TemporaryDirectory dir;
   const DesktopFile file(dir / "desktop.json");
@@ -154,6 +173,9 @@ TEST(DesktopFile, KeepsADamagedFileAsideAndNeverOverwritesAnEarlierOne) {
       R"({"version":1,"extensions":[],"widgets":[{"id":"w1","extension":"e","kind":"K","family":"small","configuration":3}],"nextWidgetNumber":2})",
       R"({"version":1,"extensions":[],"widgets":[]})",
       R"({"version":1,"extensions":[],"widgets":[{"id":"../w1","extension":"e","kind":"K","family":"small"}],"nextWidgetNumber":2})",
+      // A number beyond a double's range where the desktop needs a value.
+      R"({"version":1e400,"extensions":[],"widgets":[],"nextWidgetNumber":1})",
+      R"({"version":1,"extensions":[],"widgets":[{"id":"w1","extension":"e","kind":"K","family":"small","configuration":{"n":1e400}}],"nextWidgetNumber":2})",
   };
   int number = 0;
   for (const auto& text : damaged) {

@@ -834,7 +834,7 @@ TEST_F(WidgetService, OneServicePerStateFolder) {
 // A new id is never one on the desktop, whatever the counter in the file
 // says, and the desktop is never lost over it.
 TEST_F(WidgetService, ANewIdIsNeverOneInUseAndTheDesktopIsKept) {
-  for (const std::string next : {"1", "9223372036854775807", "-4"}) {
+  for (const std::string next : {"1", "9223372036854775807", "-4", "1e400"}) {
     SCOPED_TRACE(next);
     fs::remove_all(state);
     writeDesktop({"w1"}, next);

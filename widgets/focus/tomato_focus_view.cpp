@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/calendar.h"
 #include "platform/intents/action_intent.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/geometry_reader.h"
@@ -80,6 +81,12 @@ bool endsAfter(const WidgetTomatoSnapshot& tomato, double date) {
   return tomato.endsAt.value_or(0) > date * 1000.0;
 }
 
+// A live countdown runs to a date: an end no calendar can hold (millions of
+// years away) is a value the timer cannot show, as one that is not finite.
+bool countable(const DateInterval& interval) {
+  return platform::foundation::isCalendarRepresentable(interval.end);
+}
+
 // The timer's own palette, when the snapshot has a timer with one.
 const WidgetTomatoPalette* tomatoPalette(const PlendaEntry& entry) {
   if (!entry.snapshot || !entry.snapshot->tomato || !entry.snapshot->tomato->palette)
@@ -127,7 +134,7 @@ ui::View TomatoFocusView::countdown() const {
   if (!active()) return ui::EmptyView();
   const auto& tomato = *entry.snapshot->tomato;
   const auto interval = tomato.interval();
-  if (interval && endsAfter(tomato, entry.date)) {
+  if (interval && countable(*interval) && endsAfter(tomato, entry.date)) {
     return ui::Text::timer(interval->start, interval->end, true, false)
         .multilineTextAlignment(ui::TextAlignment::center);
   }

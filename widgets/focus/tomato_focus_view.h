@@ -38,8 +38,8 @@ struct TomatoFocusView {
   platform::ui::Color bodyColor() const;
 
   // The running phase as a live timer counting down to its end, else the
-  // idle phase's length (00:00 for a running phase without a length) as
-  // minutes and seconds.
+  // idle phase's length (00:00 for a running phase without a length, or
+  // whose end no calendar can hold) as minutes and seconds.
   platform::ui::View countdown() const;
   // The button that runs the status's command, else a link into the host's
   // focus timer, else (no URL scheme) nothing.
