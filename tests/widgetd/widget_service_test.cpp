@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <iostream>
 #include <map>
 #include <thread>
 
@@ -684,51 +683,54 @@ TEST_F(WidgetService, ATimeLimitIsANumberOfSecondsOverZeroAndAtMostADay) {
 // A state folder or desktop file that another user owns or may write to is
 // not trusted: the service refuses to start, in one line, and runs nothing
 // (the desktop names the extension it would run).
-TEST_F(WidgetService, RefusesAStateFolderThatIsNotItsUsersAlone) {
-  struct Case {
-    std::string entry;  // "state" or "desktop.json"
-    mode_t mode;
-    uid_t owner;  // another user's needs root to make
-    std::string problem;
-  };
-  const auto me = ::geteuid();
-  const Case cases[] = {
-      {"state", 0777, me, "is writable by its group and others (mode 0777)"},
-      {"state", 0770, me, "is writable by its group (mode 0770)"},
-      {"state", 0703, me, "is writable by others (mode 0703)"},
-      {"desktop.json", 0666, me, "is writable by its group and others (mode 0666)"},
-      {"desktop.json", 0620, me, "is writable by its group (mode 0620)"},
-      {"state", 0700, 65534, "belongs to another user (uid 65534, not 0)"},
-      {"desktop.json", 0600, 65534, "belongs to another user (uid 65534, not 0)"},
-  };
-  for (const auto& test : cases) {
-    SCOPED_TRACE(test.entry + " " + std::to_string(test.mode) + " " + std::to_string(test.owner));
-    if (test.owner != me && me != 0) {
-      std::cout << "(skipped: only root can give a folder to another user)\n";
-      continue;
-    }
+class UntrustedState : public WidgetService {
+ protected:
+  // Lays out a desktop, gives `entry` ("state" or "desktop.json") the mode
+  // and owner, and expects the one-line refusal naming the problem.
+  void expectRefused(const std::string& entry, mode_t mode, uid_t owner,
+                     const std::string& problem) {
+    SCOPED_TRACE(entry + " " + std::to_string(mode) + " " + std::to_string(owner));
     fs::remove_all(state);
     writeDesktop({"w1"}, "2");
-    const auto entry = test.entry == "state" ? state : state / test.entry;
-    ASSERT_EQ(::chmod(entry.c_str(), test.mode), 0);
-    ASSERT_EQ(::chown(entry.c_str(), test.owner, static_cast<gid_t>(-1)), 0);
+    const auto path = entry == "state" ? state : state / entry;
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    ASSERT_EQ(::chown(path.c_str(), owner, static_cast<gid_t>(-1)), 0);
     const auto refused = runBriefly({"run", appex.string()});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.err,
-              "widgetd: the " +
-                  std::string(test.entry == "state" ? "state folder " : "desktop file ") +
-                  entry.string() + " " + test.problem +
-                  "; it must be this user's and writable by no one else\n");
+    EXPECT_EQ(refused.err, "widgetd: the " +
+                               std::string(entry == "state" ? "state folder " : "desktop file ") +
+                               path.string() + " " + problem +
+                               "; it must be this user's and writable by no one else\n");
     EXPECT_FALSE(fs::exists(dir / "requests.log")) << "the extension ran";
     EXPECT_EQ(folderEntries(state), std::vector<std::string>{"desktop.json"});
   }
   // Made the user's own alone, it serves.
-  ASSERT_EQ(::chown(state.c_str(), me, static_cast<gid_t>(-1)), 0);
-  ASSERT_EQ(::chown((state / "desktop.json").c_str(), me, static_cast<gid_t>(-1)), 0);
-  ASSERT_EQ(::chmod(state.c_str(), 0755), 0);
-  ASSERT_EQ(::chmod((state / "desktop.json").c_str(), 0644), 0);
-  startService({});
-  EXPECT_EQ(answer({"list"}).find("widgets")->array()->size(), 1u);
+  void expectServedOnceOwned() {
+    const auto me = ::geteuid();
+    ASSERT_EQ(::chown(state.c_str(), me, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chown((state / "desktop.json").c_str(), me, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chmod(state.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((state / "desktop.json").c_str(), 0644), 0);
+    startService({});
+    EXPECT_EQ(answer({"list"}).find("widgets")->array()->size(), 1u);
+  }
+};
+
+TEST_F(UntrustedState, RefusesAStateFolderThatOthersCanWrite) {
+  const auto me = ::geteuid();
+  expectRefused("state", 0777, me, "is writable by its group and others (mode 0777)");
+  expectRefused("state", 0770, me, "is writable by its group (mode 0770)");
+  expectRefused("state", 0703, me, "is writable by others (mode 0703)");
+  expectRefused("desktop.json", 0666, me, "is writable by its group and others (mode 0666)");
+  expectRefused("desktop.json", 0620, me, "is writable by its group (mode 0620)");
+  expectServedOnceOwned();
+}
+
+TEST_F(UntrustedState, RefusesAStateFolderOfAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  expectRefused("state", 0700, 65534, "belongs to another user (uid 65534, not 0)");
+  expectRefused("desktop.json", 0600, 65534, "belongs to another user (uid 65534, not 0)");
+  expectServedOnceOwned();
 }
 
 // A tap's link reaches the host only as a URL; anything else fails the tap
