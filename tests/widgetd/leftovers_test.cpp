@@ -90,12 +90,17 @@ TEST(Leftovers, SweepsTemporariesOfEveryKindWithoutFollowingLinks) {
   fs::create_directory_symlink(outside / "folder", linkToFolder);
   fs::create_symlink(outside / "precious.txt", linkToFile);
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Bound under a short name, then moved: a socket's path may be only a
+  // little over 100 bytes long, and the temporary folder's may be long.
+  const auto bound = dir / "s";
   const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+  ASSERT_LT(bound.native().size(), sizeof address.sun_path);
+  std::strncpy(address.sun_path, bound.c_str(), sizeof address.sun_path - 1);
   ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   ::close(listening);
+  fs::rename(bound, socketPath);
   fs::create_symlink(dir / "nowhere", dangling);
   writeFile(pictureTemporary, "half an index");
   writeFile(stateTemporary, "half a desktop");
