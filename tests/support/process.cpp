@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,7 +48,8 @@ RunningProcess::RunningProcess(const std::filesystem::path& program,
                                const StandardOutput& output) {
   int outPipe[2];
   int errPipe[2];
-  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe");
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -73,7 +75,8 @@ RunningProcess::RunningProcess(const std::filesystem::path& program,
   envp.push_back(nullptr);
 
   pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned =
+      ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(outPipe[1]);
   ::close(errPipe[1]);
@@ -93,7 +96,9 @@ RunningProcess::~RunningProcess() {
   wait();
 }
 
-void RunningProcess::signal(int number) const { ::kill(pid_, number); }
+void RunningProcess::signal(int number) const {
+  ::kill(pid_, number);
+}
 
 ProcessResult RunningProcess::wait() {
   ProcessResult result;
@@ -124,6 +129,15 @@ ProcessResult RunningProcess::wait() {
   waited_ = true;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+StartedElsewhere::StartedElsewhere(std::int64_t pid)
+    : pidfd_(static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0))) {}
+
+StartedElsewhere::~StartedElsewhere() {
+  if (pidfd_ < 0) return;
+  ::syscall(SYS_pidfd_send_signal, pidfd_, SIGKILL, nullptr, 0);
+  ::close(pidfd_);
 }
 
 ProcessResult runProcess(const std::filesystem::path& program,
@@ -187,7 +201,8 @@ void ForeignFileLock::release() {
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
   while (!condition()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -787,12 +787,15 @@ TEST_F(WidgetService, NothingOfARequestOutlivesAKilledServiceButTheHostDoes) {
   EXPECT_EQ(text(answer({"tap", "w1", "1", "1"}), "action"), "link");
   ASSERT_TRUE(waitUntil([&] { return readFile(dir / "host.pid").ends_with('\n'); }));
   const auto hostPid = std::stoll(readFile(dir / "host.pid"));
+  // Whatever the outcome, neither the host nor the hung request outlives the test.
+  const StartedElsewhere hostProcess(hostPid);
 
   setScript(JSONValue::Object{{"timeline", timelineOf({{0, "a"}})},
                               {"hang", JSONValue::Array{"timeline"}}});
   sendReload("reload-all\n");
   ASSERT_TRUE(waitUntil([&] { return unfinished("timeline") != 0; }));
   const auto hung = unfinished("timeline");
+  const StartedElsewhere hungProcess(hung);
   ASSERT_TRUE(running(hung));
   service->signal(SIGKILL);
   EXPECT_EQ(service->wait().exitCode, 128 + SIGKILL);
@@ -801,7 +804,6 @@ TEST_F(WidgetService, NothingOfARequestOutlivesAKilledServiceButTheHostDoes) {
   EXPECT_TRUE(waitUntil([&] { return !running(hung); }, 5000))
       << "the request outlived the service";
   EXPECT_TRUE(running(hostPid)) << "the host died with the service";
-  ::kill(static_cast<pid_t>(hostPid), SIGKILL);
 }
 
 // What a killed run left half-written is swept at the next start, and what a
