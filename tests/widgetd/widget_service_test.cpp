@@ -94,6 +94,18 @@ class WidgetService : public WidgetServiceFixture {
     const auto state = stat.find(") ");
     return state != std::string::npos && stat[state + 2] != 'Z' && stat[state + 2] != 'X';
   }
+  // The entry of each render started, in order.
+  std::vector<std::string> renderedEntries() const {
+    std::vector<std::string> entries;
+    for (const auto& request : requests()) {
+      if (text(request, "request") != "render" || text(request, "event") != "start") continue;
+      const auto* arguments = request.find("arguments")->array();
+      const auto entry = std::find(arguments->begin(), arguments->end(), JSONValue("--entry"));
+      const bool given = entry != arguments->end() && entry + 1 != arguments->end();
+      entries.push_back(given && (entry + 1)->string() ? *(entry + 1)->string() : "");
+    }
+    return entries;
+  }
   // The pid of a request that started and has not ended.
   std::int64_t unfinished(const std::string& name) const {
     std::map<std::int64_t, bool> started;
@@ -151,13 +163,18 @@ TEST_F(WidgetService, DrawsAPlacedWidgetAndRedrawsItWhenTheNextEntryComes) {
 }
 
 TEST_F(WidgetService, AnEntryWhoseDateComesWhileTheOneBeforeIsDrawnIsDrawnAtOnce) {
-  // Drawing the first entry (a picture, then a tree) outlasts the second's date.
-  setScript(JSONValue::Object{{"timeline", timelineOf({{0, "now"}, {500, "soon"}})},
-                              {"delay", JSONValue::Object{{"render", 400}}}});
+  // Drawing the first entry (a picture, then a tree) outlasts the second's
+  // date, whenever within that time the timeline came back.
+  setScript(JSONValue::Object{{"timeline", timelineOf({{0, "now"}, {1500, "soon"}})},
+                              {"delay", JSONValue::Object{{"render", 800}}}});
   startService({appex.string()});
   answer({"place", "--kind", "Clock", "--family", "small"});
   ASSERT_TRUE(waitUntil([&] { return pictureLabel("w1") == "soon"; }));
   EXPECT_EQ(listed("w1").find("entryIndex")->integer(), 1);
+  // The first entry was drawn, then the second: a timeline that came back
+  // only after the second's date would have had that one drawn at once.
+  EXPECT_EQ(renderedEntries(), (std::vector<std::string>{"0", "0", "1", "1"}))
+      << "the timeline must come back within 1.5 s for this test";
 }
 
 TEST_F(WidgetService, ANewWidgetKeepsTheInitialConfigurationItIsGiven) {
