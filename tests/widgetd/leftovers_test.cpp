@@ -9,11 +9,14 @@
 
 #include <cstring>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/atomic_file.h"
 #include "platform/foundation/entry_removal.h"
 #include "platform/foundation/file_descriptor.h"
+#include "platform/widgetd/drawing_files.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
@@ -21,6 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::foundation::FileDescriptor;
 using platform::foundation::removeEntry;
+using platform::foundation::temporaryFileName;
+using platform::widgetd::DrawingFiles;
 using platform::widgetd::isServiceTemporary;
 using platform::widgetd::ServicePaths;
 using platform::widgetd::sweepTemporaries;
@@ -59,6 +64,33 @@ TEST(Leftovers, KnowsTheServicesTemporariesByName) {
   for (const auto& [name, inPictures, temporary] : cases) {
     EXPECT_EQ(isServiceTemporary(name, inPictures), temporary) << name << " " << inPictures;
   }
+}
+
+// Every name the service makes for a temporary is one its sweep takes: a
+// file written whole anywhere in the state, a drawing of any widget in
+// pictures/ only; and none is made that it would not know.
+TEST(Leftovers, KnowsEveryNameTheServiceMakesForItsTemporaries) {
+  const fs::path pictures = "/state/pictures";
+  for (const std::string& id : {std::string("w1"), std::string("w9223372036854775806"),
+                                std::string("my-widget_2"), std::string(64, 'x')}) {
+    SCOPED_TRACE(id);
+    const auto drawing = DrawingFiles::fresh(pictures, id);
+    EXPECT_EQ(drawing.picture.extension(), ".png");  // the suffix says what to draw
+    EXPECT_EQ(drawing.tree.extension(), ".json");
+    for (const auto& made : {drawing.picture, drawing.tree}) {
+      EXPECT_EQ(made.parent_path(), pictures);
+      EXPECT_TRUE(isServiceTemporary(made.filename().string(), true)) << made;
+      EXPECT_FALSE(isServiceTemporary(made.filename().string(), false)) << made;
+    }
+    EXPECT_NE(DrawingFiles::fresh(pictures, id).picture, drawing.picture);
+  }
+  for (const std::string& id : {std::string(), std::string("-w"), std::string("w.1"),
+                                std::string("w/1"), std::string(".."), std::string(65, 'x')}) {
+    EXPECT_THROW(DrawingFiles::fresh(pictures, id), std::invalid_argument) << id;
+  }
+  const auto written = temporaryFileName();
+  EXPECT_TRUE(isServiceTemporary(written, false)) << written;
+  EXPECT_TRUE(isServiceTemporary(written, true)) << written;
 }
 
 // What an extension or a kill left at a temporary's name goes whatever it

@@ -13,6 +13,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/widgetd/leftovers.h"
 #include "tests/widgetd/widget_service_fixture.h"
 
 namespace plenda::testing {
@@ -857,6 +858,20 @@ TEST_F(WidgetService, SweepsItsTemporariesAndWhatAFailedRenderLeft) {
   EXPECT_NE(stopService().err.find("removed 3 temporary file(s) an earlier run left in " +
                                    state.string()),
             std::string::npos);
+  // What the service has the extension draw into is what its sweep takes.
+  std::size_t renders = 0;
+  for (const auto& request : requests()) {
+    if (text(request, "request") != "render" || text(request, "event") != "start") continue;
+    ++renders;
+    const auto* arguments = request.find("arguments")->array();
+    const auto out = std::find(arguments->begin(), arguments->end(), JSONValue("--out"));
+    ASSERT_TRUE(out != arguments->end() && out + 1 != arguments->end());
+    const fs::path drawing = *(out + 1)->string();
+    EXPECT_EQ(drawing.parent_path(), pictures());
+    EXPECT_TRUE(platform::widgetd::isServiceTemporary(drawing.filename().string(), true))
+        << drawing;
+  }
+  EXPECT_GE(renders, 2u);
 }
 
 }  // namespace
