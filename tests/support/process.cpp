@@ -48,8 +48,7 @@ RunningProcess::RunningProcess(const std::filesystem::path& program,
                                const StandardOutput& output) {
   int outPipe[2];
   int errPipe[2];
-  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0)
-    throw std::runtime_error("pipe");
+  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -75,8 +74,7 @@ RunningProcess::RunningProcess(const std::filesystem::path& program,
   envp.push_back(nullptr);
 
   pid_t pid = 0;
-  const int spawned =
-      ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(outPipe[1]);
   ::close(errPipe[1]);
@@ -96,9 +94,7 @@ RunningProcess::~RunningProcess() {
   wait();
 }
 
-void RunningProcess::signal(int number) const {
-  ::kill(pid_, number);
-}
+void RunningProcess::signal(int number) const { ::kill(pid_, number); }
 
 ProcessResult RunningProcess::wait() {
   ProcessResult result;
@@ -201,8 +197,7 @@ void ForeignFileLock::release() {
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
   while (!condition()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
