@@ -16,6 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
 [[noreturn]] void fail(const char* step, int error = errno) {
   throw std::system_error(error, std::generic_category(), step);
 }
@@ -43,13 +45,26 @@ class TemporaryFile {
 
 }  // namespace
 
+std::string temporaryFileName() {
+  auto name = "." + randomUUIDString();
+  name += kTemporarySuffix;
+  return name;
+}
+
+bool isTemporaryFileName(std::string_view name) {
+  if (!name.starts_with('.') || !name.ends_with(kTemporarySuffix)) return false;
+  name.remove_prefix(1);
+  name.remove_suffix(kTemporarySuffix.size());
+  return isCanonicalUUID(name);
+}
+
 void writeFileAtomically(const fs::path& target, std::string_view bytes,
                          const AtomicWrite& options) {
   const auto folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   if (options.folderMode) makeFolders(folder, *options.folderMode);
 
   const auto mode = static_cast<mode_t>(options.mode);
-  const auto path = folder / ("." + randomUUIDString() + ".tmp");
+  const auto path = folder / temporaryFileName();
   FileDescriptor created(
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
   if (!created.isOpen()) fail("the temporary file cannot be made");

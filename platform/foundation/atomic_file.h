@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform::foundation {
@@ -17,7 +18,7 @@ struct AtomicWrite {
 
 // Replaces the target with the bytes in one step, so that a reader sees the
 // old file or the complete new one, never a mixture. The bytes go to a fresh
-// temporary file beside the target ("." + random UUID + ".tmp", created
+// temporary file beside the target (named by temporaryFileName, created
 // exclusively and never through a link), which gets its mode, is synced to
 // stable storage, closed and renamed over the target (a link there is
 // replaced; what it pointed to is not touched). On any failure the target is
@@ -25,5 +26,12 @@ struct AtomicWrite {
 // step and the system's reason.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          const AtomicWrite& options = {});
+
+// A fresh name for a file being written whole beside its target:
+// "." + random UUID + ".tmp".
+std::string temporaryFileName();
+// Whether a name is one that temporaryFileName gives: what a writer killed
+// before its rename left, for a sweep to find.
+bool isTemporaryFileName(std::string_view name);
 
 }  // namespace platform::foundation

@@ -56,11 +56,20 @@ bool lift(int folder, const char* name, std::size_t& steps, std::size_t& fresh) 
   const auto names = entries(inner.get(), steps);
   if (!names) return false;
   for (const auto& entry : *names) {
+    bool openedUp = false;
     for (;;) {
       const auto target = ".lifted-" + std::to_string(++fresh);
       if (::renameat2(inner.get(), entry.c_str(), folder, target.c_str(), RENAME_NOREPLACE) == 0 ||
           errno == ENOENT) {
         break;
+      }
+      // A folder moves to another parent only while its owner may write to
+      // it (its ".." changes): one that is read-only, or shut, is opened up
+      // (never through a link: a link moves as it is).
+      if (errno == EACCES && !openedUp &&
+          ::fchmodat(inner.get(), entry.c_str(), S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0) {
+        openedUp = true;
+        continue;
       }
       if (errno != EEXIST) return false;
     }

@@ -40,7 +40,8 @@ const JSONValue::Array& requiredArray(const JSONValue& object, std::string_view 
   return *value->array();
 }
 
-// Ids name the widget's picture files: a plain name, never a path.
+}  // namespace
+
 bool isWidgetId(std::string_view id) {
   if (id.empty() || id.size() > 64 || id.front() == '-') return false;
   for (const char c : id) {
@@ -50,6 +51,8 @@ bool isWidgetId(std::string_view id) {
   }
   return true;
 }
+
+namespace {
 
 PlacedWidget widgetFromJSON(const JSONValue& json) {
   if (!json.object()) throw std::invalid_argument("a widget is not an object");

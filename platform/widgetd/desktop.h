@@ -13,6 +13,10 @@
 
 namespace platform::widgetd {
 
+// Ids name the widget's picture files: a plain name of 1 to 64 letters,
+// digits, "-" and "_", not starting with "-"; never a path.
+bool isWidgetId(std::string_view id);
+
 // A widget placed on the desktop: which extension draws it, its kind and
 // family, and its configuration (an object of parameter -> value, or null
 // for the configuration of a newly added widget).

@@ -6,31 +6,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/foundation/atomic_file.h"
 #include "platform/foundation/entry_removal.h"
 #include "platform/foundation/file_descriptor.h"
 #include "platform/foundation/folders.h"
-#include "platform/foundation/uuid.h"
+#include "platform/widgetd/drawing_files.h"
 
 namespace platform::widgetd {
 namespace {
-
-bool isPlainName(std::string_view text) {
-  if (text.empty()) return false;
-  for (const char c : text) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '_';
-    if (!plain) return false;
-  }
-  return true;
-}
-
-bool cut(std::string_view& text, std::string_view suffix) {
-  if (!text.ends_with(suffix)) return false;
-  text.remove_suffix(suffix.size());
-  return true;
-}
-
-constexpr std::size_t kUUIDLength = 36;
 
 void sweep(const std::filesystem::path& folder, bool inPictures, Sweep& result) {
   const foundation::FileDescriptor opened(
@@ -59,13 +42,8 @@ void sweep(const std::filesystem::path& folder, bool inPictures, Sweep& result) 
 }  // namespace
 
 bool isServiceTemporary(std::string_view name, bool inPictures) {
-  if (!name.starts_with('.')) return false;
-  name.remove_prefix(1);
-  if (cut(name, ".tmp")) return foundation::isCanonicalUUID(name);
-  if (!inPictures || !(cut(name, ".png") || cut(name, ".json"))) return false;
-  if (name.size() < kUUIDLength + 2 || name[name.size() - kUUIDLength - 1] != '.') return false;
-  return foundation::isCanonicalUUID(name.substr(name.size() - kUUIDLength)) &&
-         isPlainName(name.substr(0, name.size() - kUUIDLength - 1));
+  return foundation::isTemporaryFileName(name) ||
+         (inPictures && DrawingFiles::isDrawingFileName(name));
 }
 
 Sweep sweepTemporaries(const ServicePaths& paths) {

@@ -9,9 +9,9 @@
 namespace platform::widgetd {
 
 // Whether a name in the state folder is one of the service's temporaries: a
-// file being written whole (".<uuid>.tmp", beside desktop.json and the
-// pictures) or, in pictures/, an extension's drawing (".<id>.<uuid>.png" or
-// ".json").
+// file being written whole (see foundation::temporaryFileName; beside
+// desktop.json and the pictures) or, in pictures/, an extension's drawing
+// (see DrawingFiles).
 bool isServiceTemporary(std::string_view name, bool inPictures);
 
 struct Sweep {

@@ -12,8 +12,8 @@
 #include "platform/foundation/atomic_file.h"
 #include "platform/foundation/bounded_read.h"
 #include "platform/foundation/entry_removal.h"
-#include "platform/foundation/uuid.h"
 #include "platform/foundation/workspace.h"
+#include "platform/widgetd/drawing_files.h"
 #include "platform/widgetd/instants.h"
 #include "platform/widgetd/tap_link.h"
 #include "platform/widgetd/widget_service.h"
@@ -165,9 +165,9 @@ void WidgetService::drawWidget(const std::string& id, bool freshTimeline) {
   const auto picture = pictures / (id + ".png");
   const auto tree = pictures / (id + ".json");
   // Where the extension draws, beside the pictures; the suffix says what to draw.
-  const auto drawing = pictures / ("." + id + "." + foundation::randomUUIDString());
-  const auto drawnPicture = std::filesystem::path(drawing.string() + ".png");
-  const auto drawnTree = std::filesystem::path(drawing.string() + ".json");
+  const auto drawing = DrawingFiles::fresh(pictures, id);
+  const auto& drawnPicture = drawing.picture;
+  const auto& drawnTree = drawing.tree;
   // Whatever the extension left there goes, a folder or a link included
   // (never what a link leads to); the sweep at the next start takes what a
   // kill leaves.

@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -17,8 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::foundation::FileDescriptor;
+using platform::foundation::isTemporaryFileName;
 using platform::foundation::readRegularFile;
 using platform::foundation::SymbolicLinks;
+using platform::foundation::temporaryFileName;
 using platform::foundation::writeFileAtomically;
 using plenda::testing::folderEntries;
 using plenda::testing::readFile;
@@ -184,6 +188,46 @@ TEST(AtomicWrite, AFailureTellsTheStepAndLeavesTheTargetAsItWas) {
   EXPECT_EQ(readFile(dir / "target"), "old");
   EXPECT_EQ(readFile(dir / "busy" / "inside"), "x");
   EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"busy", "target"}));
+}
+
+// The name each write's temporary file has is one that the recogniser knows,
+// so that a sweep finds what a writer killed before its rename left; each is
+// fresh. The names are watched as the writes make them.
+TEST(AtomicWrite, ItsTemporariesAreKnownByTheirNames) {
+  TemporaryDirectory dir;
+  FileDescriptor watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  ASSERT_TRUE(watch.isOpen());
+  ASSERT_GE(::inotify_add_watch(watch.get(), dir.path().c_str(), IN_CREATE), 0);
+  writeFileAtomically(dir / "target", "first");
+  writeFileAtomically(dir / "target", "second");
+  writeFile(dir / "busy" / "inside", "x");
+  EXPECT_THROW(writeFileAtomically(dir / "busy", "new"), std::system_error);
+
+  std::set<std::string> made;
+  alignas(inotify_event) char buffer[4096];
+  ssize_t got = 0;
+  while ((got = ::read(watch.get(), buffer, sizeof buffer)) > 0) {
+    for (char* at = buffer; at < buffer + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      const std::string name = event->len > 0 ? event->name : "";
+      if (name != "busy") made.insert(name);
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  EXPECT_EQ(made.size(), 3u);  // one fresh name for each write
+  for (const auto& name : made) EXPECT_TRUE(isTemporaryFileName(name)) << name;
+
+  for (int i = 0; i < 100; ++i) {
+    const auto name = temporaryFileName();
+    EXPECT_TRUE(isTemporaryFileName(name)) << name;
+    EXPECT_TRUE(made.insert(name).second) << name;
+  }
+  const std::string uuid = "0f8e2a52-6a3b-4c1d-9e7f-0123456789ab";
+  for (const auto& other :
+       {std::string("keep.tmp"), std::string(".tmp"), uuid + ".tmp", "." + uuid + ".tmp.bak",
+        "." + uuid + ".json", "." + uuid.substr(1) + ".tmp", "." + uuid}) {
+    EXPECT_FALSE(isTemporaryFileName(other)) << other;
+  }
 }
 
 }  // namespace

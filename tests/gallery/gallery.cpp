@@ -1,6 +1,7 @@
 #include "tests/gallery/gallery.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/foundation/bundle.h"
 #include "platform/ui/render/widget_renderer.h"
@@ -40,7 +41,8 @@ int run(int argc, char** argv, const char* program,
     std::fprintf(stderr, "usage: %s <folder>\n", program);
     return 64;
   }
-  const std::filesystem::path folder = argv[1];
+  const char* elsewhere = std::getenv("PLENDA_GALLERY_DIR");
+  const std::filesystem::path folder = elsewhere && *elsewhere ? elsewhere : argv[1];
   try {
     std::filesystem::create_directories(folder);
     const int written = draw(folder);

@@ -52,6 +52,8 @@ void useExtensionSettings();
 // The frame of a gallery program, "<program> <folder>": makes the folder,
 // lets `draw` fill it (it answers how many pictures it wrote) and reports
 // the count or what kept a picture from being drawn. Returns the exit status.
+// PLENDA_GALLERY_DIR, when set, names the folder instead: a user who may
+// only read the build folder runs the galleries with one of their own.
 int run(int argc, char** argv, const char* program,
         const std::function<int(const std::filesystem::path& folder)>& draw);
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,6 +125,15 @@ ProcessResult RunningProcess::wait() {
   waited_ = true;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+StartedElsewhere::StartedElsewhere(std::int64_t pid)
+    : pidfd_(static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0))) {}
+
+StartedElsewhere::~StartedElsewhere() {
+  if (pidfd_ < 0) return;
+  ::syscall(SYS_pidfd_send_signal, pidfd_, SIGKILL, nullptr, 0);
+  ::close(pidfd_);
 }
 
 ProcessResult runProcess(const std::filesystem::path& program,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -48,6 +49,22 @@ class RunningProcess {
   int out_ = -1;
   int err_ = -1;
   bool waited_ = false;
+};
+
+// A process that the code under test started (not the test itself), held
+// from the moment its pid is known (through a pidfd, so never another
+// process that came to reuse the pid) and killed when the value goes away:
+// whatever the test's outcome, nothing it caused to be started outlives it.
+// Holds nothing when the process had already ended.
+class StartedElsewhere {
+ public:
+  explicit StartedElsewhere(std::int64_t pid);
+  ~StartedElsewhere();
+  StartedElsewhere(const StartedElsewhere&) = delete;
+  StartedElsewhere& operator=(const StartedElsewhere&) = delete;
+
+ private:
+  int pidfd_ = -1;
 };
 
 // Starts a program as RunningProcess does and waits for it to end.

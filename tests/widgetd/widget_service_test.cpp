@@ -16,13 +16,13 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <iostream>
 #include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "platform/widgetd/leftovers.h"
 #include "tests/widgetd/widget_service_fixture.h"
 
 namespace plenda::testing {
@@ -180,6 +180,18 @@ class WidgetService : public WidgetServiceFixture {
     const auto state = stat.find(") ");
     return state != std::string::npos && stat[state + 2] != 'Z' && stat[state + 2] != 'X';
   }
+  // The entry of each render started, in order.
+  std::vector<std::string> renderedEntries() const {
+    std::vector<std::string> entries;
+    for (const auto& request : requests()) {
+      if (text(request, "request") != "render" || text(request, "event") != "start") continue;
+      const auto* arguments = request.find("arguments")->array();
+      const auto entry = std::find(arguments->begin(), arguments->end(), JSONValue("--entry"));
+      const bool given = entry != arguments->end() && entry + 1 != arguments->end();
+      entries.push_back(given && (entry + 1)->string() ? *(entry + 1)->string() : "");
+    }
+    return entries;
+  }
   // The pid of a request that started and has not ended.
   std::int64_t unfinished(const std::string& name) const {
     std::map<std::int64_t, bool> started;
@@ -237,13 +249,18 @@ TEST_F(WidgetService, DrawsAPlacedWidgetAndRedrawsItWhenTheNextEntryComes) {
 }
 
 TEST_F(WidgetService, AnEntryWhoseDateComesWhileTheOneBeforeIsDrawnIsDrawnAtOnce) {
-  // Drawing the first entry (a picture, then a tree) outlasts the second's date.
-  setScript(JSONValue::Object{{"timeline", timelineOf({{0, "now"}, {500, "soon"}})},
-                              {"delay", JSONValue::Object{{"render", 400}}}});
+  // Drawing the first entry (a picture, then a tree) outlasts the second's
+  // date, whenever within that time the timeline came back.
+  setScript(JSONValue::Object{{"timeline", timelineOf({{0, "now"}, {1500, "soon"}})},
+                              {"delay", JSONValue::Object{{"render", 800}}}});
   startService({appex.string()});
   answer({"place", "--kind", "Clock", "--family", "small"});
   ASSERT_TRUE(waitUntil([&] { return pictureLabel("w1") == "soon"; }));
   EXPECT_EQ(listed("w1").find("entryIndex")->integer(), 1);
+  // The first entry was drawn, then the second: a timeline that came back
+  // only after the second's date would have had that one drawn at once.
+  EXPECT_EQ(renderedEntries(), (std::vector<std::string>{"0", "0", "1", "1"}))
+      << "the timeline must come back within 1.5 s for this test";
 }
 
 TEST_F(WidgetService, ANewWidgetKeepsTheInitialConfigurationItIsGiven) {
@@ -880,51 +897,54 @@ TEST_F(WidgetService, ATimeLimitIsANumberOfSecondsOverZeroAndAtMostADay) {
 // A state folder or desktop file that another user owns or may write to is
 // not trusted: the service refuses to start, in one line, and runs nothing
 // (the desktop names the extension it would run).
-TEST_F(WidgetService, RefusesAStateFolderThatIsNotItsUsersAlone) {
-  struct Case {
-    std::string entry;  // "state" or "desktop.json"
-    mode_t mode;
-    uid_t owner;  // another user's needs root to make
-    std::string problem;
-  };
-  const auto me = ::geteuid();
-  const Case cases[] = {
-      {"state", 0777, me, "is writable by its group and others (mode 0777)"},
-      {"state", 0770, me, "is writable by its group (mode 0770)"},
-      {"state", 0703, me, "is writable by others (mode 0703)"},
-      {"desktop.json", 0666, me, "is writable by its group and others (mode 0666)"},
-      {"desktop.json", 0620, me, "is writable by its group (mode 0620)"},
-      {"state", 0700, 65534, "belongs to another user (uid 65534, not 0)"},
-      {"desktop.json", 0600, 65534, "belongs to another user (uid 65534, not 0)"},
-  };
-  for (const auto& test : cases) {
-    SCOPED_TRACE(test.entry + " " + std::to_string(test.mode) + " " + std::to_string(test.owner));
-    if (test.owner != me && me != 0) {
-      std::cout << "(skipped: only root can give a folder to another user)\n";
-      continue;
-    }
+class UntrustedState : public WidgetService {
+ protected:
+  // Lays out a desktop, gives `entry` ("state" or "desktop.json") the mode
+  // and owner, and expects the one-line refusal naming the problem.
+  void expectRefused(const std::string& entry, mode_t mode, uid_t owner,
+                     const std::string& problem) {
+    SCOPED_TRACE(entry + " " + std::to_string(mode) + " " + std::to_string(owner));
     fs::remove_all(state);
     writeDesktop({"w1"}, "2");
-    const auto entry = test.entry == "state" ? state : state / test.entry;
-    ASSERT_EQ(::chmod(entry.c_str(), test.mode), 0);
-    ASSERT_EQ(::chown(entry.c_str(), test.owner, static_cast<gid_t>(-1)), 0);
+    const auto path = entry == "state" ? state : state / entry;
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    ASSERT_EQ(::chown(path.c_str(), owner, static_cast<gid_t>(-1)), 0);
     const auto refused = runBriefly({"run", appex.string()});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.err,
-              "widgetd: the " +
-                  std::string(test.entry == "state" ? "state folder " : "desktop file ") +
-                  entry.string() + " " + test.problem +
-                  "; it must be this user's and writable by no one else\n");
+    EXPECT_EQ(refused.err, "widgetd: the " +
+                               std::string(entry == "state" ? "state folder " : "desktop file ") +
+                               path.string() + " " + problem +
+                               "; it must be this user's and writable by no one else\n");
     EXPECT_FALSE(fs::exists(dir / "requests.log")) << "the extension ran";
     EXPECT_EQ(folderEntries(state), std::vector<std::string>{"desktop.json"});
   }
   // Made the user's own alone, it serves.
-  ASSERT_EQ(::chown(state.c_str(), me, static_cast<gid_t>(-1)), 0);
-  ASSERT_EQ(::chown((state / "desktop.json").c_str(), me, static_cast<gid_t>(-1)), 0);
-  ASSERT_EQ(::chmod(state.c_str(), 0755), 0);
-  ASSERT_EQ(::chmod((state / "desktop.json").c_str(), 0644), 0);
-  startService({});
-  EXPECT_EQ(answer({"list"}).find("widgets")->array()->size(), 1u);
+  void expectServedOnceOwned() {
+    const auto me = ::geteuid();
+    ASSERT_EQ(::chown(state.c_str(), me, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chown((state / "desktop.json").c_str(), me, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chmod(state.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((state / "desktop.json").c_str(), 0644), 0);
+    startService({});
+    EXPECT_EQ(answer({"list"}).find("widgets")->array()->size(), 1u);
+  }
+};
+
+TEST_F(UntrustedState, RefusesAStateFolderThatOthersCanWrite) {
+  const auto me = ::geteuid();
+  expectRefused("state", 0777, me, "is writable by its group and others (mode 0777)");
+  expectRefused("state", 0770, me, "is writable by its group (mode 0770)");
+  expectRefused("state", 0703, me, "is writable by others (mode 0703)");
+  expectRefused("desktop.json", 0666, me, "is writable by its group and others (mode 0666)");
+  expectRefused("desktop.json", 0620, me, "is writable by its group (mode 0620)");
+  expectServedOnceOwned();
+}
+
+TEST_F(UntrustedState, RefusesAStateFolderOfAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  expectRefused("state", 0700, 65534, "belongs to another user (uid 65534, not 0)");
+  expectRefused("desktop.json", 0600, 65534, "belongs to another user (uid 65534, not 0)");
+  expectServedOnceOwned();
 }
 
 // The state folder is trusted only when no other user can change anything
@@ -1121,12 +1141,15 @@ TEST_F(WidgetService, NothingOfARequestOutlivesAKilledServiceButTheHostDoes) {
   EXPECT_EQ(text(answer({"tap", "w1", "1", "1"}), "action"), "link");
   ASSERT_TRUE(waitUntil([&] { return readFile(dir / "host.pid").ends_with('\n'); }));
   const auto hostPid = std::stoll(readFile(dir / "host.pid"));
+  // Whatever the outcome, neither the host nor the hung request outlives the test.
+  const StartedElsewhere hostProcess(hostPid);
 
   setScript(JSONValue::Object{{"timeline", timelineOf({{0, "a"}})},
                               {"hang", JSONValue::Array{"timeline"}}});
   sendReload("reload-all\n");
   ASSERT_TRUE(waitUntil([&] { return unfinished("timeline") != 0; }));
   const auto hung = unfinished("timeline");
+  const StartedElsewhere hungProcess(hung);
   ASSERT_TRUE(running(hung));
   service->signal(SIGKILL);
   EXPECT_EQ(service->wait().exitCode, 128 + SIGKILL);
@@ -1135,7 +1158,6 @@ TEST_F(WidgetService, NothingOfARequestOutlivesAKilledServiceButTheHostDoes) {
   EXPECT_TRUE(waitUntil([&] { return !running(hung); }, 5000))
       << "the request outlived the service";
   EXPECT_TRUE(running(hostPid)) << "the host died with the service";
-  ::kill(static_cast<pid_t>(hostPid), SIGKILL);
 }
 
 // What a killed run left half-written is swept at the next start, and what a
@@ -1172,6 +1194,20 @@ TEST_F(WidgetService, SweepsItsTemporariesAndWhatAFailedRenderLeft) {
   EXPECT_NE(stopService().err.find("removed 3 temporary file(s) an earlier run left in " +
                                    state.string()),
             std::string::npos);
+  // What the service has the extension draw into is what its sweep takes.
+  std::size_t renders = 0;
+  for (const auto& request : requests()) {
+    if (text(request, "request") != "render" || text(request, "event") != "start") continue;
+    ++renders;
+    const auto* arguments = request.find("arguments")->array();
+    const auto out = std::find(arguments->begin(), arguments->end(), JSONValue("--out"));
+    ASSERT_TRUE(out != arguments->end() && out + 1 != arguments->end());
+    const fs::path drawing = *(out + 1)->string();
+    EXPECT_EQ(drawing.parent_path(), pictures());
+    EXPECT_TRUE(platform::widgetd::isServiceTemporary(drawing.filename().string(), true))
+        << drawing;
+  }
+  EXPECT_GE(renders, 2u);
 }
 
 }  // namespace
