@@ -44,7 +44,9 @@ plenda::WidgetTask task(const std::string& id, const std::string& title,
 
 // The example's "recent" list grown past any widget's height: an overdue
 // to-do, one whose title mixes emoji, Thai and Devanagari, an undated one,
-// a completed one that hides, and more after them. Without the example's
+// a completed one that hides, a completed one cut by width, titles cut at a
+// line break (U+0085 among them) or starting with line breaks, and more after
+// them. Without the example's
 // (light) palettes, so that dark shows the defaults.
 plenda::WidgetSnapshot withLongList(plenda::WidgetSnapshot snapshot) {
   snapshot.calendarPalette.reset();
@@ -58,6 +60,11 @@ plenda::WidgetSnapshot withLongList(plenda::WidgetSnapshot snapshot) {
       task("long-4", "A title far too long to fit on one row of the widget", "2026-01-16"),
       task("long-5", "明天的会议", "2026-01-16"),
       task("long-6", "Next year's plan", "2027-01-02"),
+      task("long-struck", "Strike jumping gypsy quays by the foggy bay at dawn", "2026-01-16",
+           true),
+      task("long-lines", "Line one\nLine two", "2026-01-16"),
+      task("long-next-line", "Next line\u0085after it", "2026-01-16"),
+      task("long-leading", "\n\nAfter two line breaks\nand more", "2026-01-16"),
   };
   tasks[3].hideWhenCompleted = true;
   for (int i = 7; i <= 24; ++i) {
