@@ -229,16 +229,6 @@ TEST_F(CommandTransport, CancellationDuringAPauseEndsTheCommand) {
   EXPECT_EQ(clock.elapsed(), 450 * kMs);
 }
 
-// A command cancelled before it reaches the host (a signal at the very start
-// of the request) writes nothing and opens no host.
-TEST_F(CommandTransport, ACommandCancelledBeforeItStartsOpensNoHost) {
-  context.cancellation.cancel();
-  EXPECT_THROW(submit(), platform::foundation::CancellationError);
-  EXPECT_TRUE(workspace.requests().empty());
-  EXPECT_FALSE(fs::exists(requestFile()));
-  EXPECT_TRUE(clock.sleeps().empty());
-}
-
 TEST_F(CommandTransport, ChecksComeInOrderAndNothingIsWrittenWhenOneFails) {
   {  // No container, and no host either: the container is looked up first.
     ScopedMainBundle bundle("group.missing", "plenda", "/x/PlendaWidgets");

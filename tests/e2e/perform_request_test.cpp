@@ -28,13 +28,15 @@ class PerformRequest : public InstalledExtension {
  protected:
   void SetUp() override { container.writeSnapshot(dumpJSON(sampleSnapshot())); }
 
-  void host(const JSONValue& answer) const {
-    const JSONValue script = JSONValue::Object{
+  // Installs the stand-in host with `answer`; `noted`: it notes each launch
+  // in the folder "records".
+  void host(const JSONValue& answer, bool noted = true) const {
+    JSONValue::Object script{
         {"container", container.container().string()},
-        {"records", (dir / "records").string()},
         {"answers", JSONValue::Object{{"/action", answer}}},
     };
-    installStandInHost(dir.path(), dumpJSON(script));
+    if (noted) script.emplace("records", (dir / "records").string());
+    installStandInHost(dir.path(), dumpJSON(JSONValue(std::move(script))));
   }
 
   static std::vector<std::string> arguments(const std::string& token, bool complete = true) {
@@ -153,7 +155,10 @@ TEST_F(PerformRequest, ASignalCancelsTheWait) {
 }
 
 TEST_F(PerformRequest, ASignalAtTheVeryStartCancelsInsteadOfEndingTheProcess) {
-  host(JSONValue::Object{{"write", "none"}});
+  // Cancellation is noticed at the first pause, so the host may still be
+  // opened, and run after the test has ended: it notes nothing and writes
+  // nothing, so that it cannot make the test's folders again.
+  host(JSONValue::Object{{"write", "none"}}, /*noted=*/false);
   // The extension reads its Info.plist before anything else of the request;
   // a FIFO in its place holds it there until the signal has been sent.
   const auto plist = widgets.parent_path().parent_path() / "Info.plist";

@@ -108,9 +108,6 @@ WidgetCompletionResult WidgetCommandTransport::submitWith(const std::function<vo
   auto& clock = *context.clock;
   const std::uint64_t start = clock.uptimeNanoseconds();
   const auto host = hostURLs(requestId, actionPath);
-  // Cancelled already (a signal at the very start of the request): the host
-  // is not bothered with a request that no one waits for.
-  context.cancellation.checkCancellation();
   writeRequest(requestFile);
   const auto observation = openHost(host.url, host.application, *context.workspace);
 
