@@ -46,12 +46,8 @@ class Container {
       fs.closeSync(opened.fd);
       throw new FolderRefusal(`the container ${folder} changed while it was judged`);
     }
-    this.fd = opened.fd;
-    this.at = `/proc/self/fd/${this.fd}`;
-  }
-
-  close() {
-    fs.closeSync(this.fd);
+    // Held for the whole launch.
+    this.at = `/proc/self/fd/${opened.fd}`;
   }
 
   // Runs `work(at)` with the container's folder `name` open as `at`, and
