@@ -26,9 +26,10 @@ function temporaryTarget(entry) {
   return match ? match[1] : null;
 }
 
-// A temporary file in the same folder, flushed, then renamed over the target.
+// A temporary file in the same folder, flushed, then renamed over the target
+// (which goes itself, whatever it is, never what a link there leads to). The
+// folder is there already: its caller opened or judged it.
 function writeAtomically(file, text, mode = 0o600) {
-  fs.mkdirSync(path.dirname(file), { recursive: true, mode: 0o700 });
   const temporary = path.join(path.dirname(file), temporaryName(path.basename(file)));
   const fd = fs.openSync(temporary, fs.constants.O_WRONLY | fs.constants.O_CREAT | fs.constants.O_EXCL |
                          fs.constants.O_NOFOLLOW, mode);
@@ -47,6 +48,80 @@ function writeAtomically(file, text, mode = 0o600) {
     fs.rmSync(temporary, { force: true });
     throw error;
   }
+}
+
+// What kind of entry `info` (of an lstat or fstat) tells of, as words.
+function kindOf(info) {
+  if (info.isFile()) return 'a regular file';
+  if (info.isDirectory()) return 'a folder';
+  if (info.isSymbolicLink()) return 'a symbolic link';
+  if (info.isFIFO()) return 'a FIFO';
+  if (info.isSocket()) return 'a socket';
+  return 'a device';
+}
+
+// Why `file`, which could not be opened with `error`, could not: words that
+// follow its name.
+function openProblem(file, error, wanted) {
+  let info;
+  try {
+    info = fs.lstatSync(file, { throwIfNoEntry: false });
+  } catch {
+    info = null;
+  }
+  if (error.code === 'ENOENT' && !info) return 'does not exist';
+  if (info && (info.isSymbolicLink() || (wanted === 'a folder' ? !info.isDirectory() : !info.isFile()))) {
+    return `is ${kindOf(info)}, not ${wanted}`;
+  }
+  return `cannot be opened: ${error.code || error.message}`;
+}
+
+const OPEN_FOLDER = fs.constants.O_RDONLY | fs.constants.O_DIRECTORY | fs.constants.O_NOFOLLOW |
+                    fs.constants.O_NONBLOCK;
+
+// Opens the folder `folder` without following a link in its last place:
+// { fd }, or { problem, missing } with the words that follow its name ("is
+// a symbolic link, not a folder"). With `make`, a missing folder is made
+// (mode 0700) first.
+function openFolder(folder, make = false) {
+  for (let attempt = 0; ; attempt += 1) {
+    try {
+      return { fd: fs.openSync(folder, OPEN_FOLDER) };
+    } catch (error) {
+      if (error.code === 'ENOENT' && make && attempt < 2) {
+        try {
+          fs.mkdirSync(folder, { mode: 0o700 });
+        } catch (made) {
+          if (made.code !== 'EEXIST') return { problem: `cannot be made: ${made.code || made.message}` };
+        }
+        continue;
+      }
+      const problem = openProblem(folder, error, 'a folder');
+      return { problem, missing: problem === 'does not exist' };
+    }
+  }
+}
+
+// Opens `file` with `flags` without following a link in its last place and
+// without waiting (a FIFO without a writer, or without a reader, would hold
+// an open that waits), and keeps it only when it is a regular file: { fd },
+// or { problem, missing } with the words that follow its name ("is a FIFO,
+// not a regular file").
+function openRegular(file, flags, mode = 0o600) {
+  let fd;
+  try {
+    fd = fs.openSync(file, flags | fs.constants.O_NOFOLLOW | fs.constants.O_NONBLOCK | fs.constants.O_NOCTTY,
+                     mode);
+  } catch (error) {
+    const problem = openProblem(file, error, 'a regular file');
+    return { problem, missing: problem === 'does not exist' };
+  }
+  const info = fs.fstatSync(fd);
+  if (!info.isFile()) {
+    fs.closeSync(fd);
+    return { problem: `is ${kindOf(info)}, not a regular file` };
+  }
+  return { fd };
 }
 
 // How files that another program may have put in place are opened: never
@@ -84,13 +159,8 @@ function readBounded(file, limit = 8192) {
 // the folder is under way. Returns how many were removed; an entry that
 // cannot be removed stays.
 function removeTemporaries(folder, isTarget) {
-  let fd;
-  try {
-    fd = fs.openSync(folder, fs.constants.O_RDONLY | fs.constants.O_DIRECTORY | fs.constants.O_NOFOLLOW |
-                     fs.constants.O_NONBLOCK);
-  } catch {
-    return 0;  // no folder, or something else in its place: nothing of ours to sweep
-  }
+  const { fd } = openFolder(folder);
+  if (fd === undefined) return 0;  // no folder, or something else in its place: nothing of ours to sweep
   try {
     const opened = `/proc/self/fd/${fd}`;
     let removed = 0;
@@ -121,12 +191,8 @@ function removeTemporaries(folder, isTarget) {
 // descriptor 3; the lock belongs to the open file that both share and stays
 // with the host after flock(1) has exited.
 function lock(folder, timeoutMilliseconds = 15000) {
-  try {
-    fs.mkdirSync(folder, { mode: 0o700 });
-  } catch (error) {
-    if (error.code !== 'EEXIST') throw error;
-  }
-  const fd = fs.openSync(folder, fs.constants.O_RDONLY | fs.constants.O_DIRECTORY | fs.constants.O_NOFOLLOW);
+  const { fd, problem } = openFolder(folder, true);
+  if (fd === undefined) throw new Error(`the lock ${folder} ${problem}`);
   const taken = spawnSync('flock', ['--exclusive', '--wait', String(timeoutMilliseconds / 1000), '3'],
                           { stdio: ['ignore', 'ignore', 'pipe', fd] });
   if (taken.status === 0) return () => fs.closeSync(fd);
@@ -137,4 +203,6 @@ function lock(folder, timeoutMilliseconds = 15000) {
   throw new Error(`cannot take the lock ${folder}: ${reason}`);
 }
 
-module.exports = { writeAtomically, temporaryName, removeTemporaries, readBounded, lock, sleep };
+module.exports = {
+  writeAtomically, temporaryName, removeTemporaries, readBounded, openFolder, openRegular, lock, sleep,
+};

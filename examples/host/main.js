@@ -7,6 +7,10 @@
 // new snapshot and asks the widget service to reload.
 //
 //   PLENDA_DATA_DIR   the host's own data folder (default $XDG_DATA_HOME/Plenda)
+//
+// The data folder and the App Group container are judged (owned.js) before
+// anything in them is read or written; a folder refused ends the launch
+// with one line that names it and says why.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -16,6 +20,7 @@ const { Container, COMMANDS, REQUEST_ID } = require('./container');
 const dates = require('./dates');
 const files = require('./files');
 const { ModelStore, catchUp } = require('./model');
+const owned = require('./owned');
 const { buildSnapshot } = require('./snapshot');
 
 const config = JSON.parse(fs.readFileSync(path.join(__dirname, 'config.json'), 'utf8'));
@@ -26,14 +31,30 @@ function dataFolder() {
   return path.join(data, 'Plenda');
 }
 
-const store = new ModelStore(dataFolder());
+// The model store in the data folder, once that is judged.
+let store = null;
+let logRefused = false;
 
+// Appends a line to host.log in the data folder, once that is judged. The
+// log is a courtesy and the work goes on without it; but it is written only
+// into a regular file, never through a link and never with an open that
+// could wait (a FIFO put in its place), and a log that cannot be written is
+// said once, in one line.
 function log(text) {
-  const line = `${new Date().toISOString()} ${text}\n`;
+  if (!store) return;
+  const file = path.join(store.folder, 'host.log');
+  const opened = files.openRegular(file, fs.constants.O_WRONLY | fs.constants.O_APPEND | fs.constants.O_CREAT);
+  if (opened.fd === undefined) {
+    if (!logRefused) process.stderr.write(`Plenda: the log ${file} ${opened.problem}; nothing is written to it\n`);
+    logRefused = true;
+    return;
+  }
   try {
-    fs.appendFileSync(path.join(store.folder, 'host.log'), line);
+    fs.writeSync(opened.fd, `${new Date().toISOString()} ${text}\n`);
   } catch {
-    // The log is a courtesy; the work goes on without it.
+    // A full disk: the work goes on.
+  } finally {
+    fs.closeSync(opened.fd);
   }
 }
 
@@ -79,7 +100,22 @@ function openApp(container) {
 
 function runCommand(container, command, requestId) {
   const apply = command.field === 'complete' ? commands.setComplete : commands.controlFocus;
-  const outcome = store.update(today(), (model) => {
+  // Where the answer goes, before anything is done: a command that cannot
+  // be answered (its folder a link, or no folder) is not carried out.
+  const results = container.results(command);
+  let outcome;
+  try {
+    outcome = runLocked(container, command, requestId, apply, results);
+  } finally {
+    results.close();
+  }
+  log(`${requestId}: ${outcome.result.status}${outcome.result.message ? ` (${outcome.result.message})` : ''}`);
+  if (outcome.changed) reloadWidgets();
+  if (outcome.confirmation) awaitStopDecision(container, outcome.confirmation);
+}
+
+function runLocked(container, command, requestId, apply, results) {
+  return store.update(today(), (model) => {
     const now = dates.now();
     catchUp(model, now);
     const earlier = commands.rememberedResult(model, requestId);
@@ -90,13 +126,10 @@ function runCommand(container, command, requestId) {
     commands.remember(model, requestId, applied.result, now);
     // The new state is there before the widget learns that its command is done.
     if (applied.changed) publish(container, model, now);
-    container.writeResult(command, requestId, applied.result);
+    container.writeResult(results, requestId, applied.result);
     container.clearOld(now);
     return applied;
   });
-  log(`${requestId}: ${outcome.result.status}${outcome.result.message ? ` (${outcome.result.message})` : ''}`);
-  if (outcome.changed) reloadWidgets();
-  if (outcome.confirmation) awaitStopDecision(container, outcome.confirmation);
 }
 
 // The app asks the person whether to stop the running focus; the sample
@@ -122,7 +155,10 @@ function openLink(url) {
 }
 
 function main(argv) {
-  const container = new Container(ferrow().getContainerPath(config.appGroup));
+  store = new ModelStore(owned.ownedFolder('the data folder', dataFolder(), { make: true }).folder);
+  const containerPath = ferrow().getContainerPath(config.appGroup);
+  const judged = owned.ownedFolder('the App Group container', containerPath);
+  const container = new Container(containerPath, log, judged);
   removeStaleTemporaries(container);
   if (argv.length === 0) return openApp(container);
   let url;

@@ -81,7 +81,11 @@ function catchUp(model, now) {
 }
 
 // The model file with a lock around every change, so that two launches of
-// the host never lose each other's work.
+// the host never lose each other's work. The folder is the host's data
+// folder, judged (owned.js) before the store is made; the model file and
+// the lock in it are opened without following a link and without waiting,
+// and the model is read only from a regular file: anything else in its
+// place refuses the launch (ModelRefusal) rather than be read or replaced.
 class ModelStore {
   constructor(folder) {
     this.folder = folder;
@@ -90,7 +94,6 @@ class ModelStore {
 
   // Runs `work()` with the lock held and returns what it returns.
   locked(work) {
-    fs.mkdirSync(this.folder, { recursive: true, mode: 0o700 });
     const release = files.lock(path.join(this.folder, 'model.lock'));
     try {
       return work();
@@ -99,11 +102,25 @@ class ModelStore {
     }
   }
 
+  // The saved model; null when there is none yet.
+  read() {
+    const opened = files.openRegular(this.file, fs.constants.O_RDONLY);
+    if (opened.missing) return null;
+    if (opened.fd === undefined) {
+      throw new ModelRefusal(`the model file ${this.file} ${opened.problem}; it is neither read nor replaced`);
+    }
+    try {
+      return JSON.parse(fs.readFileSync(opened.fd, 'utf8'));
+    } finally {
+      fs.closeSync(opened.fd);
+    }
+  }
+
   // Runs `change(model)` with the lock held; the model is saved afterwards.
   // Without a file the sample model of `today` is made first.
   update(today, change) {
     return this.locked(() => {
-      const model = fs.existsSync(this.file) ? JSON.parse(fs.readFileSync(this.file, 'utf8')) : sampleModel(today);
+      const model = this.read() ?? sampleModel(today);
       const result = change(model);
       files.writeAtomically(this.file, `${JSON.stringify(model, null, 2)}\n`);
       return result;
@@ -117,4 +134,7 @@ class ModelStore {
   }
 }
 
-module.exports = { sampleModel, catchUp, ModelStore, token };
+// The model file is not one the host may read or replace: its one line.
+class ModelRefusal extends Error {}
+
+module.exports = { sampleModel, catchUp, ModelStore, ModelRefusal, token };

@@ -152,7 +152,9 @@ test('a lock path that is not a folder is refused at once', (t) => {
   assert.equal(spawnSync('mkfifo', [path.join(dir, 'fifo')]).status, 0);
   fs.mkdirSync(path.join(dir, 'folder'));
   fs.symlinkSync('folder', path.join(dir, 'link'));
-  for (const name of ['file', 'fifo', 'link']) {
-    assert.throws(() => files.lock(path.join(dir, name), 0), /ENOTDIR|ELOOP/, name);
+  const kinds = { file: 'a regular file', fifo: 'a FIFO', link: 'a symbolic link' };
+  for (const [name, kind] of Object.entries(kinds)) {
+    const lock = path.join(dir, name);
+    assert.throws(() => files.lock(lock, 0), { message: `the lock ${lock} is ${kind}, not a folder` }, name);
   }
 });

@@ -33,17 +33,18 @@ async function setUp(t) {
   const socket = path.join(dir, 'widgets.sock');
   await new Promise((resolve) => server.listen(socket, resolve));
   t.after(() => new Promise((resolve) => server.close(resolve)));
-  const environment = {
-    ...process.env, PLENDA_DATA_DIR: path.join(dir, 'data'), PLATFORM_APP_GROUPS_DIR: path.join(dir, 'groups'),
-    PLATFORM_WIDGET_CENTER_SOCKET: socket, PLATFORM_NOW: String(NOW), TZ: 'Asia/Shanghai',
-  };
   const host = {
     dir, container, reloads,
+    // What the host is started with; a test may change it.
+    environment: {
+      ...process.env, PLENDA_DATA_DIR: path.join(dir, 'data'), PLATFORM_APP_GROUPS_DIR: path.join(dir, 'groups'),
+      PLATFORM_WIDGET_CENTER_SOCKET: socket, PLATFORM_NOW: String(NOW), TZ: 'Asia/Shanghai',
+    },
     // Runs the host; the widget service's socket is served meanwhile. A host
     // that hangs is stopped, and its status is then null.
     async run(...argv) {
       const result = await new Promise((resolve) => {
-        const child = spawn(executable, argv, { env: environment, timeout: HANG_MS });
+        const child = spawn(executable, argv, { env: host.environment, timeout: HANG_MS });
         let stderr = '';
         child.stderr.on('data', (chunk) => { stderr += chunk; });
         child.on('close', (status) => resolve({ status, stderr }));
@@ -253,3 +254,177 @@ test('a model lock left by a host that died while taking it keeps no later launc
   assert.deepEqual(await host.run(), { status: 0, stderr: '' });
   assert.equal(host.snapshot().accountKey, host.model().accountKey);
 });
+
+// The container's request and result folders replaced by links to folders
+// elsewhere that hold old files, a name the host never writes among them.
+// `contents()` tells what lies there: each file's path, text and times.
+function linkContainerFolders(host) {
+  const elsewhere = path.join(host.dir, 'elsewhere');
+  for (const command of ['actions', 'action-results', 'tomato-actions', 'tomato-action-results']) {
+    const target = path.join(elsewhere, command);
+    fs.mkdirSync(target, { recursive: true });
+    for (const name of ['keep.txt', `${crypto.randomUUID()}.json`]) {
+      fs.writeFileSync(path.join(target, name), 'not the host\'s to touch');
+      fs.utimesSync(path.join(target, name), NOW - 3600, NOW - 3600);
+    }
+    fs.rmSync(path.join(host.container, command), { recursive: true, force: true });
+    fs.symlinkSync(target, path.join(host.container, command));
+  }
+  const contents = () => fs.readdirSync(elsewhere, { recursive: true }).sort().map((name) => {
+    const file = path.join(elsewhere, name);
+    const info = fs.lstatSync(file);
+    return [name, info.isFile() ? fs.readFileSync(file, 'utf8') : 'folder', info.mtimeMs];
+  });
+  return { elsewhere, contents };
+}
+
+test('container folders that are links are neither read, cleared nor written into', async (t) => {
+  const host = await setUp(t);
+  await host.run();
+  const token = host.model().todos[0].token;
+  const linked = linkContainerFolders(host);
+  // A valid request lies behind the link (the helper writes through it).
+  const { id, url } = host.request('actions', '/action', { actionToken: token, complete: true });
+  const before = linked.contents();
+
+  // Nowhere to answer but through a link: refused before anything is done.
+  const refused = await host.run(url);
+  assert.equal(refused.status, 1);
+  assert.equal(refused.stderr, `Plenda: the container folder ${path.join(host.container, 'action-results')} ` +
+                               'is a symbolic link, not a folder: not followed\n');
+  assert.deepEqual(linked.contents(), before);
+  assert.equal(host.model().todos[0].complete, false);
+
+  // With a folder of its own to answer into, the request behind the link is
+  // not read, and nothing behind any link is cleared. In its own folder only
+  // the old records of its own form go.
+  const results = path.join(host.container, 'action-results');
+  fs.unlinkSync(results);
+  fs.mkdirSync(results, { mode: 0o700 });
+  const old = { 'keep.txt': true, [`${crypto.randomUUID()}.json`]: false, [`${crypto.randomUUID()}.json.bak`]: true,
+                [`${crypto.randomUUID().toUpperCase()}.json`]: true };
+  for (const name of Object.keys(old)) {
+    fs.writeFileSync(path.join(results, name), 'old');
+    fs.utimesSync(path.join(results, name), NOW - 3600, NOW - 3600);
+  }
+  assert.deepEqual(await host.run(url), { status: 0, stderr: '' });
+  assert.deepEqual(host.result('action-results', id),
+    { requestId: id, status: 'rejected', message: '无法识别的操作请求。' });
+  assert.equal(host.model().todos[0].complete, false);
+  assert.deepEqual(linked.contents(), before);
+  for (const [name, stays] of Object.entries(old)) assert.equal(fs.existsSync(path.join(results, name)), stays, name);
+
+  assert.deepEqual(await host.run(), { status: 0, stderr: '' });
+  assert.deepEqual(linked.contents(), before);
+  const log = fs.readFileSync(path.join(host.dir, 'data', 'host.log'), 'utf8');
+  for (const name of ['actions', 'tomato-actions', 'tomato-action-results']) {
+    assert.ok(log.includes(`${path.join(host.container, name)} is a symbolic link, not a folder: not followed`), name);
+  }
+});
+
+test('a FIFO or a link in place of the model or the log neither holds the host nor is written through', async (t) => {
+  const host = await setUp(t);
+  await host.run();
+  const data = path.join(host.dir, 'data');
+  const outside = path.join(host.dir, 'outside');
+  fs.mkdirSync(outside);
+  const saved = fs.readFileSync(path.join(data, 'model.json'), 'utf8');
+  fs.writeFileSync(path.join(outside, 'model.json'), saved);
+  fs.writeFileSync(path.join(outside, 'secret'), 'root only\n');
+  const link = (target) => (file) => fs.symlinkSync(path.join(outside, target), file);
+  // The file, what is put in its place, how it is told, and the status.
+  const cases = [
+    ['model.json', mkfifo, 'a FIFO', 1],
+    ['model.json', link('model.json'), 'a symbolic link', 1],
+    ['host.log', mkfifo, 'a FIFO', 0],
+    ['host.log', link('secret'), 'a symbolic link', 0],
+    ['host.log', link('new.log'), 'a symbolic link', 0],  // leading nowhere yet
+  ];
+  for (const [name, make, kind, status] of cases) {
+    const file = path.join(data, name);
+    const what = name === 'host.log' ? 'the log' : 'the model file';
+    fs.rmSync(file, { force: true });
+    make(file);
+    const result = await host.run();
+    assert.equal(result.status, status, `${name}: ${kind}`);
+    assert.equal(result.stderr.split('\n').length, 2, result.stderr);
+    assert.ok(result.stderr.startsWith(`Plenda: ${what} ${file} is ${kind}, not a regular file; `), result.stderr);
+    const left = fs.lstatSync(file);
+    assert.ok(kind === 'a FIFO' ? left.isFIFO() : left.isSymbolicLink(), `${name}: ${kind} left as it was`);
+    fs.rmSync(file);
+    fs.writeFileSync(path.join(data, 'model.json'), saved);
+  }
+  assert.deepEqual(fs.readdirSync(outside).sort(), ['model.json', 'secret']);
+  assert.equal(fs.readFileSync(path.join(outside, 'model.json'), 'utf8'), saved);
+  assert.equal(fs.readFileSync(path.join(outside, 'secret'), 'utf8'), 'root only\n');
+});
+
+const isRoot = process.geteuid() === 0;
+
+test('a data folder or a container in a folder others can write is refused in one line, before anything is done',
+  async (t) => {
+    const host = await setUp(t);
+    const at = (name) => path.join(host.dir, name);
+    const folder = (name, mode) => {
+      fs.mkdirSync(at(name));
+      fs.chmodSync(at(name), mode);
+      return at(name);
+    };
+    const open = folder('open', 0o757);
+    const sticky = folder('sticky', 0o1777);
+    const shared = folder('shared', 0o770);
+    const way = '; every folder and link on its way must be root\'s or this user\'s, ' +
+                'and no folder on it writable by others unless sticky';
+    // A container of this user's in each of the given folders.
+    const containerIn = (groups) => {
+      fs.mkdirSync(path.join(groups, group), { recursive: true, mode: 0o700 });
+      return path.join(groups, group);
+    };
+    const cases = [
+      [{ PLENDA_DATA_DIR: path.join(open, 'data') },
+       `the data folder ${open}/data is reached through ${open}, which is writable by others (mode 0757) ` +
+       `and is not sticky${way}`],
+      [{ PLENDA_DATA_DIR: shared },
+       `the data folder ${shared} is writable by its group (mode 0770); it must be this user's and writable by ` +
+       'no one else'],
+      [{ PLATFORM_APP_GROUPS_DIR: path.join(open, 'groups') },
+       `the App Group container ${containerIn(path.join(open, 'groups'))} is reached through ${open}, which is ` +
+       `writable by others (mode 0757) and is not sticky${way}`],
+    ];
+    if (isRoot) {
+      const foreign = folder('foreign', 0o755);
+      fs.chownSync(foreign, 65534, 65534);
+      fs.symlinkSync(sticky, at('their-link'));
+      fs.lchownSync(at('their-link'), 65534, 65534);
+      cases.push(
+        [{ PLENDA_DATA_DIR: path.join(foreign, 'data') },
+         `the data folder ${foreign}/data is reached through ${foreign}, which belongs to another user ` +
+         `(uid 65534)${way}`],
+        [{ PLENDA_DATA_DIR: path.join(at('their-link'), 'data') },
+         `the data folder ${at('their-link')}/data is reached through ${at('their-link')}, which is a symbolic ` +
+         `link of another user (uid 65534)${way}`],
+        [{ PLATFORM_APP_GROUPS_DIR: path.join(foreign, 'groups') },
+         `the App Group container ${containerIn(path.join(foreign, 'groups'))} is reached through ${foreign}, ` +
+         `which belongs to another user (uid 65534)${way}`]);
+    } else {
+      t.diagnostic('folders and links of another user: only root can make them');
+    }
+    const given = { ...host.environment };
+    for (const [environment, refusal] of cases) {
+      Object.assign(host.environment, given, environment);
+      const container = path.join(host.environment.PLATFORM_APP_GROUPS_DIR, group);
+      assert.deepEqual(await host.run(), { status: 1, stderr: `Plenda: ${refusal}\n` });
+      assert.deepEqual(fs.readdirSync(container), [], 'nothing written into the container');
+      if (environment.PLENDA_DATA_DIR && environment.PLENDA_DATA_DIR !== shared) {
+        assert.ok(!fs.existsSync(environment.PLENDA_DATA_DIR), 'no data folder made');
+      }
+    }
+    assert.deepEqual(fs.readdirSync(shared), []);
+    assert.deepEqual(host.reloads, []);
+
+    // A sticky folder keeps others from swapping what is this user's: taken,
+    // as /tmp is, and the data folder is made for this user alone.
+    Object.assign(host.environment, given, { PLENDA_DATA_DIR: path.join(sticky, 'data') });
+    assert.deepEqual(await host.run(), { status: 0, stderr: '' });
+    assert.equal(fs.statSync(path.join(sticky, 'data')).mode & 0o7777, 0o700);
+  });
