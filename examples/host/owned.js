@@ -2,10 +2,9 @@
 
 // Whether the host may take a folder it is given (its data folder, the App
 // Group container) as its own: the rule the widget service keeps for its
-// state folder, as ssh judges the folders above the files it trusts, so
-// that no other user can swap anything on the way between a judgement and a
-// use. Every folder of the host's is asked about here before anything in it
-// is read, written or run:
+// state folder, so that no other user can swap anything on the way between
+// a judgement and a use. Every folder of the host's is asked about here
+// before anything in it is read, written or run:
 // - each folder on the way from / belongs to root or this user, and no one
 //   else can write to it unless it is sticky (as /tmp is: there others can
 //   add entries but cannot take or swap one of root's or this user's);
