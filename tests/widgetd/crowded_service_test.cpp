@@ -120,7 +120,10 @@ class CrowdedService : public WidgetServiceFixture {
   // it runs (a pipe that nobody reads until the end would hold it up).
   void startLogging(std::optional<int> descriptors = std::nullopt,
                     std::optional<fs::path> extension = std::nullopt) {
-    std::vector<std::string> command{"-c", "exec \"$@\" 2>>\"$0\"", log.string()};
+    // Descriptors that the test's runner left open (ctest's log among them)
+    // are closed first: where few are allowed, each counts.
+    std::vector<std::string> command{
+        "-c", "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; exec \"$@\" 2>>\"$0\"", log.string()};
     if (descriptors) {
       const auto limit = std::to_string(*descriptors);
       command.insert(command.end(), {PRLIMIT_EXECUTABLE, "--nofile=" + limit + ":" + limit, "--"});
@@ -270,7 +273,13 @@ TEST_F(CrowdedService, PartialRequestsHoldNoMoreThanTheServiceAllows) {
 // the limit counted descriptors that were not there: redraws failed with
 // "Too many open files", and status waited behind the idle clients.
 TEST_F(CrowdedService, AtASmallDescriptorLimitIdleClientsLockNoOneOut) {
-  startLogging(18, installCounterExtension());
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' checks open descriptors of their own.
+  constexpr int kDescriptors = 22;
+#else
+  constexpr int kDescriptors = 18;
+#endif
+  startLogging(kDescriptors, installCounterExtension());
   if (HasFatalFailure()) return;
   answer({"place", "--kind", "Counter", "--family", "small"});
   ASSERT_NE(counterTree("w1").find("count 0"), std::string::npos) << readFile(log);
