@@ -91,23 +91,6 @@ class CrowdedService : public WidgetServiceFixture {
     return variables;
   }
 
-  // The counter extension (tests/widgetd/counter_extension.cpp), a bundle
-  // of compiled code: where descriptors are few, the Node of the stub cannot
-  // start. It shows the count in "<groups>/group.test.counter/count".
-  fs::path installCounterExtension() const {
-    const auto counter = dir / "Counter.app/Contents/PlugIns/Counter.appex";
-    fs::create_directories(counter / "Contents/MacOS");
-    fs::copy_file(COUNTER_EXTENSION, counter / "Contents/MacOS/Counter");
-    fs::create_directories(counter / "Contents/Frameworks");
-    fs::copy_file(DRAWING_MODULE, counter / "Contents/Frameworks/PlatformDrawing.so");
-    writeFile(counter / "Contents/Info.plist",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-              "<key>CFBundleIdentifier</key><string>test.counter</string>"
-              "<key>CFBundleExecutable</key><string>Counter</string>"
-              "<key>PlatformAppGroups</key><array><string>group.test.counter</string></array>"
-              "</dict></plist>\n");
-    return counter;
-  }
   // The text of the counter widget's laid-out tree ("" when it has none).
   std::string counterTree(const std::string& id) const {
     const auto widget = listed(id);
@@ -279,7 +262,9 @@ TEST_F(CrowdedService, AtASmallDescriptorLimitIdleClientsLockNoOneOut) {
 #else
   constexpr int kDescriptors = 18;
 #endif
-  startLogging(kDescriptors, installCounterExtension());
+  // The counter, compiled code: where descriptors are so few, the Node of
+  // the stub cannot start.
+  startLogging(kDescriptors, installCounterExtension(dir.path()));
   if (HasFatalFailure()) return;
   answer({"place", "--kind", "Counter", "--family", "small"});
   ASSERT_NE(counterTree("w1").find("count 0"), std::string::npos) << readFile(log);
