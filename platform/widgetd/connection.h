@@ -61,9 +61,6 @@ class Connection {
   void end() { stage_ = Stage::over; }
   // The bytes it holds: what it has of a request, and an answer going out.
   std::size_t held() const { return reader_.held() + out_.size(); }
-  // Whether part of its answer has reached the peer: letting it go now
-  // cuts the answer.
-  bool answerBegun() const { return sent_ > 0; }
   // Lets the peer go before its time: it is told `notice` (what the socket
   // takes now) unless part of an answer has reached it already, and any
   // answer delivered later goes nowhere.

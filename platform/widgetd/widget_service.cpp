@@ -434,8 +434,7 @@ void WidgetService::letGo(std::size_t index, Crowding why) {
                           (!answering ? "before it sent a whole request"
                            : waiting  ? "before its answer"
                                       : "in the middle of its answer") +
-                          ", the one holding the most (" +
-                          std::to_string(connection.held() >> 10) + " KiB)",
+                          ", the one holding the most",
                       now);
   } else if (control && answering) {
     clientLines_.line(connection.client(),

@@ -221,8 +221,6 @@ TEST(Connection, TheOneHoldingTheMostGivesWayWhenTheyHoldTooMuch) {
   EXPECT_EQ(pairs[0].connection->held(), 0u);
   EXPECT_EQ(pairs[1].connection->held(), 600u);
   EXPECT_EQ(pairs[2].connection->held(), 1024u * 1024);
-  EXPECT_TRUE(pairs[2].connection->answerBegun());
-  EXPECT_FALSE(pairs[1].connection->answerBegun());
 
   std::vector<std::unique_ptr<Connection>> held;
   for (auto& pair : pairs) held.push_back(std::move(pair.connection));

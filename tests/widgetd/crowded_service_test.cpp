@@ -256,7 +256,7 @@ TEST_F(CrowdedService, PartialRequestsHoldNoMoreThanTheServiceAllows) {
 // the limit counted descriptors that were not there: redraws failed with
 // "Too many open files", and status waited behind the idle clients.
 TEST_F(CrowdedService, AtASmallDescriptorLimitIdleClientsLockNoOneOut) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   // The sanitizers' checks open descriptors of their own.
   constexpr int kDescriptors = 22;
 #else
