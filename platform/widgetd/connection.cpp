@@ -1,22 +1,28 @@
 #include "platform/widgetd/connection.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/widgetd/unix_socket.h"
 
 namespace platform::widgetd {
 namespace {
 
-// Descriptors the service keeps for itself: its standard streams, sockets,
-// signal, event and lock descriptors, the desktop and page it writes, and
-// what the sanitizers' own checks open.
-constexpr std::uint64_t kServiceDescriptors = 32;
+// Descriptors the service's work opens beyond those open at rest (standard
+// streams, sockets, signal, event and lock descriptors): the desktop and
+// page it writes, and what the sanitizers' own checks open.
+constexpr std::uint64_t kServiceDescriptors = 10;
 // And for each extension, which runs one request at a time: the request's
 // pipes, its process descriptor and the pipe of its start, the drawing read
 // back and written into place, and the removal of what it left.
-constexpr std::uint64_t kExtensionDescriptors = 16;
-// However few descriptors there are, a few clients are still served.
-constexpr std::size_t kFewestConnections = 4;
+constexpr std::uint64_t kExtensionDescriptors = 10;
+// However few descriptors there are, one client at a time is served.
+constexpr std::size_t kFewestConnections = 1;
 // Each connection costs a place in every wait of the loop and up to a
 // request's worth of memory.
 constexpr std::size_t kMostConnections = 256;
@@ -27,6 +33,7 @@ Connection::Connection(int fd, Socket socket, std::size_t lineLimit, std::int64_
                        std::int64_t patience)
     : fd_(fd),
       socket_(socket),
+      client_(peerProcess(fd)),
       reader_(lineLimit),
       patience_(patience),
       deadline_(now + patience) {}
@@ -113,11 +120,46 @@ std::optional<std::size_t> connectionGivingWay(
   return chosen;
 }
 
-std::size_t connectionLimit(std::uint64_t descriptors, std::size_t extensions) {
+std::optional<std::size_t> connectionHoldingTheMost(
+    const std::vector<std::unique_ptr<Connection>>& held) {
+  std::optional<std::size_t> chosen;
+  std::size_t holding = 0;
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    if (held[i]->held() == 0) continue;
+    ++holding;
+    if (!chosen || held[i]->held() > held[*chosen]->held()) chosen = i;
+  }
+  if (holding < 2) return std::nullopt;
+  return chosen;
+}
+
+std::size_t connectionLimit(std::uint64_t free, std::size_t extensions) {
   const auto reserved = kServiceDescriptors + kExtensionDescriptors * extensions;
-  const auto left = descriptors > reserved ? descriptors - reserved : 0;
+  const auto left = free > reserved ? free - reserved : 0;
   return static_cast<std::size_t>(
       std::clamp<std::uint64_t>(left, kFewestConnections, kMostConnections));
+}
+
+std::uint64_t descriptorsOpen() {
+  if (DIR* listing = ::opendir("/proc/self/fd")) {
+    std::uint64_t open = 0;
+    const int own = ::dirfd(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+      char* end = nullptr;
+      const auto number = std::strtol(entry->d_name, &end, 10);
+      if (end != entry->d_name && *end == '\0' && number != own) ++open;
+    }
+    ::closedir(listing);
+    return open;
+  }
+  // Without /proc: each number that names an open descriptor, up to the
+  // limit (or the first 65536).
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  const auto last = std::min<rlim_t>(limit.rlim_cur, 65536);
+  std::uint64_t open = 0;
+  for (rlim_t fd = 0; fd < last; ++fd) open += ::fcntl(static_cast<int>(fd), F_GETFD) >= 0;
+  return open;
 }
 
 }  // namespace platform::widgetd

@@ -38,6 +38,9 @@ class Connection {
 
   int descriptor() const { return fd_.get(); }
   Socket socket() const { return socket_; }
+  // The peer process (its pid as it connected; 0 when unknown), whose
+  // repeated log lines are merged.
+  std::int64_t client() const { return client_; }
   Stage stage() const { return stage_; }
   LineReader& reader() { return reader_; }
 
@@ -56,6 +59,8 @@ class Connection {
   void write(std::int64_t now);
   // Nothing more to read and nothing to answer.
   void end() { stage_ = Stage::over; }
+  // The bytes it holds: what it has of a request, and an answer going out.
+  std::size_t held() const { return reader_.held() + out_.size(); }
   // Lets the peer go before its time: it is told `notice` (what the socket
   // takes now) unless part of an answer has reached it already, and any
   // answer delivered later goes nowhere.
@@ -69,6 +74,7 @@ class Connection {
 
   foundation::FileDescriptor fd_;
   Socket socket_;
+  std::int64_t client_ = 0;
   LineReader reader_;
   std::int64_t patience_;
   Stage stage_ = Stage::reading;
@@ -86,10 +92,20 @@ class Connection {
 std::optional<std::size_t> connectionGivingWay(
     const std::vector<std::unique_ptr<Connection>>& held);
 
-// How many connections the service holds at once when it may have
-// `descriptors` open and runs `extensions` extensions: what is left once its
-// own work is provided for (the extensions' processes, the pictures and the
-// page it writes), at least a few and at most a few hundred.
-std::size_t connectionLimit(std::uint64_t descriptors, std::size_t extensions);
+// The one that gives way when the service holds more bytes than it allows:
+// the one holding the most (the oldest of those holding as much), unless it
+// is the only one holding any. None when none gives way.
+std::optional<std::size_t> connectionHoldingTheMost(
+    const std::vector<std::unique_ptr<Connection>>& held);
+
+// How many connections the service holds at once when `free` more
+// descriptors may be opened (beyond those open at rest) and it runs
+// `extensions` extensions: what is left once its own work is provided for
+// (the extensions' processes, the pictures and the page it writes), at least
+// one and at most a few hundred.
+std::size_t connectionLimit(std::uint64_t free, std::size_t extensions);
+
+// How many descriptors the process has open.
+std::uint64_t descriptorsOpen();
 
 }  // namespace platform::widgetd

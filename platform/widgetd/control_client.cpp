@@ -38,7 +38,15 @@ int sendControlRequest(const std::filesystem::path& socket, const JSONValue& req
   const auto reply = JSONValue::parse(answer.substr(0, answer.find('\n')));
   const auto* status = reply ? reply->find("status") : nullptr;
   if (!status || !status->integer()) {
-    err << "widgetd: the widget service gave no answer\n";
+    // Part of an answer: the service let this client go in the middle of it
+    // (it was crowded, or the client took too long), after the request took
+    // effect; retrying blindly could do it twice.
+    if (!answer.empty()) {
+      err << "widgetd: the widget service's answer was cut off; the request may have been "
+             "carried out (widgetd list shows)\n";
+    } else {
+      err << "widgetd: the widget service gave no answer\n";
+    }
     return widgetkit::kExitFailure;
   }
   if (const auto* body = reply->find("answer")) out << body->encoded() << '\n';

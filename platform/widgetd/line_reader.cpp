@@ -1,6 +1,21 @@
 #include "platform/widgetd/line_reader.h"
 
 namespace platform::widgetd {
+namespace {
+
+// The room a reader keeps between lines; a larger line's goes with it.
+constexpr std::size_t kKeptRoom = 4096;
+
+}  // namespace
+
+void LineReader::next() {
+  if (line_.capacity() > kKeptRoom) {
+    std::string().swap(line_);
+  } else {
+    line_.clear();
+  }
+  overlong_ = false;
+}
 
 std::vector<std::string> LineReader::feed(std::string_view bytes) {
   std::vector<std::string> lines;
@@ -8,8 +23,8 @@ std::vector<std::string> LineReader::feed(std::string_view bytes) {
     const auto end = bytes.find('\n');
     const auto piece = bytes.substr(0, end);
     if (!overlong_ && line_.size() + piece.size() > limit_) {
+      next();
       overlong_ = true;
-      line_.clear();
     }
     if (!overlong_) line_.append(piece);
     if (end == std::string_view::npos) break;
@@ -20,8 +35,7 @@ std::vector<std::string> LineReader::feed(std::string_view bytes) {
       if (!line_.empty() && line_.back() == '\r') line_.pop_back();
       lines.push_back(std::move(line_));
     }
-    line_.clear();
-    overlong_ = false;
+    next();
   }
   return lines;
 }
@@ -33,8 +47,7 @@ std::vector<std::string> LineReader::finish() {
   } else if (!line_.empty()) {
     lines.push_back(std::move(line_));
   }
-  line_.clear();
-  overlong_ = false;
+  next();
   return lines;
 }
 

@@ -11,6 +11,7 @@ namespace platform::widgetd {
 
 // Splits what a connection sends into lines ("\n"-terminated, a "\r" before
 // it dropped). A line longer than the limit is dropped whole, up to its end.
+// What it holds of a line shrinks back once the line is over.
 class LineReader {
  public:
   explicit LineReader(std::size_t limit) : limit_(limit) {}
@@ -23,8 +24,14 @@ class LineReader {
   bool takeDroppedLine() { return std::exchange(dropped_, false); }
   // Whether the line being read is already over the limit (it will be dropped).
   bool overlong() const { return overlong_; }
+  // The bytes it holds of the line being read, and the room kept for them.
+  std::size_t held() const { return line_.size(); }
+  std::size_t room() const { return line_.capacity(); }
 
  private:
+  // Starts the next line, keeping no more room than a short line needs.
+  void next();
+
   std::size_t limit_;
   std::string line_;
   bool overlong_ = false;

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform::widgetd {
 
@@ -16,6 +23,48 @@ class ServiceLog {
  private:
   std::mutex mutex_;
   std::ostream& out_;
+};
+
+// The lines that clients of the sockets cause, with each client's repeats
+// merged, so that a client sending the same thing without pause leaves a
+// line a second rather than one per request. A client is a peer process.
+// A line it caused already within the last second is held and counted, as
+// is anything past the first few different lines it causes in a second;
+// what a client has held is told in one line once a second has passed since
+// its last line was told. Used by the loop alone; times in milliseconds of a
+// monotonic clock.
+class ClientLines {
+ public:
+  explicit ClientLines(ServiceLog& log) : log_(log) {}
+
+  void line(std::int64_t client, const std::string& text, std::int64_t now);
+  // Tells what has been held for a second; forgets clients quiet for as long.
+  void tellDue(std::int64_t now);
+  // When tellDue has something to tell next.
+  std::optional<std::int64_t> nextDue() const;
+  // Tells everything held, at once (as the service stops).
+  void tellAll(std::int64_t now);
+
+  // Different lines of a client told at once in a second, at most.
+  static constexpr std::size_t kShownPerSecond = 8;
+
+ private:
+  struct Client {
+    std::int64_t since = 0;  // of the second under way
+    std::size_t shown = 0;   // lines told at once in it
+    std::int64_t lastSeen = 0;
+    // Texts told or held within the last second, with when each came last.
+    std::vector<std::pair<std::string, std::int64_t>> recent;
+    // What is held, by text, in the order first held; and how many more
+    // lines were held than room was kept for.
+    std::vector<std::pair<std::string, std::uint64_t>> held;
+    std::uint64_t others = 0;
+  };
+  void hold(Client& client, const std::string& text);
+  void tell(std::int64_t key, Client& client, std::int64_t now);
+
+  ServiceLog& log_;
+  std::map<std::int64_t, Client> clients_;
 };
 
 }  // namespace platform::widgetd

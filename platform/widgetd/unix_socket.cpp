@@ -58,8 +58,11 @@ UnixListener::UnixListener(std::filesystem::path path) : path_(std::move(path)) 
   }
   fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd_ < 0) fail("listen on", path_, errno);
+  // It queues as many connections not yet taken as the system allows: the
+  // bridge only posts its reload lines, and one that finds the queue full
+  // is lost.
   if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::chmod(path_.c_str(), 0600) != 0 || ::listen(fd_, 64) != 0) {
+      ::chmod(path_.c_str(), 0600) != 0 || ::listen(fd_, SOMAXCONN) != 0) {
     const int error = errno;
     ::close(fd_);
     fail("listen on", path_, error);
@@ -91,6 +94,13 @@ int connectUnix(const std::filesystem::path& path) {
     fail("connect to", path, error);
   }
   return fd;
+}
+
+std::int64_t peerProcess(int fd) {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return 0;
+  return credentials.pid;
 }
 
 bool sendAll(int fd, std::string_view bytes) {

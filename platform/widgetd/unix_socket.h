@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -15,7 +16,8 @@ class SocketError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A Unix stream socket listening at a path (mode 0600, non-blocking). A stale
+// A Unix stream socket listening at a path (mode 0600, non-blocking, with
+// the system's longest queue of connections not yet taken). A stale
 // socket left there by a service that is gone is replaced; a live one, or
 // anything that is not a socket, is refused. The path is removed again when
 // the listener goes away, as long as it is still this listener's socket.
@@ -40,6 +42,10 @@ class UnixListener {
 
 // A blocking connection to the socket at the path; throws SocketError.
 int connectUnix(const std::filesystem::path& path);
+
+// The process at the other end of a connected socket, as it was when it
+// connected: its pid, 0 when unknown.
+std::int64_t peerProcess(int fd);
 
 // Sends all bytes on a blocking socket (never raising SIGPIPE); false when
 // the peer is gone.

@@ -35,6 +35,12 @@ namespace {
 
 constexpr std::size_t kReloadLineLimit = 256;
 constexpr std::size_t kControlLineLimit = 1024 * 1024;
+// What one connection is read for in one round of the loop, so that one
+// that sends without pause has the others served between its reads.
+constexpr std::size_t kReadPerRound = 64 * 1024;
+// The bytes that all connections together may hold (requests as they come,
+// answers as they go out) before the one holding the most gives way.
+constexpr std::size_t kHeldBytesBudget = 32 * 1024 * 1024;
 // Connections taken from a listener in one round, so that a flood of them
 // keeps the loop from everything else no longer than that.
 constexpr int kAcceptsPerRound = 64;
@@ -244,9 +250,12 @@ void WidgetService::run(int stop) {
     // service's own work, whose extensions are known by now, is provided for.
     std::size_t running = 0;
     for (const auto& [identifier, extension] : extensions_) running += extension.worker ? 1 : 0;
+    // Counted from those that are free: the soft limit less those open.
     rlimit descriptors{};
     ::getrlimit(RLIMIT_NOFILE, &descriptors);
-    connectionLimit_ = connectionLimit(descriptors.rlim_cur, running);
+    const auto open = descriptorsOpen();
+    connectionLimit_ =
+        connectionLimit(descriptors.rlim_cur > open ? descriptors.rlim_cur - open : 0, running);
     log_.line("serving " + std::to_string(desktop_.widgets.size()) + " widget(s); control socket " +
               options_.paths.control().string() + "; reload socket " +
               (reload_ ? reload_->path().string() : std::string("none")) + "; pictures in " +
@@ -277,10 +286,13 @@ void WidgetService::run(int stop) {
       if (entries[fixed + i].revents != 0) readConnection(*connections_[i]);
     }
     serveAnswers();
+    keepWithinBudget();
     if ((entries[2].revents & POLLIN) != 0) acceptConnections(*control_, true);
     if (reload_ && (entries[3].revents & POLLIN) != 0) acceptConnections(*reload_, false);
+    clientLines_.tellDue(uptimeMilliseconds());
     fireDueEvents();
   }
+  clientLines_.tellAll(uptimeMilliseconds());
   log_.line("stopping");
   stopSignal_.raise();
   for (auto& [identifier, extension] : extensions_) {
@@ -313,6 +325,8 @@ int WidgetService::nextTimeout() {
   }
   if (listeningPausedUntil_)
     timeout = std::min(timeout, std::max<std::int64_t>(0, *listeningPausedUntil_ - now));
+  if (const auto due = clientLines_.nextDue())
+    timeout = std::min(timeout, std::max<std::int64_t>(0, *due - now));
   return static_cast<int>(timeout);
 }
 
@@ -345,11 +359,19 @@ void WidgetService::fireDueEvents() {
 
 void WidgetService::acceptConnections(const UnixListener& listener, bool control) {
   const auto socket = control ? Connection::Socket::control : Connection::Socket::reload;
+  bool madeRoom = false;
   for (int round = 0; round < kAcceptsPerRound; ++round) {
     const int fd = listener.accept();
     if (fd < 0) {
       const int error = errno;
       if (error == EINTR || error == ECONNABORTED) continue;
+      // Short of descriptors while connections hold some: one gives way, as
+      // at the limit, so that the new one gets in.
+      if ((error == EMFILE || error == ENFILE) && !madeRoom && !connections_.empty()) {
+        madeRoom = true;
+        giveWay();
+        continue;
+      }
       if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
         listeningPausedUntil_ = uptimeMilliseconds() + kListeningPauseMilliseconds;
         if (!shortOfDescriptors_) {
@@ -362,6 +384,7 @@ void WidgetService::acceptConnections(const UnixListener& listener, bool control
     }
     if (shortOfDescriptors_) log_.line("accepting connections again");
     shortOfDescriptors_ = false;
+    madeRoom = false;
     // A new connection is never turned away: at the limit an older one
     // gives way to it.
     while (connections_.size() >= connectionLimit_ && !connections_.empty()) giveWay();
@@ -382,61 +405,98 @@ void WidgetService::giveWay() {
     readConnection(connection);
     if (connection.stage() == Stage::preparing || connection.stage() == Stage::writing) return;
   }
-  if (connection.socket() == Connection::Socket::control) {
-    const bool waiting = connection.stage() == Stage::preparing;
-    if (waiting || connection.stage() == Stage::writing) {
-      log_.line(std::string("too many connections at once: let a control client go ") +
-                (waiting ? "before its answer" : "in the middle of its answer") +
-                " for a newer one");
-    }
+  letGo(*chosen, Crowding::connections);
+}
+
+void WidgetService::keepWithinBudget() {
+  std::size_t held = 0;
+  for (const auto& connection : connections_) held += connection->held();
+  while (held > kHeldBytesBudget) {
+    const auto chosen = connectionHoldingTheMost(connections_);
+    if (!chosen) return;
+    held -= connections_[*chosen]->held();
+    letGo(*chosen, Crowding::bytes);
+  }
+}
+
+void WidgetService::letGo(std::size_t index, Crowding why) {
+  auto& connection = *connections_[index];
+  using Stage = Connection::Stage;
+  const bool control = connection.socket() == Connection::Socket::control;
+  const bool waiting = connection.stage() == Stage::preparing;
+  const bool answering = waiting || connection.stage() == Stage::writing;
+  const auto now = uptimeMilliseconds();
+  if (why == Crowding::bytes) {
+    clientLines_.line(connection.client(),
+                      "connections held over " + std::to_string(kHeldBytesBudget >> 20) +
+                          " MiB of requests and answers at once: let a " +
+                          (control ? "control" : "reload") + " client go " +
+                          (!answering ? "before it sent a whole request"
+                           : waiting  ? "before its answer"
+                                      : "in the middle of its answer") +
+                          ", the one holding the most",
+                      now);
+  } else if (control && answering) {
+    clientLines_.line(connection.client(),
+                      std::string("too many connections at once: let a control client go ") +
+                          (waiting ? "before its answer" : "in the middle of its answer") +
+                          " for a newer one",
+                      now);
+  }
+  if (control) {
+    const std::string letGo =
+        why == Crowding::connections
+            ? "the widget service had too many connections at once and let this one go for a "
+              "newer one"
+            : "the widget service held too many bytes of requests and answers at once and let "
+              "this one go, the one holding the most,";
     std::string notice;
     ControlReply([&notice](std::string line) { notice = std::move(line); })
         .fail(widgetkit::kExitFailure,
-              waiting ? "the widget service had too many connections at once and let this one go "
-                        "for a newer one before answering; the request goes on"
-                      : "the widget service had too many connections at once and let this one go "
-                        "for a newer one before it sent a whole request");
+              letGo + (waiting ? " before answering; the request goes on"
+                               : " before it sent a whole request"));
     connection.giveUp(notice);
   } else {
     connection.giveUp({});
   }
-  connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(*chosen));
+  connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void WidgetService::readConnection(Connection& connection) {
   if (connection.stage() != Connection::Stage::reading) return;
   const bool control = connection.socket() == Connection::Socket::control;
   auto& reader = connection.reader();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t count = ::read(connection.descriptor(), buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0 && errno == EAGAIN) return;
-    const bool ended = count <= 0;
-    std::string_view bytes(buffer, ended ? 0 : static_cast<std::size_t>(count));
-    // A control connection carries one request: nothing after its line counts.
-    if (const auto end = bytes.find('\n'); control && end != std::string_view::npos)
-      bytes = bytes.substr(0, end + 1);
-    auto lines = ended ? reader.finish() : reader.feed(bytes);
-    if (control) {
-      if (reader.takeDroppedLine() || reader.overlong()) {
-        // Answered at once, without waiting for the rest of the line.
-        ControlReply(answerSink(connection)).fail(widgetkit::kExitUsage, "the request is too long");
-        return;
-      }
-      if (!lines.empty()) {
-        handleControlLine(lines.front(), std::make_shared<ControlReply>(answerSink(connection)));
-        return;
-      }
-    } else {
-      for (const auto& line : lines) handleReloadLine(line);
-      if (reader.takeDroppedLine()) log_.line("dropped an over-long reload request");
-    }
-    if (ended) {
-      connection.end();
+  // One read a round: what is left is read in the next one, after the others.
+  char buffer[kReadPerRound];
+  ssize_t count = 0;
+  do {
+    count = ::read(connection.descriptor(), buffer, sizeof buffer);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+  const bool ended = count <= 0;
+  std::string_view bytes(buffer, ended ? 0 : static_cast<std::size_t>(count));
+  // A control connection carries one request: nothing after its line counts.
+  if (const auto end = bytes.find('\n'); control && end != std::string_view::npos)
+    bytes = bytes.substr(0, end + 1);
+  auto lines = ended ? reader.finish() : reader.feed(bytes);
+  if (control) {
+    if (reader.takeDroppedLine() || reader.overlong()) {
+      // Answered at once, without waiting for the rest of the line.
+      ControlReply(answerSink(connection)).fail(widgetkit::kExitUsage, "the request is too long");
       return;
     }
+    if (!lines.empty()) {
+      handleControlLine(lines.front(), std::make_shared<ControlReply>(answerSink(connection)));
+      return;
+    }
+  } else {
+    for (const auto& line : lines) handleReloadLine(line, connection.client());
+    if (reader.takeDroppedLine()) {
+      clientLines_.line(connection.client(), "dropped an over-long reload request",
+                        uptimeMilliseconds());
+    }
   }
+  if (ended) connection.end();
 }
 
 ControlReply::Send WidgetService::answerSink(Connection& connection) {
@@ -449,17 +509,19 @@ void WidgetService::serveAnswers() {
     connection->write(now);
     if (!connection->expired(now)) return false;
     if (connection->stage() == Connection::Stage::writing) {
-      log_.line("dropped a control client that took none of its answer for " +
-                std::to_string(kConnectionPatienceMilliseconds / 1000) + " s");
+      clientLines_.line(connection->client(),
+                        "dropped a control client that took none of its answer for " +
+                            std::to_string(kConnectionPatienceMilliseconds / 1000) + " s",
+                        now);
     }
     return true;
   });
 }
 
-void WidgetService::handleReloadLine(const std::string& line) {
+void WidgetService::handleReloadLine(const std::string& line, std::int64_t client) {
   const auto request = parseReloadLine(line);
   if (!request) {
-    log_.line("ignored a reload line that is no request");
+    clientLines_.line(client, "ignored a reload line that is no request", uptimeMilliseconds());
     return;
   }
   std::vector<std::string> ids;
@@ -473,8 +535,12 @@ void WidgetService::handleReloadLine(const std::string& line) {
       }
     }
   }
-  log_.line((request->all ? std::string("reload-all") : "reload-kind " + request->kind) + ":" +
-            (ids.empty() ? std::string(" no widget") : names));
+  // Reloads asked for while a batch runs join the next one, however many;
+  // the log merges a client's repeats.
+  clientLines_.line(client,
+                    (request->all ? std::string("reload-all") : "reload-kind " + request->kind) +
+                        ":" + (ids.empty() ? std::string(" no widget") : names),
+                    uptimeMilliseconds());
   reloadWidgets(ids, {});
 }
 

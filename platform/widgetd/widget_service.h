@@ -113,13 +113,20 @@ class WidgetService {
   // Drops the connection that gives way to a new one at the limit (see
   // connectionGivingWay), telling a control client so.
   void giveWay();
+  // While the connections hold more bytes than the service allows, drops the
+  // one holding the most (see connectionHoldingTheMost), telling it so.
+  void keepWithinBudget();
+  enum class Crowding { connections, bytes };
+  // Drops a connection for want of room, telling a control client why.
+  void letGo(std::size_t index, Crowding why);
+  // Reads what one round allows, and acts on it.
   void readConnection(Connection& connection);
   // Where the connection's answer goes; it wakes the loop to write it.
   ControlReply::Send answerSink(Connection& connection);
   // Writes the answers that are there, and drops the connections that are
   // done or out of time.
   void serveAnswers();
-  void handleReloadLine(const std::string& line);
+  void handleReloadLine(const std::string& line, std::int64_t client);
   void handleControlLine(const std::string& line, const ReplyHandle& reply);
   void wake();
 
@@ -166,6 +173,7 @@ class WidgetService {
 
   ServiceOptions options_;
   ServiceLog log_;
+  ClientLines clientLines_{log_};  // the loop's lines on behalf of clients
   StopSignal stopSignal_;
   int wake_ = -1;
   int lock_ = -1;

@@ -17,7 +17,9 @@ namespace {
 using platform::foundation::FileDescriptor;
 using platform::widgetd::Connection;
 using platform::widgetd::connectionGivingWay;
+using platform::widgetd::connectionHoldingTheMost;
 using platform::widgetd::connectionLimit;
+using platform::widgetd::descriptorsOpen;
 using Stage = Connection::Stage;
 
 constexpr std::int64_t kPatience = 5000;
@@ -174,27 +176,72 @@ TEST(Connection, OneLetGoIsToldWhyUnlessItsAnswerHasBegun) {
   }
 }
 
-// Connections get the descriptors left once the service's own work has
-// what it needs: at rest 9 (standard streams, sockets, signal, event and
-// lock descriptors), 7 more for each extension's running request (its
-// pipes, process descriptor and the pipe of its start) and 2 for a
-// sanitizer's check, with room to spare for a drawing read and written.
+// Connections get the descriptors free at start (those open at rest, its
+// standard streams, sockets, signal, event and lock descriptors, are not)
+// once the service's own work has what it needs: 7 for each extension's
+// running request (its pipes, process descriptor and the pipe of its start)
+// and 2 for a sanitizer's check, with room to spare for a drawing read and
+// written, the desktop and page saved and the connection being taken.
 TEST(Connection, ConnectionsLeaveTheServicesOwnWorkItsDescriptors) {
-  for (const std::uint64_t descriptors : {96, 128, 256, 1024}) {
+  for (const std::uint64_t free : {24, 64, 96, 128, 256, 1024}) {
     for (const std::size_t extensions : {0, 1, 3}) {
-      SCOPED_TRACE(std::to_string(descriptors) + " descriptors, " + std::to_string(extensions) +
+      SCOPED_TRACE(std::to_string(free) + " descriptors free, " + std::to_string(extensions) +
                    " extension(s)");
-      const auto needed = 9 + 7 * extensions + 2;
-      const auto limit = connectionLimit(descriptors, extensions);
-      EXPECT_LE(limit + needed + 8, descriptors);
-      EXPECT_GE(limit, (descriptors - needed) / 4);  // and not much more than that
+      const auto needed = 7 * extensions + 2;
+      const auto limit = connectionLimit(free, extensions);
+      if (free >= needed + 8 + 1) {
+        EXPECT_LE(limit + needed + 8, free);
+      }
+      EXPECT_GE(limit, (free - needed) / 4);  // and not much more than that
     }
   }
-  // However few there are, some clients are served; however many, the
-  // loop's every wait stays small.
-  EXPECT_GE(connectionLimit(16, 2), 1u);
+  // However few there are, one client at a time is served, never more than
+  // what is free; however many, the loop's every wait stays small.
+  EXPECT_EQ(connectionLimit(0, 1), 1u);
+  EXPECT_EQ(connectionLimit(10, 1), 1u);
   EXPECT_LE(connectionLimit(1u << 20, 1), 1024u);
   EXPECT_LE(connectionLimit(~std::uint64_t{0}, 1), 1024u);
+}
+
+TEST(Connection, DescriptorsOpenAreCounted) {
+  const auto before = descriptorsOpen();
+  EXPECT_GE(before, 3u);  // the standard streams at least
+  Pair pair;
+  EXPECT_EQ(descriptorsOpen(), before + 2);
+}
+
+// A connection holds what it has of its request and the answer it is
+// writing; when they hold too much together, the one holding the most gives
+// way, unless it is the only one holding any.
+TEST(Connection, TheOneHoldingTheMostGivesWayWhenTheyHoldTooMuch) {
+  std::vector<Pair> pairs(4);
+  pairs[1].connection->reader().feed(std::string(600, 'r'));
+  bringTo(*pairs[2].connection, Stage::writing);  // 1 MiB its peer does not take
+  pairs[3].connection->reader().feed(std::string(900, 'r'));
+  EXPECT_EQ(pairs[0].connection->held(), 0u);
+  EXPECT_EQ(pairs[1].connection->held(), 600u);
+  EXPECT_EQ(pairs[2].connection->held(), 1024u * 1024);
+
+  std::vector<std::unique_ptr<Connection>> held;
+  for (auto& pair : pairs) held.push_back(std::move(pair.connection));
+  EXPECT_EQ(connectionHoldingTheMost(held), 2u);
+  held.erase(held.begin() + 2);
+  EXPECT_EQ(connectionHoldingTheMost(held), 2u);  // the 900 bytes
+  held.erase(held.begin() + 2);
+  EXPECT_EQ(connectionHoldingTheMost(held), std::nullopt);  // the only one holding any
+  held.clear();
+  EXPECT_EQ(connectionHoldingTheMost(held), std::nullopt);
+
+  // An answer read whole is held no more.
+  Pair read;
+  auto sink = read.connection->answerSink([] {});
+  sink(std::string(100 * 1024, 'a'));
+  read.connection->write(2000);
+  while (read.connection->stage() == Stage::writing) {
+    read.drain();
+    read.connection->write(2000);
+  }
+  EXPECT_EQ(read.connection->held(), 0u);
 }
 
 }  // namespace

@@ -31,6 +31,34 @@ TEST(LineReader, DropsAnOverlongLineWholeAndKeepsTheNext) {
   EXPECT_TRUE(reader.takeDroppedLine());
 }
 
+// What a reader holds is what the line being read needs: a large line's
+// room goes once it is over (taken whole, dropped or ended by the stream).
+TEST(LineReader, HoldsNoMoreThanTheLineBeingRead) {
+  constexpr std::size_t kLarge = 1024 * 1024;
+  LineReader reader(kLarge);
+  EXPECT_EQ(reader.held(), 0u);
+  const std::string chunk(64 * 1024, 'x');
+  for (std::size_t fed = 0; fed + chunk.size() <= kLarge; fed += chunk.size()) reader.feed(chunk);
+  EXPECT_EQ(reader.held(), kLarge);
+  EXPECT_GE(reader.room(), kLarge);
+  EXPECT_EQ(reader.feed("\n").size(), 1u);
+  EXPECT_EQ(reader.held(), 0u);
+  EXPECT_LE(reader.room(), 4096u);
+
+  reader.feed(std::string(kLarge / 2, 'y'));
+  reader.feed(std::string(kLarge, 'y'));  // over the limit
+  EXPECT_TRUE(reader.overlong());
+  EXPECT_EQ(reader.held(), 0u);
+  EXPECT_LE(reader.room(), 4096u);
+  EXPECT_TRUE(reader.feed("\n").empty());
+  EXPECT_TRUE(reader.takeDroppedLine());
+  reader.feed(std::string(kLarge / 2, 'z'));  // a line cut short by the stream's end
+  EXPECT_EQ(reader.held(), kLarge / 2);
+  reader.finish();
+  EXPECT_EQ(reader.held(), 0u);
+  EXPECT_LE(reader.room(), 4096u);
+}
+
 TEST(LineReader, TellsALineIsOverlongBeforeItEnds) {
   LineReader reader(8);
   EXPECT_EQ(reader.feed("1234"), Lines{});

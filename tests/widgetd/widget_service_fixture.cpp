@@ -126,4 +126,25 @@ fs::path installStubExtension(const fs::path& dir, const std::string& identifier
   return appex;
 }
 
+#ifdef COUNTER_EXTENSION
+fs::path installCounterExtension(const fs::path& dir) {
+  const auto appex = dir / "Counter.app/Contents/PlugIns/Counter.appex";
+  fs::create_directories(appex / "Contents/MacOS");
+  fs::copy_file(COUNTER_EXTENSION, appex / "Contents/MacOS/Counter");
+  // The bundle code draws with the module it finds inside the bundle.
+  fs::create_directories(appex / "Contents/Frameworks");
+  fs::copy_file(DRAWING_MODULE, appex / "Contents/Frameworks/PlatformDrawing.so");
+  writeFile(appex / "Contents/Info.plist",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+            "<key>CFBundleIdentifier</key><string>test.counter</string>"
+            "<key>CFBundleExecutable</key><string>Counter</string>"
+            "<key>PlatformAppGroups</key><array><string>group.test.counter</string></array>"
+            "</dict></plist>\n");
+  const auto host = dir / "Counter.app/Contents/MacOS/Counter";
+  writeFile(host, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$COUNTER_HOST_LOG\"\n");
+  fs::permissions(host, fs::perms::owner_all);
+  return appex;
+}
+#endif
+
 }  // namespace plenda::testing

@@ -67,4 +67,12 @@ std::filesystem::path installStubExtension(const std::filesystem::path& dir,
                                            const std::string& identifier = "test.stub",
                                            const std::string& name = "Stub");
 
+// The counter extension (tests/widgetd/counter_extension.cpp, built on the
+// bundle code, with the drawing module) inside
+// "<dir>/Counter.app/Contents/PlugIns/Counter.appex", with a host application
+// that appends its arguments to COUNTER_HOST_LOG. It shows the count kept in
+// its App Group container (group.test.counter). Returns the extension's
+// folder. Only for the targets that build the counter.
+std::filesystem::path installCounterExtension(const std::filesystem::path& dir);
+
 }  // namespace plenda::testing
