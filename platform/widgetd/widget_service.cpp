@@ -16,13 +16,13 @@
 #include "platform/foundation/atomic_file.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/folders.h"
+#include "platform/foundation/owned_entry.h"
 #include "platform/foundation/uptime.h"
 #include "platform/widgetd/app_group_provisioning.h"
 #include "platform/widgetd/connection.h"
 #include "platform/widgetd/desktop_page.h"
 #include "platform/widgetd/leftovers.h"
 #include "platform/widgetd/line_reader.h"
-#include "platform/widgetd/owned_entry.h"
 #include "platform/widgetd/unix_socket.h"
 #include "platform/widgetkit/exit_status.h"
 #include "platform/widgetkit/widget_family.h"
@@ -60,7 +60,7 @@ DesktopFile::Opened openTrustedDesktop(const DesktopFile& file, uid_t user) {
   struct stat status {};
   if (opened.file.isOpen() && ::fstat(opened.file.get(), &status) == 0 && S_ISREG(status.st_mode)) {
     if (const auto problem =
-            ownedEntryProblem(status, {OwnedEntryRules::Kind::file, user, false, false})) {
+            foundation::ownedEntryProblem(status, {foundation::OwnedEntryRules::Kind::file, user})) {
       throw ServiceError("the desktop file " + file.path().string() + " " + *problem +
                          "; it must be this user's and writable by no one else");
     }
