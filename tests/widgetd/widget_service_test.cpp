@@ -1077,9 +1077,11 @@ TEST_F(WidgetService, RunsNoBundleThatAnotherUserCouldChange) {
   ASSERT_EQ(::chown((dir / "theirs").c_str(), 65534, 65534), 0);
   startService({appex.string(), foreign.string()});
   std::map<std::string, std::string> problems;
-  for (const auto& extension : *answer({"status"}).find("extensions")->array()) {
+  const auto status = answer({"status"});
+  for (const auto& extension : *status.find("extensions")->array()) {
+    const auto* installed = extension.find("installed");
     problems[text(extension, "identifier")] =
-        extension.find("installed")->boolean() == true ? "installed" : text(extension, "problem");
+        installed && installed->boolean() == true ? "installed" : text(extension, "problem");
   }
   EXPECT_EQ(problems["test.stub"], "installed");
   EXPECT_EQ(problems[foreign.string()], "the extension bundle " + foreign.string() +
@@ -1097,12 +1099,15 @@ TEST_F(WidgetService, RunsNoBundleThatAnotherUserCouldChange) {
 
   ASSERT_EQ(::chown((dir / "Stub.app").c_str(), 65534, 65534), 0);
   const auto reloaded = answer({"reload"});
-  const auto& widget = reloaded.find("reloaded")->array()->front();
+  const auto* list = reloaded.find("reloaded");
+  ASSERT_TRUE(list && list->array() && list->array()->size() == 1u) << reloaded.encoded();
+  const auto& widget = list->array()->front();
   const auto executable = appex / "Contents/MacOS/Stub";
   EXPECT_EQ(text(widget, "problem"), "the bundle's file " + executable.string() +
                                          " is reached through " + (dir / "Stub.app").string() +
                                          ", which belongs to another user (uid 65534)" + rule);
   EXPECT_EQ(requests().size(), before) << "the extension ran after its folder became another user's";
+  ASSERT_TRUE(widget.find("entry"));
   EXPECT_EQ(text(*widget.find("entry"), "label"), "a");  // the last good picture stays
 }
 
