@@ -106,12 +106,13 @@ void WidgetService::start() {
 DesktopFile::Opened WidgetService::takeStateFolder() {
   const auto& paths = options_.paths;
   // The desktop names the executables the service runs: only a folder of the
-  // service's own user that no one else can write to is trusted, as ssh
-  // trusts its folders, and only when nothing on its way is within another
-  // user's reach either, so that no one can swap it between this judgement
-  // and each later use of its path. Its missing folders are made on the way
-  // and judged as made. Nothing is made in, read from or run for a folder
-  // that fails.
+  // service's own user that no one else can write to is trusted, and only
+  // when nothing on its way is within another user's reach either (each
+  // folder root's or the user's and writable by no one else unless sticky,
+  // each link followed root's or the user's), so that no one can swap it
+  // between this judgement and each later use of its path. Its missing
+  // folders are made on the way and judged as made. Nothing is made in, read
+  // from or run for a folder that fails.
   const auto user = ::geteuid();
   if (const auto problem = paths.stateProblem(user, true))
     throw ServiceError(paths.refusal(*problem));
