@@ -30,7 +30,12 @@ void plenda_widget_free_string(char* string);
 
 /* The path of the App Group container named by identifier, or NULL with an
  * error text when identifier is NULL, empty or not UTF-8, or names no
- * container. */
+ * container. The container and its App Group root are judged first: each
+ * folder on the way root's or this user's and writable by no one else unless
+ * sticky, a link on it followed only when root's or this user's, the root and
+ * the container this user's own folders that no one else may write to, the
+ * container no link. One that fails is refused with a one-line error text
+ * naming the folder and why. */
 char* plenda_widget_container_path(const char* identifier, char** error);
 
 /* Asks the widget service to reload every widget's timelines. Called on the

@@ -86,12 +86,15 @@ char* plendaWidgetContainerPath(const char* identifier, char** error) noexcept {
     return nullptr;
   }
   try {
-    const auto container = platform::foundation::containerURL(*groupID);
-    if (!container) {
-      report(error, kContainerUnavailable);
+    // Judged before it is handed out: a container, or an App Group root on
+    // its way, that another user could change is refused with the one line
+    // that says which folder and why.
+    const auto found = platform::foundation::lookUpContainer(*groupID);
+    if (!found.container) {
+      report(error, found.refusal.empty() ? kContainerUnavailable : std::string_view(found.refusal));
       return nullptr;
     }
-    char* path = copyText(container->native());
+    char* path = copyText(found.container->native());
     if (path == nullptr) report(error, kPathAllocationFailed);
     return path;
   } catch (const std::bad_alloc&) {

@@ -1,5 +1,6 @@
 #include "platform/foundation/app_group.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,15 +43,32 @@ bool isValidAppGroupIdentifier(std::string_view identifier) {
   return true;
 }
 
-std::optional<std::filesystem::path> containerURL(std::string_view groupIdentifier) {
-  if (!isValidAppGroupIdentifier(groupIdentifier)) return std::nullopt;
+std::string containerRefusal(const std::filesystem::path& root, const std::string& identifier,
+                             const PathProblem& problem) {
+  if (problem.entry == root / identifier && problem.atFolder)
+    return pathRefusal("the App Group container", root / identifier, problem);
+  // The root itself, or a folder on its way.
+  return pathRefusal("the App Group folder", root, problem);
+}
+
+ContainerLookup lookUpContainer(std::string_view groupIdentifier) {
+  if (!isValidAppGroupIdentifier(groupIdentifier)) return {};
   const auto root = appGroupsRoot();
-  if (!root) return std::nullopt;
-  auto container = *root / std::string(groupIdentifier);
-  struct stat info {};
-  if (::lstat(container.c_str(), &info) != 0) return std::nullopt;
-  if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return std::nullopt;
-  return container;
+  if (!root) return {};
+  const std::string id(groupIdentifier);
+  const auto user = ::geteuid();
+  FileDescriptor folder;
+  if (auto problem = ownedPathProblem(*root, {user, std::nullopt}, &folder))
+    return {std::nullopt, problem->untrusted ? containerRefusal(*root, id, *problem) : ""};
+  struct stat status {};
+  if (::fstatat(folder.get(), id.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  if (auto problem = ownedEntryProblem(status, {OwnedEntryRules::Kind::folder, user}))
+    return {std::nullopt, containerRefusal(*root, id, entryRefused(*root / id, std::move(*problem)))};
+  return {*root / id, {}};
+}
+
+std::optional<std::filesystem::path> containerURL(std::string_view groupIdentifier) {
+  return lookUpContainer(groupIdentifier).container;
 }
 
 }  // namespace platform::foundation

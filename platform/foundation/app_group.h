@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "platform/foundation/owned_entry.h"
 
 namespace platform::foundation {
 
@@ -17,10 +20,26 @@ std::optional<std::filesystem::path> appGroupsRoot();
 // so an identifier with an embedded NUL is refused.
 bool isValidAppGroupIdentifier(std::string_view identifier);
 
+// What looking for an App Group's container found.
+struct ContainerLookup {
+  std::optional<std::filesystem::path> container;
+  // When the root or the container is there but cannot be trusted: the one
+  // line that says which folder and why. Empty when there simply is none.
+  std::string refusal;
+};
+
 // The container of an App Group: "<root>/<identifier>" when the identifier is
-// valid and that path is a real directory (not a symbolic link) owned by this
-// user. The lookup never creates anything; the widget service provisions
-// containers.
+// valid, the root is judged as ownedPathProblem judges a folder of this
+// user's (nothing on its way in another user's reach), and the container is
+// a real folder in it (not a symbolic link) of this user's that no one else
+// may write to. The lookup never creates anything; the widget service
+// provisions containers.
+ContainerLookup lookUpContainer(std::string_view groupIdentifier);
+// The container alone.
 std::optional<std::filesystem::path> containerURL(std::string_view groupIdentifier);
+
+// The one line refusing a container, or the App Group root on its way.
+std::string containerRefusal(const std::filesystem::path& root, const std::string& identifier,
+                             const PathProblem& problem);
 
 }  // namespace platform::foundation

@@ -14,6 +14,13 @@ struct AtomicWrite {
   // When set, missing folders on the way to the target are made with this
   // mode (folders that exist keep theirs); otherwise the folder must exist.
   std::optional<std::filesystem::perms> folderMode;
+  // A folder that was judged (an App Group container) below which nothing is
+  // reached through a link: every folder on the way from it to the target,
+  // and the temporary file, are opened relative to the one before without
+  // following a link (missing ones made with folderMode), and a target not
+  // below it is not written. Otherwise the target's folder is taken by its
+  // path.
+  std::optional<std::filesystem::path> below;
 };
 
 // Replaces the target with the bytes in one step, so that a reader sees the

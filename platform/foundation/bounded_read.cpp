@@ -8,15 +8,22 @@
 #include <cstring>
 
 #include "platform/foundation/file_descriptor.h"
+#include "platform/foundation/owned_entry.h"
 
 namespace platform::foundation {
 namespace {
 
-FileDescriptor openForReading(const std::filesystem::path& file, SymbolicLinks links) {
+FileDescriptor openForReading(const std::filesystem::path& file, SymbolicLinks links,
+                              const std::filesystem::path& below) {
   constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
   if (links == SymbolicLinks::followed) return FileDescriptor(::open(file.c_str(), kFlags));
   if (links == SymbolicLinks::refusedAtFile)
     return FileDescriptor(::open(file.c_str(), kFlags | O_NOFOLLOW));
+  if (links == SymbolicLinks::refusedBelow) {
+    const FileDescriptor folder(::open(below.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen()) return FileDescriptor();
+    return openBelow(folder.get(), file.lexically_relative(below), kFlags);
+  }
   // The folder is opened without following a link, and the file relative to
   // it, so a link in either place cannot lead the read elsewhere.
   const auto name = file.filename();
@@ -32,7 +39,7 @@ FileDescriptor openForReading(const std::filesystem::path& file, SymbolicLinks l
 
 std::optional<FileBytes> readRegularFile(const std::filesystem::path& file,
                                          const BoundedRead& read) {
-  const auto descriptor = openForReading(file, read.links);
+  const auto descriptor = openForReading(file, read.links, read.below);
   if (!descriptor.isOpen()) return std::nullopt;
   return readRegularFile(descriptor.get(), read);
 }

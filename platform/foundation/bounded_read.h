@@ -29,12 +29,17 @@ enum class SymbolicLinks {
   followed,                // anywhere: the path is taken as it is
   refusedAtFile,           // the file itself may not be a link
   refusedAtFileAndFolder,  // nor may the folder that holds it
+  refusedBelow,            // nor anything on the way from BoundedRead::below to it
 };
 
 struct BoundedRead {
   std::size_t maxBytes = 0;  // a file of exactly this size is read; one byte more is refused
   SymbolicLinks links = SymbolicLinks::followed;
   std::size_t padding = 0;
+  // For refusedBelow: a folder that was judged (an App Group container), from
+  // which every folder on the way to the file is opened relative to the one
+  // before; a file not below it is not read.
+  std::filesystem::path below = {};
 };
 
 // The whole of a small regular file, or nothing on any failure: missing,

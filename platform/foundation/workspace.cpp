@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/foundation/owned_entry.h"
 #include "platform/foundation/process_spawn.h"
 
 extern char** environ;
@@ -27,13 +28,24 @@ struct Launch {
   std::vector<std::string> environment;  // "NAME=value"
 
   // Starts the process; its id, or the error that kept it from starting.
-  std::pair<pid_t, int> start() { return spawnProcess(executable, arguments, environment, SpawnOptions{}); }
+  std::pair<pid_t, int> start() {
+    if (applicationRefusal(bundle)) return {0, EACCES};
+    return spawnProcess(executable, arguments, environment, SpawnOptions{});
+  }
 };
 
 }  // namespace
 
 std::filesystem::path applicationExecutable(const std::filesystem::path& applicationURL) {
   return applicationURL / "Contents" / "MacOS" / applicationURL.stem();
+}
+
+std::optional<std::string> applicationRefusal(const std::filesystem::path& applicationURL) {
+  const auto executable = applicationExecutable(applicationURL);
+  const auto problem = ownedPathProblem(
+      executable, {::geteuid(), std::nullopt, OwnedEntryRules::Kind::file, true});
+  if (!problem || !problem->ownership) return std::nullopt;
+  return pathRefusal("the application", executable, *problem, true);
 }
 
 void Workspace::open(const std::vector<std::string>& urls, const std::filesystem::path& applicationURL,

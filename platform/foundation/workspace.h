@@ -45,6 +45,7 @@ class Workspace {
   // as its only arguments, never through a shell, detached from the caller
   // (a session of its own, standard streams on /dev/null, no other inherited
   // descriptor, default signal handling) and with the caller's environment.
+  // An application that applicationRefusal refuses is not started (EACCES).
   // Returns at once; the completion runs later, on another thread, with the
   // started application or the error that kept it from starting. The workspace
   // reaps the process when it ends.
@@ -56,5 +57,12 @@ class Workspace {
 
 // The executable of an application bundle: "<Name>.app/Contents/MacOS/<Name>".
 std::filesystem::path applicationExecutable(const std::filesystem::path& applicationURL);
+
+// Why the application may not be started: the one line of refusal when its
+// executable, or any folder or link on the way to it, is within another
+// user's reach (each must be root's or this user's and writable by no one
+// else, as ownedPathProblem judges); nothing otherwise. Workspace::open asks
+// it before every start and fails with EACCES when refused.
+std::optional<std::string> applicationRefusal(const std::filesystem::path& applicationURL);
 
 }  // namespace platform::foundation

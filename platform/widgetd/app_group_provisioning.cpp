@@ -1,16 +1,15 @@
 #include "platform/widgetd/app_group_provisioning.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
 #include "platform/foundation/app_group.h"
-#include "platform/foundation/folders.h"
+#include "platform/foundation/owned_entry.h"
 #include "platform/widgetd/installed_extension.h"
-#include "platform/widgetd/owned_entry.h"
 
 namespace platform::widgetd {
 
@@ -24,22 +23,43 @@ std::filesystem::path provisionAppGroup(std::string_view identifier) {
   if (!root)
     throw ExtensionError("no folder for App Group containers: set PLATFORM_APP_GROUPS_DIR or HOME");
   const auto container = *root / id;
-  try {
-    foundation::makeFolders(*root, std::filesystem::perms::owner_all);
-  } catch (const std::system_error& error) {
-    throw ExtensionError("cannot make the App Group folder " + root->string() + ": " +
-                         error.what());
+  const auto user = ::geteuid();
+  // The root is judged as the state folder is (its missing folders made
+  // owner-only and judged as made), and the container is made and judged
+  // relative to what was judged: nothing is made in a folder that another
+  // user could change.
+  foundation::FileDescriptor folder;
+  if (const auto problem = foundation::ownedPathProblem(*root, {user, 0700}, &folder)) {
+    if (!problem->untrusted) {
+      throw ExtensionError("cannot make the App Group folder " + root->string() + ": " +
+                           problem->entry.string() + " " + problem->problem);
+    }
+    throw ExtensionError(foundation::containerRefusal(*root, id, *problem));
   }
-  if (::mkdir(container.c_str(), 0700) == 0) return container;
+  if (::mkdirat(folder.get(), id.c_str(), 0700) == 0) {
+    const foundation::FileDescriptor made(
+        ::openat(folder.get(), id.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // The creation mode passes through the umask.
+    if (!made.isOpen() || ::fchmod(made.get(), 0700) != 0) {
+      throw ExtensionError("cannot create the App Group container " + container.string() + ": " +
+                           std::strerror(errno));
+    }
+    return container;
+  }
   if (errno != EEXIST) {
     throw ExtensionError("cannot create the App Group container " + container.string() + ": " +
                          std::strerror(errno));
   }
-  // Used as it is when it is this user's folder; others may write to it as
-  // the user allows (the host shares it).
-  if (const auto problem =
-          ownedEntryProblem(container, {OwnedEntryRules::Kind::folder, ::geteuid(), false, true})) {
-    throw ExtensionError("the App Group container " + container.string() + " " + *problem);
+  // One already there is used as it is when it is this user's folder alone.
+  struct stat status {};
+  if (::fstatat(folder.get(), id.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    throw ExtensionError("cannot examine the App Group container " + container.string() + ": " +
+                         std::strerror(errno));
+  }
+  if (auto problem = foundation::ownedEntryProblem(
+          status, {foundation::OwnedEntryRules::Kind::folder, user})) {
+    throw ExtensionError(foundation::containerRefusal(
+        *root, id, foundation::entryRefused(container, std::move(*problem))));
   }
   return container;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/json_value.h"
+#include "platform/foundation/owned_entry.h"
 #include "platform/widgetkit/widget_family.h"
 
 namespace platform::widgetd {
@@ -19,17 +20,41 @@ const std::string* stringMember(const JSONValue& object, std::string_view key) {
   return value ? value->string() : nullptr;
 }
 
+// Why the entry at `path` of a bundle may not be read or run: the refusal
+// line when another user could change it or anything on its way; otherwise
+// whatever kept it from being examined (nothing there, say), or nothing.
+struct BundleEntryProblem {
+  std::string refusal;  // empty when no rule refused it
+  std::optional<foundation::PathProblem> problem;
+};
+BundleEntryProblem bundleEntryProblem(const std::filesystem::path& path,
+                                      foundation::OwnedEntryRules::Kind kind) {
+  // A bundle may be root's, as one an administrator installed, or its user's.
+  foundation::OwnedPathRules rules{::geteuid(), std::nullopt, kind, true};
+  auto problem = foundation::ownedPathProblem(path, rules);
+  if (!problem) return {};
+  if (!problem->ownership) return {{}, std::move(problem)};
+  const auto what = kind == foundation::OwnedEntryRules::Kind::folder ? "the extension bundle"
+                                                                       : "the bundle's file";
+  return {foundation::pathRefusal(what, path, *problem, true), std::move(problem)};
+}
+
 }  // namespace
 
 ExtensionBundle ExtensionBundle::read(const std::filesystem::path& path) {
+  using Kind = foundation::OwnedEntryRules::Kind;
   const auto absolute = std::filesystem::absolute(path).lexically_normal();
   const auto folder = absolute.filename().empty() ? absolute.parent_path() : absolute;
   if (folder.extension() != ".appex")
     throw ExtensionError(folder.string() + " is not an extension bundle (.appex)");
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+  // Judged before anything in it is read: the bundle names what runs.
+  if (const auto judged = bundleEntryProblem(folder, Kind::folder); judged.problem) {
+    if (!judged.refusal.empty()) throw ExtensionError(judged.refusal);
     throw ExtensionError("no extension bundle at " + folder.string());
   }
+  const auto plist = folder / "Contents" / "Info.plist";
+  if (const auto judged = bundleEntryProblem(plist, Kind::file); !judged.refusal.empty())
+    throw ExtensionError(judged.refusal);
   const auto settings = foundation::Bundle::atPath(folder);
   ExtensionBundle bundle;
   bundle.path = folder;
@@ -44,6 +69,7 @@ ExtensionBundle ExtensionBundle::read(const std::filesystem::path& path) {
   }
   bundle.identifier = *identifier;
   bundle.executable = folder / "Contents" / "MacOS" / *executable;
+  if (const auto refusal = bundle.launchRefusal()) throw ExtensionError(*refusal);
   if (::access(bundle.executable.c_str(), X_OK) != 0) {
     throw ExtensionError(folder.string() + ": no executable at " + bundle.executable.string());
   }
@@ -59,6 +85,12 @@ ExtensionBundle ExtensionBundle::read(const std::filesystem::path& path) {
     bundle.hostApplication = application;
   }
   return bundle;
+}
+
+std::optional<std::string> ExtensionBundle::launchRefusal() const {
+  auto judged = bundleEntryProblem(executable, foundation::OwnedEntryRules::Kind::file);
+  if (judged.refusal.empty()) return std::nullopt;
+  return std::move(judged.refusal);
 }
 
 bool WidgetKindDeclaration::supports(std::string_view family) const {

@@ -19,8 +19,17 @@ struct ExtensionBundle {
   // ("<App>.app/Contents/PlugIns/<Name>.appex"), when it lies in one.
   std::optional<std::filesystem::path> hostApplication;
 
-  // Throws ExtensionError when the folder is no extension bundle.
+  // Throws ExtensionError when the folder is no extension bundle, or, with
+  // the one line of refusal, when the bundle, its Info.plist or its
+  // executable could be changed by another user: each must be root's or this
+  // user's and writable by no one else, and so must every folder and link on
+  // the way to it (others may write to a sticky folder on the way).
   static ExtensionBundle read(const std::filesystem::path& path);
+
+  // Why the executable may not run now, judged again as `read` judged it
+  // (so a bundle made another user's after it was installed runs no more):
+  // the one line of refusal, or nothing.
+  std::optional<std::string> launchRefusal() const;
 };
 
 // One widget kind as the extension's `kinds` request declares it.

@@ -28,20 +28,12 @@ std::optional<ServicePaths> ServicePaths::fromEnvironment() {
 }
 
 std::optional<PathProblem> ServicePaths::stateProblem(uid_t user, bool makeMissing) const {
-  return ownedFolderPathProblem(state,
-                                {user, makeMissing ? std::optional<mode_t>(0700) : std::nullopt});
+  return foundation::ownedFolderPathProblem(
+      state, {user, makeMissing ? std::optional<mode_t>(0700) : std::nullopt});
 }
 
 std::string ServicePaths::refusal(const PathProblem& problem) const {
-  if (problem.atFolder) {
-    return "the state folder " + state.string() + " " + problem.problem +
-           (problem.untrusted ? "; it must be this user's and writable by no one else" : "");
-  }
-  return "the state folder " + state.string() + " is reached through " + problem.entry.string() +
-         ", which " + problem.problem +
-         (problem.untrusted ? "; every folder and link on its way must be root's or this user's, "
-                              "and no folder on it writable by others unless sticky"
-                            : "");
+  return foundation::pathRefusal("the state folder", state, problem);
 }
 
 }  // namespace platform::widgetd

@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/widgetd/owned_entry.h"
+#include "platform/foundation/owned_entry.h"
 
 namespace platform::widgetd {
+
+using foundation::PathProblem;
 
 // Where the widget service keeps its state.
 struct ServicePaths {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/foundation/folders.h"
+#include "platform/foundation/owned_entry.h"
 
 namespace platform::widgetd {
 namespace {
@@ -45,10 +45,14 @@ bool answers(const sockaddr_un& address) {
 
 UnixListener::UnixListener(std::filesystem::path path) : path_(std::move(path)) {
   const auto address = addressOf(path_);
-  try {
-    foundation::makeFolders(path_.parent_path(), std::filesystem::perms::owner_all);
-  } catch (const std::system_error& error) {
-    throw SocketError("cannot make the folder of " + path_.string() + ": " + error.what());
+  // Its folder is judged as the state folder is (missing folders made
+  // owner-only and judged as made): no other user may reach the socket.
+  const auto folder = path_.parent_path();
+  if (const auto problem = foundation::ownedFolderPathProblem(folder, {::geteuid(), 0700})) {
+    if (problem->untrusted)
+      throw SocketError(foundation::pathRefusal("the socket folder", folder, *problem));
+    throw SocketError("cannot make the folder of " + path_.string() + ": " +
+                      problem->entry.string() + " " + problem->problem);
   }
   struct stat info {};
   if (::lstat(path_.c_str(), &info) == 0) {
@@ -58,16 +62,19 @@ UnixListener::UnixListener(std::filesystem::path path) : path_(std::move(path)) 
   }
   fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd_ < 0) fail("listen on", path_, errno);
-  // It queues as many connections not yet taken as the system allows: the
-  // bridge only posts its reload lines, and one that finds the queue full
-  // is lost.
-  if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::chmod(path_.c_str(), 0600) != 0 || ::listen(fd_, SOMAXCONN) != 0) {
+  // The mode is the socket's own before bind makes its file (bind takes it,
+  // less the umask), never set by a path afterwards, which a link could
+  // lead elsewhere. It queues as many connections not yet taken as the
+  // system allows: the bridge only posts its reload lines, and one that
+  // finds the queue full is lost.
+  if (::fchmod(fd_, 0600) != 0 ||
+      ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd_, SOMAXCONN) != 0) {
     const int error = errno;
     ::close(fd_);
     fail("listen on", path_, error);
   }
-  if (::stat(path_.c_str(), &info) == 0) {
+  if (::lstat(path_.c_str(), &info) == 0) {
     device_ = info.st_dev;
     inode_ = info.st_ino;
   }

@@ -17,7 +17,9 @@ class SocketError : public std::runtime_error {
 };
 
 // A Unix stream socket listening at a path (mode 0600, non-blocking, with
-// the system's longest queue of connections not yet taken). A stale
+// the system's longest queue of connections not yet taken), in a folder of
+// this user's that no other user can reach (judged as ownedPathProblem
+// judges a folder; refused in one line otherwise). A stale
 // socket left there by a service that is gone is replaced; a live one, or
 // anything that is not a socket, is refused. The path is removed again when
 // the listener goes away, as long as it is still this listener's socket.

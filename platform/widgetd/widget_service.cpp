@@ -16,13 +16,13 @@
 #include "platform/foundation/atomic_file.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/folders.h"
+#include "platform/foundation/owned_entry.h"
 #include "platform/foundation/uptime.h"
 #include "platform/widgetd/app_group_provisioning.h"
 #include "platform/widgetd/connection.h"
 #include "platform/widgetd/desktop_page.h"
 #include "platform/widgetd/leftovers.h"
 #include "platform/widgetd/line_reader.h"
-#include "platform/widgetd/owned_entry.h"
 #include "platform/widgetd/unix_socket.h"
 #include "platform/widgetkit/exit_status.h"
 #include "platform/widgetkit/widget_family.h"
@@ -66,7 +66,7 @@ DesktopFile::Opened openTrustedDesktop(const DesktopFile& file, uid_t user) {
   struct stat status {};
   if (opened.file.isOpen() && ::fstat(opened.file.get(), &status) == 0 && S_ISREG(status.st_mode)) {
     if (const auto problem =
-            ownedEntryProblem(status, {OwnedEntryRules::Kind::file, user, false, false})) {
+            foundation::ownedEntryProblem(status, {foundation::OwnedEntryRules::Kind::file, user})) {
       throw ServiceError("the desktop file " + file.path().string() + " " + *problem +
                          "; it must be this user's and writable by no one else");
     }
@@ -112,12 +112,13 @@ void WidgetService::start() {
 DesktopFile::Opened WidgetService::takeStateFolder() {
   const auto& paths = options_.paths;
   // The desktop names the executables the service runs: only a folder of the
-  // service's own user that no one else can write to is trusted, as ssh
-  // trusts its folders, and only when nothing on its way is within another
-  // user's reach either, so that no one can swap it between this judgement
-  // and each later use of its path. Its missing folders are made on the way
-  // and judged as made. Nothing is made in, read from or run for a folder
-  // that fails.
+  // service's own user that no one else can write to is trusted, and only
+  // when nothing on its way is within another user's reach either (each
+  // folder root's or the user's and writable by no one else unless sticky,
+  // each link followed root's or the user's), so that no one can swap it
+  // between this judgement and each later use of its path. Its missing
+  // folders are made on the way and judged as made. Nothing is made in, read
+  // from or run for a folder that fails.
   const auto user = ::geteuid();
   if (const auto problem = paths.stateProblem(user, true))
     throw ServiceError(paths.refusal(*problem));

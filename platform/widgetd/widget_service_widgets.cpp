@@ -66,6 +66,14 @@ ExtensionOutcome WidgetService::runRequest(const InstalledExtension& extension,
                                            std::vector<std::string> arguments,
                                            const std::string& fixedNow,
                                            std::chrono::milliseconds timeLimit) {
+  // Judged again before each start: what was installed may since have been
+  // put in another user's hands.
+  if (auto refusal = extension.bundle.launchRefusal()) {
+    ExtensionOutcome refused;
+    refused.status = EPERM;
+    refused.problem = std::move(*refusal);
+    return refused;
+  }
   ExtensionCommand command{extension.bundle.executable,
                            std::move(arguments),
                            {},
@@ -320,6 +328,11 @@ void WidgetService::runTap(const std::string& id, double x, double y, const Repl
     if (!application) {
       reply->fail(kExitFailure,
                   "cannot open " + url + ": the extension lies in no application bundle");
+      return;
+    }
+    if (const auto refusal = foundation::applicationRefusal(*application)) {
+      log_.line(where + "cannot open " + url + ": " + *refusal);
+      reply->fail(kExitFailure, "cannot open " + url + ": " + *refusal);
       return;
     }
     // The same launcher as the extension's commands: the application's own

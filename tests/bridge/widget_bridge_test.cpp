@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -84,6 +86,57 @@ TEST_F(BridgeTest, ContainerPathRefusalsCarryTheirTexts) {
     EXPECT_EQ(take(error), c.text) << label;
     EXPECT_EQ(plendaWidgetContainerPath(c.identifier, nullptr), nullptr) << label;
   }
+}
+
+// A container, or an App Group root, that another user could change is
+// refused with the one line naming the folder and why, as the widget service
+// and the extension refuse it.
+TEST_F(BridgeTest, RefusesAContainerWhoseWayAnotherUserCanChange) {
+  const auto groups = dir / "groups";
+  const auto container = groups / "group.app.plenda";
+  struct Case {
+    fs::path folder;
+    fs::perms mode;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {groups, fs::perms(0777),
+       "the App Group folder " + groups.string() +
+           " is writable by its group and others (mode 0777); it must be this user's and writable "
+           "by no one else"},
+      {container, fs::perms(0770),
+       "the App Group container " + container.string() +
+           " is writable by its group (mode 0770); it must be this user's and writable by no one "
+           "else"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    fs::permissions(c.folder, c.mode);
+    char* error = kStale;
+    EXPECT_EQ(plendaWidgetContainerPath("group.app.plenda", &error), nullptr);
+    EXPECT_EQ(take(error), c.refusal);
+    fs::permissions(c.folder, fs::perms(0755));
+  }
+  fs::create_directories(dir / "open/groups/group.app.plenda");
+  fs::permissions(dir / "open", fs::perms(0777));
+  env.set("PLATFORM_APP_GROUPS_DIR", (dir / "open/groups").string());
+  char* error = kStale;
+  EXPECT_EQ(plendaWidgetContainerPath("group.app.plenda", &error), nullptr);
+  EXPECT_EQ(take(error), "the App Group folder " + (dir / "open/groups").string() + " is reached through " +
+                             (dir / "open").string() +
+                             ", which is writable by its group and others (mode 0777) and is not sticky; every "
+                             "folder and link on its way must be root's or this user's, and no folder on it "
+                             "writable by others unless sticky");
+}
+
+TEST_F(BridgeTest, RefusesAContainerInAnotherUsersAppGroupRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  ASSERT_EQ(::chown((dir / "groups").c_str(), 65534, 65534), 0);
+  char* error = kStale;
+  EXPECT_EQ(plendaWidgetContainerPath("group.app.plenda", &error), nullptr);
+  EXPECT_EQ(take(error), "the App Group folder " + (dir / "groups").string() +
+                             " belongs to another user (uid 65534, not 0); it must be this user's and "
+                             "writable by no one else");
 }
 
 TEST_F(BridgeTest, ReloadKindAcceptsExactlyTheFourKinds) {

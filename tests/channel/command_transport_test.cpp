@@ -5,6 +5,7 @@
 
 #include "platform/foundation/uuid.h"
 #include "tests/channel/channel_fixture.h"
+#include "widgets/core/widget_snapshot_store.h"
 
 namespace {
 
@@ -276,6 +277,43 @@ TEST_F(CommandTransport, ALateLaunchCompletionIsSafeWhileWaitingAndAfterTheComma
   EXPECT_EQ(submit().status, "handled");
   std::thread late([&] { workspace.completeLater(false); });
   late.join();
+}
+
+// The container's folders replaced by links to folders elsewhere, each
+// holding a file of its own: whatever writes or reads the container goes
+// through none of them.
+class LinkedContainerFolders : public CommandTransport {
+ protected:
+  LinkedContainerFolders() {
+    for (const char* name : {"actions", "action-results", "list-selections"}) {
+      fs::create_directories(elsewhere / name);
+      writeFile(elsewhere / name / "keep.txt", "kept");
+      fs::create_directory_symlink(elsewhere / name, folder(name));
+    }
+  }
+  std::vector<std::string> entriesElsewhere(const char* name) const { return folderEntries(elsewhere / name); }
+
+  TemporaryDirectory elsewhere;
+};
+
+TEST_F(LinkedContainerFolders, NothingIsWrittenOrReadThroughThem) {
+  // A result waiting where the link leads is never taken as the host's.
+  writeFile(elsewhere / "action-results" / (requestId + ".json"),
+            dumpJSON(JSONValue::Object{{"requestId", requestId}, {"status", "handled"}}));
+  EXPECT_EQ(submitError(), Case::writeFailed);
+  EXPECT_TRUE(workspace.requests().empty());
+  EXPECT_EQ(entriesElsewhere("actions"), std::vector<std::string>{"keep.txt"});
+  EXPECT_EQ(commandErrorOf([&] { WidgetCommandTransport::result(resultFile(), requestId, container.container()); }),
+            Case::rejected);
+
+  EXPECT_EQ(commandErrorOf([&] { WidgetCommandTransport::requestList("inbox", kAccountKey, clock); }),
+            Case::writeFailed);
+  EXPECT_EQ(entriesElsewhere("list-selections"), std::vector<std::string>{"keep.txt"});
+
+  // The snapshot itself, a link to a valid one, is no snapshot.
+  fs::rename(folder("snapshot.json"), elsewhere / "snapshot.json");
+  fs::create_symlink(elsewhere / "snapshot.json", folder("snapshot.json"));
+  EXPECT_FALSE(plenda::WidgetSnapshotStore::load(kNow));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -64,6 +65,36 @@ TEST_F(ListWidgetRequests, DayListTimelineFromTheContainer) {
             "{\"entries\":[{\"date\":1768449600000,\"preview\":false,\"selectedListId\":\"day-plenda\","
             "\"showAddButton\":true,\"showExpired\":true,\"state\":\"unavailable\"}],"
             "\"policy\":{\"after\":1768453200000}}");
+}
+
+// A container that another user could change, or one in an App Group root
+// they could, is no container: the widgets show their state view as for a
+// missing one, and nothing is written there.
+TEST_F(ListWidgetRequests, AContainerAnotherUserCouldChangeIsNoContainer) {
+  const std::string unavailable =
+      "{\"entries\":[{\"date\":1768449600000,\"preview\":false,\"selectedListId\":\"day-plenda\","
+      "\"showAddButton\":true,\"showExpired\":true,\"state\":\"unavailable\"}],"
+      "\"policy\":{\"after\":1768453200000}}";
+  const auto expectRefused = [&](const std::string& why) {
+    SCOPED_TRACE(why);
+    EXPECT_EQ(dumpJSON(answer({"timeline", "--kind", "DayPlenda", "--family", "large"})), unavailable);
+    EXPECT_NE(select("2026-01-16").exitCode, 0);
+    EXPECT_FALSE(fs::exists(container.container() / "calendar-selections"));
+  };
+  const std::pair<fs::path, fs::perms> opened[] = {{container.root(), fs::perms(0777)},
+                                                   {container.container(), fs::perms(0770)}};
+  for (const auto& [folder, mode] : opened) {
+    const auto before = fs::status(folder).permissions();
+    fs::permissions(folder, mode);
+    expectRefused(folder.string() + " open to others");
+    fs::permissions(folder, before);
+  }
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(container.root().c_str(), 65534, 65534), 0);
+    expectRefused("the root another user's");
+    ASSERT_EQ(::chown(container.root().c_str(), 0, 0), 0);
+  }
+  EXPECT_NE(dumpJSON(answer({"timeline", "--kind", "DayPlenda", "--family", "large"})), unavailable);
 }
 
 TEST_F(ListWidgetRequests, CalendarOverviewShowsTheDayItsViewSelected) {

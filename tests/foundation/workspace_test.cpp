@@ -147,6 +147,28 @@ TEST(Workspace, ReportsAnApplicationThatCannotStart) {
   EXPECT_TRUE(launched.error);
 }
 
+// An application that another user could change is not started: its
+// executable and every folder on its way are judged before each start.
+TEST_F(WorkspaceLaunch, StartsNoApplicationAnotherUserCouldChange) {
+  fs::permissions(app / "Contents", fs::perms(0777));
+  EXPECT_EQ(platform::foundation::applicationRefusal(app),
+            "the application " + (app / "Contents/MacOS/Recorder").string() + " is reached through " +
+                (app / "Contents").string() +
+                ", which is writable by its group and others (mode 0777) and is not sticky; every folder and "
+                "link on its way must be root's or this user's, and no folder on it writable by others unless "
+                "sticky");
+  const auto launched = openAndWait({"test://x"}, app, {});
+  EXPECT_FALSE(launched.application);
+  EXPECT_EQ(launched.error, std::errc::permission_denied);
+  EXPECT_FALSE(fs::exists(dir / "launched"));
+
+  fs::permissions(app / "Contents", fs::perms(0755));
+  fs::permissions(app / "Contents/MacOS/Recorder", fs::perms(0775));
+  EXPECT_EQ(openAndWait({"test://x"}, app, {}).error, std::errc::permission_denied);
+  fs::permissions(app / "Contents/MacOS/Recorder", fs::perms::owner_all);
+  EXPECT_FALSE(platform::foundation::applicationRefusal(app));
+}
+
 TEST(Workspace, TheExecutableIsNamedAfterTheBundle) {
   EXPECT_EQ(platform::foundation::applicationExecutable("/a/Plenda.app"), "/a/Plenda.app/Contents/MacOS/Plenda");
 }

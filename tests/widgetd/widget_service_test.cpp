@@ -1043,6 +1043,100 @@ TEST_F(WidgetService, RefusesALinkOfAnotherUserOnTheWayToTheStateFolder) {
   EXPECT_EQ(answer({"list"}).find("widgets")->array()->size(), 1u);
 }
 
+// Every folder the service is given is judged by the rule the state folder
+// is judged by: an App Group root of another user has nothing made in it and
+// its extension is not run, with one line saying so.
+TEST_F(WidgetService, MakesNothingInAnAppGroupRootOfAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  fs::create_directories(groups);
+  ASSERT_EQ(::chown(groups.c_str(), 65534, 65534), 0);
+  const auto refusal = "the App Group folder " + groups.string() +
+                       " belongs to another user (uid 65534, not 0); it must be this user's and "
+                       "writable by no one else";
+  startService({appex.string()});
+  const auto extensions = *answer({"status"}).find("extensions")->array();
+  ASSERT_EQ(extensions.size(), 1u);
+  EXPECT_EQ(text(extensions[0], "problem"), refusal);
+  const auto log = stopService().err;
+  EXPECT_NE(log.find("cannot install " + appex.string() + ": " + refusal + "\n"), std::string::npos)
+      << log;
+  EXPECT_TRUE(folderEntries(groups).empty());
+  EXPECT_FALSE(fs::exists(dir / "requests.log")) << "the extension ran";
+}
+
+// A bundle is judged with every folder on its way at install, before anything
+// of it is read or run, and again before each start: one put in another
+// user's hands after it was installed runs no more.
+TEST_F(WidgetService, RunsNoBundleThatAnotherUserCouldChange) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  const auto rule =
+      "; every folder and link on its way must be root's or this user's, and no folder on it "
+      "writable by others unless sticky";
+  fs::create_directories(dir / "theirs");
+  const auto foreign = installStubExtension(dir / "theirs", "test.foreign", "Foreign");
+  ASSERT_EQ(::chown((dir / "theirs").c_str(), 65534, 65534), 0);
+  startService({appex.string(), foreign.string()});
+  std::map<std::string, std::string> problems;
+  const auto status = answer({"status"});
+  for (const auto& extension : *status.find("extensions")->array()) {
+    const auto* installed = extension.find("installed");
+    problems[text(extension, "identifier")] =
+        installed && installed->boolean() == true ? "installed" : text(extension, "problem");
+  }
+  EXPECT_EQ(problems["test.stub"], "installed");
+  EXPECT_EQ(problems[foreign.string()], "the extension bundle " + foreign.string() +
+                                            " is reached through " + (dir / "theirs").string() +
+                                            ", which belongs to another user (uid 65534)" + rule);
+  answer({"place", "--kind", "Clock", "--family", "small"});
+  const auto all = requests();
+  EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                          [](const JSONValue& request) {
+                            return text(request, "request") == "kinds" && text(request, "event") == "start";
+                          }),
+            1)
+      << "the foreign one ran";
+  const auto before = requests().size();
+
+  ASSERT_EQ(::chown((dir / "Stub.app").c_str(), 65534, 65534), 0);
+  const auto reloaded = answer({"reload"});
+  const auto* list = reloaded.find("reloaded");
+  ASSERT_TRUE(list && list->array() && list->array()->size() == 1u) << reloaded.encoded();
+  const auto& widget = list->array()->front();
+  const auto executable = appex / "Contents/MacOS/Stub";
+  EXPECT_EQ(text(widget, "problem"), "the bundle's file " + executable.string() +
+                                         " is reached through " + (dir / "Stub.app").string() +
+                                         ", which belongs to another user (uid 65534)" + rule);
+  EXPECT_EQ(requests().size(), before) << "the extension ran after its folder became another user's";
+  ASSERT_TRUE(widget.find("entry"));
+  EXPECT_EQ(text(*widget.find("entry"), "label"), "a");  // the last good picture stays
+}
+
+// The reload socket's folder is judged too, and the socket's mode is the
+// socket's own from the start, whatever the umask.
+TEST_F(WidgetService, ListensOnlyInAFolderNoOtherUserCanReach) {
+  fs::create_directories(dir / "open");
+  ASSERT_EQ(::chmod((dir / "open").c_str(), 0777), 0);
+  reloadSocket = dir / "open/run/reload.sock";
+  overrides = {{"PLATFORM_WIDGET_CENTER_SOCKET", reloadSocket.string()}};
+  const auto refused = runBriefly({"run", appex.string()});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "widgetd: the socket folder " + (dir / "open/run").string() +
+                             " is reached through " + (dir / "open").string() +
+                             ", which is writable by its group and others (mode 0777) and is not "
+                             "sticky; every folder and link on its way must be root's or this "
+                             "user's, and no folder on it writable by others unless sticky\n");
+  EXPECT_FALSE(fs::exists(dir / "open/run"));
+  EXPECT_FALSE(fs::exists(dir / "requests.log")) << "the extension ran";
+
+  ASSERT_EQ(::chmod((dir / "open").c_str(), 0755), 0);
+  startService({appex.string()});
+  struct stat status {};
+  ASSERT_EQ(::lstat(reloadSocket.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISSOCK(status.st_mode));
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  EXPECT_EQ(fs::status(dir / "open/run").permissions(), fs::perms::owner_all);
+}
+
 // desktop.json is judged on the descriptor that is read: a file put in its
 // place after the judgement (here while the service waits to take the reload
 // socket, whose queue a listener of the test holds full) is never the one

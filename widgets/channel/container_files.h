@@ -16,6 +16,10 @@ inline constexpr std::size_t kMaxContainerFileBytes = 8192;
 // without following a link and without blocking (a FIFO cannot hang the
 // read), checked on the open descriptor, and at most 8193 bytes are read, so
 // a file that grows after the check is refused rather than cut. Never writes.
-std::optional<std::string> readBoundedFile(const std::filesystem::path& file);
+// With `container` (the App Group container the file lies in), no folder on
+// the way from the container to the file may be a link either: each is opened
+// relative to the one before.
+std::optional<std::string> readBoundedFile(const std::filesystem::path& file,
+                                           const std::optional<std::filesystem::path>& container = {});
 
 }  // namespace plenda

@@ -13,21 +13,23 @@ void WidgetCommandTransport::requestList(std::string_view id, std::string_view a
   }
   const auto fileName =
       platform::foundation::sha256Hex(std::string(accountKey) + std::string(id)) + ".json";
-  const auto file = containerURL() / "list-selections" / fileName;
+  const auto container = containerURL();
+  const auto file = container / "list-selections" / fileName;
   const auto now = millisecondsSince1970(clock.now());
   if (!now) throw WidgetCommandError::writeFailed();
-  if (hasRecentSelection(file, accountKey, id, *now)) return;
+  if (hasRecentSelection(file, accountKey, id, *now, container)) return;
 
   WidgetListSelection selection;
   selection.accountKey = std::string(accountKey);
   selection.listId = std::string(id);
   selection.updatedAt = *now;
-  writeAtomically(selection, file);
+  writeAtomically(selection, file, container);
 }
 
 bool WidgetCommandTransport::hasRecentSelection(const std::filesystem::path& at, std::string_view accountKey,
-                                                std::string_view listId, std::int64_t now) {
-  const auto bytes = readBoundedFile(at);
+                                                std::string_view listId, std::int64_t now,
+                                                const std::optional<std::filesystem::path>& container) {
+  const auto bytes = readBoundedFile(at, container);
   if (!bytes) return false;
   const auto selection = WidgetListSelection::decode(*bytes);
   if (!selection || selection->schemaVersion != kCommandSchemaVersion) return false;

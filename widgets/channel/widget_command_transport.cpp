@@ -30,12 +30,13 @@ fs::path WidgetCommandTransport::containerURL() {
   return std::move(*container);
 }
 
-void WidgetCommandTransport::writeEncodedAtomically(const std::string& encoded, const fs::path& to) {
+void WidgetCommandTransport::writeEncodedAtomically(const std::string& encoded, const fs::path& to,
+                                                    const std::optional<fs::path>& container) {
   if (encoded.size() > kMaxContainerFileBytes) throw WidgetCommandError::writeFailed();
   constexpr auto kOwnerOnly = fs::perms::owner_read | fs::perms::owner_write;
   try {
     platform::foundation::writeFileAtomically(
-        to, encoded, {.mode = kOwnerOnly, .folderMode = fs::perms::owner_all});
+        to, encoded, {.mode = kOwnerOnly, .folderMode = fs::perms::owner_all, .below = container});
   } catch (const std::system_error&) {
     throw WidgetCommandError::writeFailed();
   }
@@ -85,10 +86,11 @@ std::shared_ptr<WidgetLaunchObservation> WidgetCommandTransport::openHost(const 
   return observation;
 }
 
-std::optional<WidgetCompletionResult> WidgetCommandTransport::result(const fs::path& at, std::string_view requestId) {
+std::optional<WidgetCompletionResult> WidgetCommandTransport::result(const fs::path& at, std::string_view requestId,
+                                                                     const std::optional<fs::path>& container) {
   struct stat info {};
   if (::stat(at.c_str(), &info) != 0) return std::nullopt;  // the host has not answered yet
-  const auto bytes = readBoundedFile(at);
+  const auto bytes = readBoundedFile(at, container);
   if (!bytes) throw WidgetCommandError::rejected();
   auto result = WidgetCompletionResult::decode(*bytes);
   if (!result || result->requestId != requestId) throw WidgetCommandError::rejected();
@@ -96,7 +98,8 @@ std::optional<WidgetCompletionResult> WidgetCommandTransport::result(const fs::p
   return result;
 }
 
-WidgetCompletionResult WidgetCommandTransport::submitWith(const std::function<void(const fs::path&)>& writeRequest,
+WidgetCompletionResult WidgetCommandTransport::submitWith(
+    const std::function<void(const fs::path&, const fs::path&)>& writeRequest,
                                                           std::string_view requestId, std::string_view actionDirectory,
                                                           std::string_view resultDirectory, std::string_view actionPath,
                                                           const TaskContext& context) {
@@ -108,7 +111,10 @@ WidgetCompletionResult WidgetCommandTransport::submitWith(const std::function<vo
   auto& clock = *context.clock;
   const std::uint64_t start = clock.uptimeNanoseconds();
   const auto host = hostURLs(requestId, actionPath);
-  writeRequest(requestFile);
+  // An application that another user could change is not started, so no
+  // request is left for it either.
+  if (platform::foundation::applicationRefusal(host.application)) throw WidgetCommandError::launchFailed();
+  writeRequest(requestFile, container);
   const auto observation = openHost(host.url, host.application, *context.workspace);
 
   for (;;) {
@@ -120,7 +126,7 @@ WidgetCompletionResult WidgetCommandTransport::submitWith(const std::function<vo
       }
       throw failed ? WidgetCommandError::launchFailed() : WidgetCommandError::timeout();
     }
-    if (auto answer = result(resultFile, requestId)) {
+    if (auto answer = result(resultFile, requestId, container)) {
       if (answer->status == "handled") return std::move(*answer);
       throw WidgetCommandError::rejected(std::move(answer->message));
     }

@@ -57,9 +57,13 @@ struct WidgetCommandTransport {
   // with mode 0700. Every other failure throws WidgetCommandError::writeFailed;
   // the target then holds the old file or the complete new one, never a
   // mixture, and no temporary file is left behind.
+  // With `container` (the App Group container `to` lies in), no folder on
+  // the way from it to the target is followed through a link, nor made
+  // through one: each is opened relative to the one before.
   template <ContainerRecord Record>
-  static void writeAtomically(const Record& record, const std::filesystem::path& to) {
-    writeEncodedAtomically(record.jsonValue().encoded(), to);
+  static void writeAtomically(const Record& record, const std::filesystem::path& to,
+                              const std::optional<std::filesystem::path>& container = {}) {
+    writeEncodedAtomically(record.jsonValue().encoded(), to, container);
   }
 
   // The ready snapshot of an account: the key must be 64 lowercase
@@ -84,7 +88,8 @@ struct WidgetCommandTransport {
   // points nowhere counts as none); a file that is there but is no readable
   // result for this request with status "handled" or "rejected" throws
   // WidgetCommandError::rejected without message.
-  static std::optional<WidgetCompletionResult> result(const std::filesystem::path& at, std::string_view requestId);
+  static std::optional<WidgetCompletionResult> result(const std::filesystem::path& at, std::string_view requestId,
+                                                      const std::optional<std::filesystem::path>& container = {});
 
   // Sends a request and waits for the host: container first, then the host's
   // location, then the request file (nothing is written when a check fails),
@@ -99,8 +104,9 @@ struct WidgetCommandTransport {
   static WidgetCompletionResult submit(const Request& request, std::string_view requestId,
                                        std::string_view actionDirectory, std::string_view resultDirectory,
                                        std::string_view actionPath, const platform::foundation::TaskContext& context) {
-    return submitWith([&](const std::filesystem::path& file) { writeAtomically(request, file); }, requestId,
-                      actionDirectory, resultDirectory, actionPath, context);
+    return submitWith([&](const std::filesystem::path& file,
+                          const std::filesystem::path& container) { writeAtomically(request, file, container); },
+                      requestId, actionDirectory, resultDirectory, actionPath, context);
   }
 
   // Asks the host to mark a to-do done (or open again): checks the account
@@ -129,11 +135,13 @@ struct WidgetCommandTransport {
   // Whether the hint at `at` is this account's and list's, of schema 1,
   // dated not after `now` (milliseconds) and less than an hour before it.
   static bool hasRecentSelection(const std::filesystem::path& at, std::string_view accountKey, std::string_view listId,
-                                 std::int64_t now);
+                                 std::int64_t now, const std::optional<std::filesystem::path>& container = {});
 
  private:
-  static void writeEncodedAtomically(const std::string& encoded, const std::filesystem::path& to);
-  static WidgetCompletionResult submitWith(const std::function<void(const std::filesystem::path&)>& writeRequest,
+  static void writeEncodedAtomically(const std::string& encoded, const std::filesystem::path& to,
+                                     const std::optional<std::filesystem::path>& container);
+  static WidgetCompletionResult submitWith(
+      const std::function<void(const std::filesystem::path&, const std::filesystem::path&)>& writeRequest,
                                            std::string_view requestId, std::string_view actionDirectory,
                                            std::string_view resultDirectory, std::string_view actionPath,
                                            const platform::foundation::TaskContext& context);

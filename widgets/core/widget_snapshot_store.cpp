@@ -30,12 +30,13 @@ SharedSnapshot WidgetSnapshotStore::load(double now) {
   if (groupID.empty()) return nullptr;
   const auto container = platform::foundation::containerURL(groupID);
   if (!container) return nullptr;
-  // A link to the file is followed, as a plain read of it would; anything
-  // but a regular file is refused.
+  // Read relative to the judged container, never through a link: anything
+  // but a regular file there is refused.
   const auto bytes = platform::foundation::readRegularFile(
       *container / kFileName, {.maxBytes = kMaxFileSize,
-                               .links = platform::foundation::SymbolicLinks::followed,
-                               .padding = snapshotDecodePadding()});
+                               .links = platform::foundation::SymbolicLinks::refusedBelow,
+                               .padding = snapshotDecodePadding(),
+                               .below = *container});
   if (!bytes) return nullptr;
   auto snapshot = decodeWidgetSnapshotPadded(bytes->data(), bytes->size());
   if (!snapshot || !isAcceptable(*snapshot, now)) return nullptr;

@@ -5,6 +5,7 @@
 #include <exception>
 #include <system_error>
 
+#include "platform/foundation/owned_entry.h"
 #include "platform/foundation/uuid.h"
 #include "widgets/channel/widget_command_transport.h"
 #include "widgets/grid/calendar_grid_error.h"
@@ -100,7 +101,7 @@ void CalendarGridPositionStore::update(std::string_view accountKey, std::string_
     if (!value.empty()) throw CalendarGridError::stalePosition();
     // The month of today needs no stored position. The file alone goes,
     // never a folder or what a link points to.
-    if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
+    if (!platform::foundation::removeFileBelow(directory, file) && errno != ENOENT) {
       throw std::system_error(errno, std::generic_category(),
                               "the calendar position cannot be removed");
     }
@@ -123,7 +124,7 @@ void CalendarGridPositionStore::update(std::string_view accountKey, std::string_
     written.followsToday = move.followsToday;
     written.configurationAppliedAt = stored->configurationAppliedAt;
   }
-  WidgetCommandTransport::writeAtomically(written, file);
+  WidgetCommandTransport::writeAtomically(written, file, directory);
 }
 
 }  // namespace plenda

@@ -122,7 +122,7 @@ CalendarGridPosition CalendarGridPositionStore::adoptUnifiedConfiguration(
   written.revision = platform::foundation::randomUUIDString();
   written.followsToday = followsToday;
   written.configurationAppliedAt = now * 1000.0;
-  WidgetCommandTransport::writeAtomically(written, file);
+  WidgetCommandTransport::writeAtomically(written, file, directory);
   return written;
 }
 

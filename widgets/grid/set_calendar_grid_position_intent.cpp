@@ -57,7 +57,7 @@ void moveUnifiedPosition(const SetCalendarGridPositionIntent& intent, CalendarGr
   written.revision = platform::foundation::randomUUIDString();
   written.followsToday = move.followsToday;
   written.configurationAppliedAt = stored->configurationAppliedAt;
-  WidgetCommandTransport::writeAtomically(written, file);
+  WidgetCommandTransport::writeAtomically(written, file, directory);
 }
 
 }  // namespace

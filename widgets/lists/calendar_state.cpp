@@ -40,8 +40,9 @@ std::optional<std::string> readCalendarStateBytes(const std::filesystem::path& f
   using platform::foundation::SymbolicLinks;
   const auto bytes =
       platform::foundation::readRegularFile(file, {.maxBytes = kMaxCalendarStateFileBytes,
-                                                   .links = SymbolicLinks::refusedAtFile,
-                                                   .padding = 0});
+                                                   .links = SymbolicLinks::refusedBelow,
+                                                   .padding = 0,
+                                                   .below = file.parent_path().parent_path()});
   if (!bytes || bytes->empty()) return std::nullopt;
   return std::string(bytes->view());
 }

@@ -29,9 +29,11 @@ bool calendarStateUsable(const WidgetSnapshot& snapshot, double now);
 // there is none, which a read counts as no stored state.
 std::optional<std::filesystem::path> calendarStateContainer(const std::optional<std::filesystem::path>& container);
 
-// The bytes of a calendar state file, or nothing on any failure: opened
-// read-only, without blocking and without following a link in its last
-// component, then checked on the open descriptor (a regular file of at most
+// The bytes of a calendar state file, or nothing on any failure: a calendar
+// state file lies in a folder of its own in the container
+// ("<container>/<folder>/<name>"), and that folder and the file are opened
+// relative to the container, read-only, without blocking and without
+// following a link, then checked on the open descriptor (a regular file of at most
 // 4096 bytes) and read up to one byte more, so a file that grew is refused.
 // Never writes, never reports.
 std::optional<std::string> readCalendarStateBytes(const std::filesystem::path& file);

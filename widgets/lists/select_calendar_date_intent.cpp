@@ -6,6 +6,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "platform/foundation/owned_entry.h"
 #include "platform/foundation/sha256.h"
 #include "platform/foundation/time_zone.h"
 #include "widgets/channel/widget_command_transport.h"
@@ -39,11 +40,12 @@ platform::intents::IntentResult SelectCalendarDateIntent::perform(
   if (dayMonth != CalendarSelectionStore::monthKey(*snapshot, now)) throw CalendarSelectionError::staleDate();
   if (!CalendarSelectionStore::validDate(day, dayMonth, *snapshot)) throw CalendarSelectionError::staleDate();
 
-  const auto file = CalendarSelectionStore::location(view, account, WidgetCommandTransport::containerURL());
+  const auto container = WidgetCommandTransport::containerURL();
+  const auto file = CalendarSelectionStore::location(view, account, container);
   if (snapshot->dateKey(now) == day) {
     // Today needs no stored selection. The file alone goes: never a folder
     // or anything below one.
-    if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
+    if (!platform::foundation::removeFileBelow(container, file) && errno != ENOENT) {
       throw std::system_error(errno, std::generic_category(), "the date selection cannot be removed");
     }
     return {};
@@ -56,7 +58,7 @@ platform::intents::IntentResult SelectCalendarDateIntent::perform(
   selection.month = dayMonth;
   selection.date = day;
   selection.updatedAt = nowMs;
-  WidgetCommandTransport::writeAtomically(selection, file);
+  WidgetCommandTransport::writeAtomically(selection, file, container);
   return {};
 }
 

@@ -1,6 +1,7 @@
-#include "platform/widgetd/owned_entry.h"
+#include "platform/foundation/owned_entry.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,15 +12,17 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::widgetd::ownedEntryProblem;
-using platform::widgetd::OwnedEntryRules;
-using platform::widgetd::ownedFolderPathProblem;
-using platform::widgetd::PathProblem;
+using platform::foundation::ownedEntryProblem;
+using platform::foundation::OwnedEntryRules;
+using platform::foundation::ownedFolderPathProblem;
+using platform::foundation::ownedPathProblem;
+using platform::foundation::OwnedPathRules;
+using platform::foundation::PathProblem;
 using plenda::testing::TemporaryDirectory;
 using plenda::testing::writeFile;
 using Kind = OwnedEntryRules::Kind;
 
-// Whether a folder or file is the service's own: its kind, its owner (the
+// Whether a folder or file is its user's own: its kind, its owner (the
 // expected user injected, so that another user's entry needs no root) and
 // who may write to it.
 TEST(OwnedEntry, TrustsOnlyTheUsersOwnEntriesThatNoOneElseCanWrite) {
@@ -149,17 +152,25 @@ class OwnedPath : public ::testing::Test {
     return entry + " " + problem->problem;
   }
 
-  void check(const std::vector<Case>& cases) const {
+  // Every case judged by the rule as one place asks it: a folder of the
+  // user's own (the state folder, the App Group root, a socket's folder), or
+  // with the place's own ends (a bundle's file, root's or the user's).
+  void check(const std::vector<Case>& cases, OwnedPathRules rules = {}) const {
+    rules.owner = user;
     for (std::size_t i = 0; i < cases.size(); ++i) {
       const auto& test = cases[i];
       SCOPED_TRACE(test.name);
-      const auto base = dir / std::to_string(i);
+      const auto base = dir / (std::to_string(next++) + "-" + std::to_string(i));
       fs::create_directory(base);
       lay(base, test.entries);
-      EXPECT_EQ(described(ownedFolderPathProblem(base / test.folder, {user, std::nullopt}), base),
-                test.problem);
+      platform::foundation::FileDescriptor reached;
+      const auto problem = ownedPathProblem(base / test.folder, rules, &reached);
+      EXPECT_EQ(described(problem, base), test.problem);
+      // What was judged is held open, to work in.
+      EXPECT_EQ(reached.isOpen(), !problem);
     }
   }
+  mutable int next = 0;
 
   TemporaryDirectory dir;
 };
@@ -275,6 +286,103 @@ TEST_F(OwnedPath, TrustsRootOnTheWayButNoOtherUser) {
        "state",
        "folder belongs to another user (uid 0, not 4242)"},
   });
+}
+
+// The ends other places ask for: a bundle's file, which root may own as
+// well as the user (an application an administrator installed); a
+// container, which may not be a link at all.
+TEST_F(OwnedPath, JudgesTheEndEachPlaceAsksFor) {
+  OwnedPathRules file;
+  file.kind = Kind::file;
+  file.rootMayOwn = true;
+  check({{"the user's file", {{"app", 'd', 0755}, {"app/run", 'f', 0755}}, "app/run", ""},
+         {"a file its group may write to",
+          {{"app", 'd', 0755}, {"app/run", 'f', 0775}},
+          "app/run",
+          "folder is writable by its group (mode 0775)"},
+         {"a folder for the file", {{"app", 'd', 0755}, {"app/run", 'd', 0755}}, "app/run",
+          "folder is not a regular file"},
+         {"a bundle in a folder anyone may write to",
+          {{"open", 'd', 0777}, {"open/run", 'f', 0755}},
+          "open/run",
+          "open is writable by its group and others (mode 0777) and is not sticky"},
+         {"the user's link to the file",
+          {{"real", 'f', 0755}, {"run", 'l', 0, "real"}},
+          "run",
+          ""}},
+        file);
+  OwnedPathRules container;
+  container.linkAtEnd = false;
+  check({{"a link for the folder",
+          {{"real", 'd', 0700}, {"group", 'l', 0, "real"}},
+          "group",
+          "folder is a symbolic link"},
+         {"a link on the way is still the user's",
+          {{"real", 'd', 0700}, {"real/group", 'd', 0700}, {"root", 'l', 0, "real"}},
+          "root/group",
+          ""}},
+        container);
+}
+
+// Root's files, and another user's, where a bundle may lie.
+TEST_F(OwnedPath, TrustsABundleOfRootButNotOneOfAnotherUser) {
+  if (!root) GTEST_SKIP() << "only root can give entries to another user";
+  OwnedPathRules file;
+  file.kind = Kind::file;
+  file.rootMayOwn = true;
+  check({{"root's application", {{"app", 'd', 0755, "", Owner::root}, {"app/run", 'f', 0755, "", Owner::root}},
+          "app/run", ""},
+         {"an application in another user's folder",
+          {{"theirs", 'd', 0755, "", Owner::other}, {"theirs/run", 'f', 0755}},
+          "theirs/run",
+          "theirs belongs to another user (uid 65534)"},
+         {"another user's executable",
+          {{"app", 'd', 0755}, {"app/run", 'f', 0755, "", Owner::other}},
+          "app/run",
+          "folder belongs to another user (uid 65534, not 4242)"}},
+        file);
+}
+
+// Inside a judged folder nothing is reached through a link, and nothing
+// waits on a FIFO.
+TEST(OpenBelow, ReachesNothingThroughALink) {
+  TemporaryDirectory dir;
+  fs::create_directories(dir / "in/sub");
+  fs::create_directories(dir / "elsewhere");
+  writeFile(dir / "in/sub/file", "x");
+  writeFile(dir / "elsewhere/file", "y");
+  fs::create_directory_symlink(dir / "elsewhere", dir / "in/linked");
+  fs::create_symlink(dir / "in/sub/file", dir / "in/sub/link");
+  ASSERT_EQ(::mkfifo((dir / "in/fifo").c_str(), 0600), 0);
+  const platform::foundation::FileDescriptor in(::open((dir / "in").c_str(), O_PATH | O_DIRECTORY));
+  const auto opens = [&](const std::string& relative) {
+    return platform::foundation::openBelow(in.get(), relative, O_RDONLY | O_NONBLOCK).isOpen();
+  };
+  EXPECT_TRUE(opens("sub/file"));
+  EXPECT_TRUE(opens("./sub//file"));
+  EXPECT_FALSE(opens("linked/file"));
+  EXPECT_FALSE(opens("sub/link"));
+  EXPECT_FALSE(opens("sub/../sub/file"));
+  EXPECT_FALSE(opens("../in/sub/file"));
+  EXPECT_FALSE(opens((dir / "in/sub/file").string()));
+  EXPECT_FALSE(opens(""));
+  EXPECT_TRUE(opens("fifo"));  // opened without waiting; its kind is the reader's to check
+
+  // Missing folders are made, owner-only whatever the umask; never through a link.
+  const auto mask = ::umask(0);
+  EXPECT_TRUE(platform::foundation::openBelow(in.get(), "new/deeper/file", O_WRONLY | O_CREAT, 0600, 0700)
+                  .isOpen());
+  EXPECT_FALSE(platform::foundation::openBelow(in.get(), "linked/made/file", O_WRONLY | O_CREAT, 0600, 0700)
+                   .isOpen());
+  ::umask(mask);
+  EXPECT_EQ(fs::status(dir / "in/new").permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(dir / "in/new/deeper").permissions(), fs::perms::owner_all);
+  EXPECT_FALSE(fs::exists(dir / "elsewhere/made"));
+
+  EXPECT_FALSE(platform::foundation::removeFileBelow(dir / "in", dir / "in/linked/file"));
+  EXPECT_TRUE(fs::exists(dir / "elsewhere/file"));
+  EXPECT_TRUE(platform::foundation::removeFileBelow(dir / "in", dir / "in/sub/link"));
+  EXPECT_TRUE(fs::exists(dir / "in/sub/file"));
 }
 
 // Missing folders are made, each owner-only whatever the umask, and judged as

@@ -1,4 +1,4 @@
-#include "platform/widgetd/owned_entry.h"
+#include "platform/foundation/owned_entry.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,15 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <deque>
 #include <vector>
 
-#include "platform/foundation/file_descriptor.h"
-
-namespace platform::widgetd {
+namespace platform::foundation {
 namespace {
-
-using foundation::FileDescriptor;
 
 // As many links as the kernel follows on one path.
 constexpr int kMostLinks = 40;
@@ -99,7 +96,7 @@ std::optional<std::string> ownedEntryProblem(const struct stat& status,
     return "is not a folder";
   if (rules.kind == OwnedEntryRules::Kind::file && !S_ISREG(status.st_mode))
     return "is not a regular file";
-  if (status.st_uid != rules.owner) {
+  if (status.st_uid != rules.owner && !(rules.rootMayOwn && status.st_uid == 0)) {
     return "belongs to another user (uid " + std::to_string(status.st_uid) + ", not " +
            std::to_string(rules.owner) + ")";
   }
@@ -107,13 +104,22 @@ std::optional<std::string> ownedEntryProblem(const struct stat& status,
   return std::nullopt;
 }
 
-std::optional<PathProblem> ownedFolderPathProblem(const std::filesystem::path& folder,
-                                                  const OwnedPathRules& rules) {
+PathProblem entryRefused(std::filesystem::path entry, std::string problem) {
+  // Its owner or mode, rather than its kind ("is a symbolic link", "is not
+  // a folder"), which speaks for itself.
+  const bool ownership = !problem.starts_with("is ") || problem.starts_with("is writable");
+  return PathProblem{std::move(entry), std::move(problem), true, true, ownership};
+}
+
+std::optional<PathProblem> ownedPathProblem(const std::filesystem::path& path,
+                                            const OwnedPathRules& rules, FileDescriptor* reached) {
+  using Kind = OwnedEntryRules::Kind;
+  const bool toFolder = rules.kind == Kind::folder;
   std::filesystem::path absolute;
   try {
-    absolute = std::filesystem::absolute(folder);
+    absolute = std::filesystem::absolute(path);
   } catch (const std::filesystem::filesystem_error& error) {
-    return PathProblem{folder, examined(error.code().value()), true, false};
+    return PathProblem{path, examined(error.code().value()), true, false};
   }
   const auto names = namesOf(absolute);
   std::deque<std::string> left(names.begin(), names.end());
@@ -130,12 +136,14 @@ std::optional<PathProblem> ownedFolderPathProblem(const std::filesystem::path& f
     return PathProblem{"/", examined(errno), left.empty(), false};
   if (!left.empty()) {
     if (auto problem = wayProblem(status, rules.owner))
-      return PathProblem{"/", std::move(*problem), false, true};
+      return PathProblem{"/", std::move(*problem), false, true, true};
   }
   int links = 0;
   // A folder that vanishes each time after it was found missing and made by
   // someone else cannot hold the walk forever.
   int madeMeanwhile = 0;
+  // The entry the path ends in, when it is a file.
+  std::optional<Reached> file;
   while (!left.empty()) {
     const auto name = std::move(left.front());
     left.pop_front();
@@ -149,7 +157,7 @@ std::optional<PathProblem> ownedFolderPathProblem(const std::filesystem::path& f
     const bool last = left.empty();
     FileDescriptor opened(::openat(here, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!opened.isOpen()) {
-      if (errno != ENOENT || !rules.madeMode)
+      if (errno != ENOENT || !rules.madeMode || !toFolder)
         return PathProblem{entry, examined(errno), last, false};
       if (::mkdirat(here, name.c_str(), *rules.madeMode) == 0) {
         // The creation mode passes through the umask. Nobody else can swap
@@ -169,10 +177,12 @@ std::optional<PathProblem> ownedFolderPathProblem(const std::filesystem::path& f
     if (::fstat(opened.get(), &status) != 0)
       return PathProblem{entry, examined(errno), last, false};
     if (S_ISLNK(status.st_mode)) {
+      if (last && !rules.linkAtEnd)
+        return PathProblem{entry, "is a symbolic link", true, true};
       if (status.st_uid != 0 && status.st_uid != rules.owner) {
         return PathProblem{
             entry, "is a symbolic link of another user (uid " + std::to_string(status.st_uid) + ")",
-            false, true};
+            false, true, true};
       }
       if (++links > kMostLinks) {
         return PathProblem{
@@ -186,19 +196,96 @@ std::optional<PathProblem> ownedFolderPathProblem(const std::filesystem::path& f
       left.insert(left.begin(), targetNames.begin(), targetNames.end());
       continue;
     }
+    if (last && !toFolder) {
+      file = Reached{std::move(opened), entry};
+      break;
+    }
     if (!S_ISDIR(status.st_mode)) return PathProblem{entry, "is not a folder", last, true};
-    // The folder itself is judged below, by the stricter rule.
+    // The entry itself is judged below, by the stricter rule.
     if (!last) {
       if (auto problem = wayProblem(status, rules.owner))
-        return PathProblem{entry, std::move(*problem), false, true};
+        return PathProblem{entry, std::move(*problem), false, true, true};
     }
     way.push_back({std::move(opened), entry});
   }
-  if (::fstat(way.back().folder.get(), &status) != 0)
-    return PathProblem{way.back().path, examined(errno), true, false};
-  if (auto problem = ownedEntryProblem(status, {OwnedEntryRules::Kind::folder, rules.owner}))
-    return PathProblem{way.back().path, std::move(*problem), true, true};
+  auto& end = file ? *file : way.back();
+  if (::fstat(end.folder.get(), &status) != 0)
+    return PathProblem{end.path, examined(errno), true, false};
+  const OwnedEntryRules entryRules{rules.kind, rules.owner, false, false, rules.rootMayOwn};
+  if (auto problem = ownedEntryProblem(status, entryRules))
+    return entryRefused(end.path, std::move(*problem));
+  if (reached != nullptr) *reached = std::move(end.folder);
   return std::nullopt;
 }
 
-}  // namespace platform::widgetd
+std::string pathRefusal(std::string_view what, const std::filesystem::path& path,
+                        const PathProblem& problem, bool rootMayOwn) {
+  std::string line(what);
+  line += " " + path.string() + " ";
+  if (problem.atFolder) {
+    line += problem.problem;
+    if (problem.ownership) {
+      line += rootMayOwn ? "; it must be root's or this user's and writable by no one else"
+                         : "; it must be this user's and writable by no one else";
+    }
+    return line;
+  }
+  line += "is reached through " + problem.entry.string() + ", which " + problem.problem;
+  if (problem.ownership) {
+    line +=
+        "; every folder and link on its way must be root's or this user's, and no folder on it "
+        "writable by others unless sticky";
+  }
+  return line;
+}
+
+FileDescriptor openParentBelow(int folder, const std::filesystem::path& relative,
+                               std::string& name, std::optional<mode_t> madeMode) {
+  std::vector<std::string> names;
+  for (const auto& element : relative) {
+    const auto text = element.string();
+    if (text.empty() || text == ".") continue;
+    names.push_back(text);
+  }
+  if (relative.is_absolute() || names.empty() ||
+      std::find(names.begin(), names.end(), "..") != names.end()) {
+    errno = EINVAL;
+    return FileDescriptor();
+  }
+  name = names.back();
+  names.pop_back();
+  FileDescriptor here(::openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  for (const auto& part : names) {
+    if (!here.isOpen()) break;
+    constexpr int kFolder = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    FileDescriptor next(::openat(here.get(), part.c_str(), kFolder));
+    if (!next.isOpen() && errno == ENOENT && madeMode) {
+      const bool made = ::mkdirat(here.get(), part.c_str(), *madeMode) == 0;
+      if (!made && errno != EEXIST) return FileDescriptor();
+      next = FileDescriptor(::openat(here.get(), part.c_str(),
+                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      // The creation mode passes through the umask: set on what was opened.
+      if (made && next.isOpen() && ::fchmod(next.get(), *madeMode) != 0) return FileDescriptor();
+    }
+    here = std::move(next);
+  }
+  return here;
+}
+
+bool removeFileBelow(const std::filesystem::path& folder, const std::filesystem::path& file) {
+  const FileDescriptor below(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!below.isOpen()) return false;
+  std::string name;
+  const auto parent = openParentBelow(below.get(), file.lexically_relative(folder), name);
+  return parent.isOpen() && ::unlinkat(parent.get(), name.c_str(), 0) == 0;
+}
+
+FileDescriptor openBelow(int folder, const std::filesystem::path& relative, int flags, mode_t mode,
+                         std::optional<mode_t> madeMode) {
+  std::string name;
+  const auto parent = openParentBelow(folder, relative, name, madeMode);
+  if (!parent.isOpen()) return FileDescriptor();
+  return FileDescriptor(::openat(parent.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
+}
+
+}  // namespace platform::foundation

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/file_descriptor.h"
+
+namespace platform::foundation {
+
+// The one rule by which every folder and file the system is given is taken
+// as its user's own or refused: the widget service's state folder, the App
+// Group root and each container, every extension bundle and the application
+// around it, the reload socket's folder, a host's data folder. Only the C and
+// C++ runtimes are needed, so the bridge links it too.
+
+// What an entry must be to be taken as the owner's own: the kind, its owner,
+// and whether anyone else may write to it.
+struct OwnedEntryRules {
+  enum class Kind { folder, file };
+  Kind kind = Kind::folder;
+  uid_t owner = 0;  // the user it must belong to
+  // Whether a symbolic link at the path is followed (and what it leads to
+  // judged) rather than refused.
+  bool linkFollowed = false;
+  // Whether its group and others may write to it.
+  bool othersMayWrite = false;
+  // Whether root may own it as well as `owner` (an application bundle that
+  // an administrator installed, and the files in it).
+  bool rootMayOwn = false;
+};
+
+// Why the entry at `path` cannot be taken as the owner's own, as words that
+// follow its name ("is a symbolic link", "belongs to another user (uid
+// 65534)", "is writable by others (mode 0777)"); nothing when it can.
+// Nothing there, or an entry that cannot be examined, is a reason too
+// ("cannot be examined: ...").
+std::optional<std::string> ownedEntryProblem(const std::filesystem::path& path,
+                                             const OwnedEntryRules& rules);
+// The same judgement of what fstat told of an open entry, so that what is
+// judged is what is then read (`linkFollowed` plays no part).
+std::optional<std::string> ownedEntryProblem(const struct stat& status,
+                                             const OwnedEntryRules& rules);
+
+// What the path to a folder or file must be for it to be taken as its
+// user's own: every entry on the way is out of other users' reach, so that
+// no one else can swap anything on it between a judgement and a use.
+struct OwnedPathRules {
+  uid_t owner = 0;  // the user; root is trusted on the way as well
+  // Folders missing on the way, the folder itself included, are made with
+  // this mode whatever the umask, and judged once made; none: a missing one
+  // is a problem. Only for a path to a folder.
+  std::optional<mode_t> madeMode;
+  // What the path leads to, and who may own it: the owner alone (a state
+  // folder, a container), or root as well (a bundle and its files).
+  OwnedEntryRules::Kind kind = OwnedEntryRules::Kind::folder;
+  bool rootMayOwn = false;
+  // Whether the entry itself may be a link of root's or the owner's (then
+  // followed); when not, a link there is refused ("is a symbolic link").
+  bool linkAtEnd = true;
+};
+
+// Why the entry at a path cannot be taken as its user's own.
+struct PathProblem {
+  std::filesystem::path entry;  // the entry found wanting, as reached (links followed)
+  std::string problem;          // words that follow its name, as ownedEntryProblem's
+  bool atFolder = false;        // the entry itself, rather than a folder on its way
+  // A rule refused it, rather than the system failing to examine or make it.
+  bool untrusted = false;
+  // The rule refused its owner or mode (or a link of another user's), so
+  // that a refusal says what the rule is; not a link or entry of the wrong
+  // kind, which speak for themselves.
+  bool ownership = false;
+};
+
+// The problem of an entry itself that ownedEntryProblem refused.
+PathProblem entryRefused(std::filesystem::path entry, std::string problem);
+
+// Judges the path one entry at a time from "/", each opened relative to the
+// folder before it (so what is judged is what is reached):
+// - each folder on the way belongs to root or the owner, and no one else can
+//   write to it, unless it is sticky (as /tmp is): there others can add
+//   entries but cannot take or swap one of root's or the owner's;
+// - a symbolic link is followed only when it belongs to root or the owner,
+//   and what it leads to is judged in the same way, at most 40 links;
+// - the entry itself is of the rules' kind, belongs to the owner (or root,
+//   where the rules allow) and no one else can write to it.
+// A relative path is taken from the working folder. Nothing when the entry
+// can be trusted; then `reached`, when given, holds it open (O_PATH), so
+// that a folder can be worked in relative to what was judged.
+std::optional<PathProblem> ownedPathProblem(const std::filesystem::path& path,
+                                            const OwnedPathRules& rules,
+                                            FileDescriptor* reached = nullptr);
+// The same, for a folder.
+inline std::optional<PathProblem> ownedFolderPathProblem(const std::filesystem::path& folder,
+                                                         const OwnedPathRules& rules) {
+  return ownedPathProblem(folder, rules);
+}
+
+// The one line that refuses `path`, named as `what` ("the state folder"):
+// "<what> <path> <problem>" for the entry itself, or "<what> <path> is
+// reached through <entry>, which <problem>" for one on its way, followed by
+// the rule when it was the owner or a mode that failed.
+std::string pathRefusal(std::string_view what, const std::filesystem::path& path,
+                        const PathProblem& problem, bool rootMayOwn = false);
+
+// Inside a folder that was judged, nothing is reached through a link: the
+// entry at `relative` below the folder open as `folder` (O_PATH will do) is
+// opened with `flags` | O_NOFOLLOW, each folder on its way relative to the
+// one before with O_DIRECTORY | O_NOFOLLOW. Missing folders on the way are
+// made with `madeMode` whatever the umask, when given. A path that is empty,
+// absolute or climbs with ".." opens nothing (EINVAL). Not open, with errno
+// set, when it cannot be opened.
+FileDescriptor openBelow(int folder, const std::filesystem::path& relative, int flags,
+                         mode_t mode = 0, std::optional<mode_t> madeMode = std::nullopt);
+// The folder that holds the entry at `relative` below `folder`, opened as
+// openBelow opens the folders on its way (the folder itself for a plain
+// name); `name` gets the entry's own name.
+FileDescriptor openParentBelow(int folder, const std::filesystem::path& relative,
+                               std::string& name, std::optional<mode_t> madeMode = std::nullopt);
+
+// Removes the entry at `file` below the folder at `folder` (a folder that
+// was judged), reached as openBelow reaches it; never a folder, never through
+// a link. False, with errno set, when it cannot (ENOENT when it is not there).
+bool removeFileBelow(const std::filesystem::path& folder, const std::filesystem::path& file);
+
+}  // namespace platform::foundation
