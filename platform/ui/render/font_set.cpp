@@ -138,22 +138,39 @@ PangoFontMap* fontMapOf(FcConfig* config) {
   return made;
 }
 
-// The characters the listed families have a glyph for, all together; none
-// where the system's configuration serves (every installed font is seen).
-const FcCharSet* listedCoverage() {
-  static const FcCharSet* const coverage = []() -> const FcCharSet* {
+// What the fonts of the listed families have glyphs for, the text face's
+// first, so that a character is mostly found in the first one looked at;
+// none where the system's configuration serves (every installed font is
+// seen). Looked into one by one: merging them costs more than all the
+// looks of a drawing.
+const std::vector<const FcCharSet*>* listedCoverage() {
+  static const auto* const coverage = []() -> const std::vector<const FcCharSet*>* {
     FcConfig* config = sharedConfiguration();
     if (!config) return nullptr;
-    FcCharSet* all = FcCharSetCreate();
+    auto* sets = new std::vector<const FcCharSet*>;  // kept for the process
+    std::size_t textFaces = 0;
     const FcFontSet* fonts = FcConfigGetFonts(config, FcSetSystem);
     for (int i = 0; fonts && i < fonts->nfont; ++i) {
       FcCharSet* characters = nullptr;
-      if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &characters) == FcResultMatch)
-        FcCharSetMerge(all, characters, nullptr);
+      if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &characters) != FcResultMatch)
+        continue;
+      FcChar8* family = nullptr;
+      const bool textFace =
+          FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch &&
+          std::string_view(kFontFamily) == reinterpret_cast<const char*>(family);
+      sets->insert(
+          textFace ? sets->begin() + static_cast<std::ptrdiff_t>(textFaces++) : sets->end(),
+          characters);
     }
-    return all;
+    return sets;
   }();
   return coverage;
+}
+
+bool listedHave(const std::vector<const FcCharSet*>& coverage, gunichar character) {
+  return std::any_of(coverage.begin(), coverage.end(), [&](const FcCharSet* characters) {
+    return FcCharSetHasChar(characters, character);
+  });
 }
 
 // Characters that Pango draws in the font before them, or as nothing:
@@ -246,13 +263,12 @@ PangoFontMap* fontMap() {
 
 PangoFontMap* fontMapFor(std::string_view text) {
   PangoFontMap* listed = fontMap();
-  const FcCharSet* coverage = listedCoverage();
+  const auto* coverage = listedCoverage();
   if (!coverage) return listed;
   std::vector<std::string> more;
   for (const char* at = text.data(); at < text.data() + text.size(); at = g_utf8_next_char(at)) {
     const gunichar character = g_utf8_get_char(at);
-    if (character < 0x80 || FcCharSetHasChar(coverage, character) || takesNoFont(character))
-      continue;
+    if (character < 0x80 || takesNoFont(character) || listedHave(*coverage, character)) continue;
     std::string family = installedFonts().familyFor(character);
     if (family.empty()) continue;
     const auto place = std::lower_bound(more.begin(), more.end(), family);
