@@ -68,33 +68,12 @@ constexpr const char* kTail = R"(</acceptfont><rejectfont><pattern/></rejectfont
   </match>
 </fontconfig>)";
 
-// A family name as XML text.
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 // The text face, the listed fallbacks and then `more` families.
 std::string configuration(const std::vector<std::string>& more) {
   std::string xml = std::string(kFolders) + kHead;
   const auto accept = [&](std::string_view family) {
     xml += "<pattern><patelt name=\"family\"><string>";
-    xml += escaped(family);
+    xml += family;
     xml += "</string></patelt></pattern>";
   };
   accept(kFontFamily);
@@ -219,6 +198,8 @@ class InstalledFonts {
             FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch)
           continue;
         const std::string_view name(reinterpret_cast<const char*>(family));
+        // Written into the configuration as XML text, as the listed ones are.
+        if (name.find_first_of("&<>") != std::string_view::npos) continue;
         if (best.empty() || familyRank(name) < familyRank(best)) best = name;
       }
     }
