@@ -45,9 +45,11 @@ plenda::WidgetTask task(const std::string& id, const std::string& title,
 // The example's "recent" list grown past any widget's height: an overdue
 // to-do, one whose title mixes emoji, Thai and Devanagari, an undated one,
 // a completed one that hides, a completed one cut by width, titles cut at a
-// line break (U+0085 among them) or starting with line breaks, and more after
-// them. Without the example's
-// (light) palettes, so that dark shows the defaults.
+// line break (U+0085, a vertical tab and a form feed among them) or
+// starting with line breaks, titles in scripts that only the fonts
+// fontconfig finds for them draw (Cherokee, Tifinagh, Canadian syllabics,
+// N'Ko; Adlam, Syriac, Ol Chiki, Javanese), and more after them. Without
+// the example's (light) palettes, so that dark shows the defaults.
 plenda::WidgetSnapshot withLongList(plenda::WidgetSnapshot snapshot) {
   snapshot.calendarPalette.reset();
   snapshot.listPalette.reset();
@@ -65,9 +67,16 @@ plenda::WidgetSnapshot withLongList(plenda::WidgetSnapshot snapshot) {
       task("long-lines", "Line one\nLine two", "2026-01-16"),
       task("long-next-line", "Next line\u0085after it", "2026-01-16"),
       task("long-leading", "\n\nAfter two line breaks\nand more", "2026-01-16"),
+      task("long-vertical-tab", "Vertical tab\vafter it", "2026-01-16"),
+      task("long-form-feed", "Form feed\fafter it", "2026-01-16"),
+      task("long-installed-scripts", "ᏣᎳᎩ ⵜⴰⵎⴰⵣⵉⵖⵜ ᐃᓄᒃᑎᑐᑦ ߒߞߏ", "2026-01-16"),
+      task("long-more-scripts",
+           "𞤀𞤣𞤤𞤢𞤥 ܣܘܪܝܝܐ ᱚᱞ ᱪᱤᱠᱤ ꦧꦱꦗꦮ", "2026-01-16"),
   };
   tasks[3].hideWhenCompleted = true;
-  for (int i = 7; i <= 24; ++i) {
+  // As many to-dos as before the four rows above, so that the counts of
+  // those left out stay as they were.
+  for (int i = 7; i <= 20; ++i) {
     tasks.push_back(
         task("long-" + std::to_string(i), "待办事项 " + std::to_string(i), "2026-01-20"));
   }

@@ -262,6 +262,11 @@ TEST_F(TextDrawing, ALineBreakPastTheLineLimitEndsTheLastLineWithAnEllipsis) {
       {"Line one\u2028Line two", "Line one…", 1, 200},
       {"Line one\u0085Line two", "Line one…", 1, 200},
       {"Line one\u0085Line two", "Line one…", 1, std::nullopt},
+      {"Line one\vLine two", "Line one…", 1, 200},  // vertical tab
+      {"Line one\vLine two", "Line one…", 1, std::nullopt},
+      {"Line one\fLine two", "Line one…", 1, 200},  // form feed
+      {"Line one\fLine two", "Line one…", 1, std::nullopt},
+      {"VT\vFF\fend", "VT\nFF…", 2, 200},
       {"Line one\n", "Line one…", 1, 200},
       {"Line one\nLine two", "Line one…", 1, 40},  // the "…" cut in too
       {"a\nb\nc", "a\nb…", 2, 200},
@@ -288,6 +293,8 @@ TEST_F(TextDrawing, ALineBreakPastTheLineLimitEndsTheLastLineWithAnEllipsis) {
   };
   EXPECT_EQ(picture("Line one\nLine two"), picture("Line one…"));
   EXPECT_TRUE(picture("Line one\u0085Line two") == picture("Line one…"));
+  EXPECT_TRUE(picture("Line one\vLine two") == picture("Line one…"));
+  EXPECT_TRUE(picture("Line one\fLine two") == picture("Line one…"));
 }
 
 TEST_F(TextDrawing, LeadingLineBreaksCarryNothingToShow) {
@@ -302,6 +309,8 @@ TEST_F(TextDrawing, LeadingLineBreaksCarryNothingToShow) {
   const Case cases[] = {
       {"\nLine one", "Line one", 1},
       {"\n\r\n\u2028\u0085Line one\nLine two", "Line one…", 1},
+      {"\v\fLine one\vLine two", "Line one…", 1},
+      {" \f \vLine one", "Line one", 1},
       {" \n\t\nLine one", "Line one", 1},
       {"\n  Line one", "  Line one", 1},
       {"\nLine one\nLine two", "Line one\nLine two", 2},
@@ -325,24 +334,54 @@ TEST_F(TextDrawing, LeadingLineBreaksCarryNothingToShow) {
   }
 }
 
-// The glyphs Pango picked for a text of one line, handed over as the
-// renderer hands it.
-std::vector<PangoGlyph> glyphsOf(const std::string& text) {
+// A text laid out as the renderer lays it out: handed over as it hands it,
+// in the font map it picks for it.
+ui::pango_text::ShownText shownText(const std::string& text, std::optional<double> wrap,
+                                    int maxLines, const ui::Font& font = kTwelve) {
+  const std::string sanitized = ui::pango_text::sanitizedText(text);
   const ui::handles::Owned<PangoContext> context(
-      pango_font_map_create_context(ui::pango_text::fontMap()));
+      pango_font_map_create_context(ui::pango_text::fontMapFor(sanitized)));
   ui::pango_text::configureContext(context.get());
-  const ui::pango_text::ShownText shown(
-      ui::handles::Owned<PangoLayout>(pango_layout_new(context.get())),
-      ui::pango_text::sanitizedText(text), kTwelve, std::nullopt, 1,
-      ui::pango_text::ShownText::Use::drawing);
-  std::vector<PangoGlyph> glyphs;
+  return ui::pango_text::ShownText(ui::handles::Owned<PangoLayout>(pango_layout_new(context.get())),
+                                   sanitized, font, wrap, maxLines,
+                                   ui::pango_text::ShownText::Use::drawing);
+}
+
+// A glyph Pango picked and the family of the font it is in.
+struct Glyph {
+  PangoGlyph glyph = 0;
+  std::string family;
+  int weight = 0;  // the font's (PangoWeight)
+  // A box with the character's code: no font had the character.
+  bool unknown() const { return glyph & PANGO_GLYPH_UNKNOWN_FLAG; }
+};
+
+// The glyphs Pango picked for a text of `maxLines` lines (0: every line).
+std::vector<Glyph> glyphsIn(const std::string& text, int maxLines = 1,
+                            const ui::Font& font = kTwelve) {
+  const auto shown = shownText(text, std::nullopt, maxLines, font);
+  std::vector<Glyph> glyphs;
   for (PangoLayoutLine* line : shown.lines()) {
     for (const GSList* run = line->runs; run; run = run->next) {
       const auto* item = static_cast<const PangoGlyphItem*>(run->data);
+      std::string family;
+      int weight = 0;
+      if (PangoFont* used = item->item->analysis.font) {
+        const ui::handles::Owned<PangoFontDescription> description(pango_font_describe(used));
+        family = pango_font_description_get_family(description.get());
+        weight = pango_font_description_get_weight(description.get());
+      }
       for (int i = 0; i < item->glyphs->num_glyphs; ++i)
-        glyphs.push_back(item->glyphs->glyphs[i].glyph);
+        glyphs.push_back({item->glyphs->glyphs[i].glyph, family, weight});
     }
   }
+  return glyphs;
+}
+
+// The glyphs Pango picked for a text of one line.
+std::vector<PangoGlyph> glyphsOf(const std::string& text) {
+  std::vector<PangoGlyph> glyphs;
+  for (const Glyph& glyph : glyphsIn(text)) glyphs.push_back(glyph.glyph);
   return glyphs;
 }
 
@@ -370,9 +409,84 @@ TEST_F(TextDrawing, EveryScriptOfATitleHasAGlyph) {
   // Emoji come from the emoji font, which draws a hand and its skin tone as
   // one glyph (a font of black and white symbols has the hand alone).
   EXPECT_EQ(glyphsOf("✅👍🏽").size(), 2u);
-  // A next-line character is a line break, never a box with its code.
-  for (const PangoGlyph glyph : glyphsOf("Line one\u0085Line two"))
-    EXPECT_EQ(glyph & PANGO_GLYPH_UNKNOWN_FLAG, 0u);
+  // A next-line character, a vertical tab and a form feed are line breaks,
+  // never a box with their code.
+  for (const char* text : {"Line one\u0085Line two", "VT\vFF\fend"}) {
+    const auto glyphs = glyphsIn(text, 0);
+    EXPECT_FALSE(glyphs.empty()) << text;
+    for (const Glyph& glyph : glyphs) EXPECT_FALSE(glyph.unknown()) << text;
+  }
+}
+
+TEST_F(TextDrawing, EveryInstalledScriptDrawsInItsOwnFace) {
+  // Scripts that none of the listed families has (fonts-noto-core installs
+  // their faces): each draws in its Noto Sans face, in its bold face where
+  // it has one and the text is bolder than regular, and beside Latin,
+  // Chinese and emoji that keep their own fonts.
+  struct Case {
+    const char* title;
+    const char* face;
+    bool hasBold;
+  };
+  const Case cases[] = {
+      {"ᏣᎳᎩ", "Noto Sans Cherokee", true},
+      {"ⵜⴰⵎⴰⵣⵉⵖⵜ", "Noto Sans Tifinagh", false},
+      {"ᐃᓄᒃᑎᑐᑦ", "Noto Sans Canadian Aboriginal", true},
+      {"ߒߞߏ", "Noto Sans NKo", false},
+      {"𞤀𞤣𞤤𞤢𞤥", "Noto Sans Adlam", true},
+      {"ܠܫܢܐ ܣܘܪܝܝܐ", "Noto Sans Syriac", false},
+      {"ᱚᱞ ᱪᱤᱠᱤ", "Noto Sans Ol Chiki", true},
+      {"ꦧꦱꦗꦮ", "Noto Sans Javanese", true},
+  };
+  for (const auto& c : cases) {
+    const std::string title = c.title;
+    for (const auto weight : {ui::FontWeight::regular, ui::FontWeight::semibold}) {
+      const ui::Font font = ui::Font::system(12, weight);
+      const bool bold = weight != ui::FontWeight::regular && c.hasBold;
+      for (const std::string& text : {title, "Buy 买 " + title + " 🎉"}) {
+        const auto glyphs = glyphsIn(text, 1, font);
+        EXPECT_FALSE(glyphs.empty()) << text;
+        int inFace = 0;
+        for (const Glyph& glyph : glyphs) {
+          EXPECT_FALSE(glyph.unknown()) << text;
+          if (glyph.family != c.face) continue;
+          ++inFace;
+          EXPECT_EQ(glyph.weight, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL) << text;
+        }
+        EXPECT_GT(inFace, 0) << text << " not in " << c.face;
+        // Measured as it is drawn.
+        const auto shown = shownText(text, std::nullopt, 1, font);
+        PangoRectangle logical;
+        pango_layout_line_get_extents(shown.lines().at(0), nullptr, &logical);
+        EXPECT_DOUBLE_EQ(measurer.measure(text, font, std::nullopt, 1).width,
+                         static_cast<double>(logical.width) / PANGO_SCALE)
+            << text;
+      }
+    }
+    // Latin and Chinese beside the script keep the text face.
+    for (const Glyph& glyph : glyphsIn("Buy 买 " + title)) {
+      EXPECT_TRUE(glyph.family == c.face || glyph.family == ui::pango_text::kFontFamily)
+          << title << ": " << glyph.family;
+    }
+  }
+  // A private-use character is in no installed font: it still draws as a box
+  // with its code.
+  for (const char* text : {"\uE000", "Buy \uE000 ᏣᎳᎩ"}) {
+    const auto glyphs = glyphsIn(text);
+    EXPECT_EQ(std::count_if(glyphs.begin(), glyphs.end(),
+                            [](const Glyph& glyph) { return glyph.unknown(); }),
+              1)
+        << text;
+  }
+  // A title that the listed families draw keeps their font map: it costs
+  // no more than before.
+  for (const char* text :
+       {"Renew the passport", "🎉 妈妈生日 ✅👍🏽 สวัสดี नमस्ते",
+        "VT\vFF\fend", "\uE000"})
+    EXPECT_EQ(ui::pango_text::fontMapFor(ui::pango_text::sanitizedText(text)),
+              ui::pango_text::fontMap())
+        << text;
+  EXPECT_NE(ui::pango_text::fontMapFor("ᏣᎳᎩ"), ui::pango_text::fontMap());
 }
 
 // The mark that ends the last line of a cut text (left to right): its glyph,
@@ -386,13 +500,7 @@ struct Mark {
 };
 
 Mark markOf(const std::string& text, std::optional<double> wrap, int maxLines) {
-  const ui::handles::Owned<PangoContext> context(
-      pango_font_map_create_context(ui::pango_text::fontMap()));
-  ui::pango_text::configureContext(context.get());
-  const ui::pango_text::ShownText shown(
-      ui::handles::Owned<PangoLayout>(pango_layout_new(context.get())),
-      ui::pango_text::sanitizedText(text), kTwelve, wrap, maxLines,
-      ui::pango_text::ShownText::Use::drawing);
+  const auto shown = shownText(text, wrap, maxLines);
   EXPECT_TRUE(shown.truncated()) << text;
   Mark mark;
   if (shown.lines().empty()) return mark;

@@ -60,10 +60,12 @@ std::string sanitizedText(std::string_view text) {
     valid = made.get();
   }
   // Pango keeps a line separator inside its paragraph, and shows it as a
-  // glyph where the paragraph is cut to one line, and a next-line character
-  // as a box with its code; as line breaks they cut the text there.
-  for (const std::string_view lineBreak :
-       {std::string_view("\u2028"), std::string_view("\u0085")}) {
+  // glyph where the paragraph is cut to one line, and a next-line
+  // character, vertical tab or form feed as a box with its code; as line
+  // breaks (Unicode's mandatory ones, as a line feed is) they cut the text
+  // there.
+  for (const std::string_view lineBreak : {std::string_view("\u2028"), std::string_view("\u0085"),
+                                           std::string_view("\v"), std::string_view("\f")}) {
     for (auto at = valid.find(lineBreak); at != std::string::npos;
          at = valid.find(lineBreak, at + 1))
       valid.replace(at, lineBreak.size(), "\n");

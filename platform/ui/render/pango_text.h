@@ -20,9 +20,10 @@ inline constexpr const char* kFontFamily = "Noto Sans CJK SC";
 void configureContext(PangoContext* context);
 
 // Text that is safe to hand Pango: valid UTF-8 (invalid bytes and NUL become
-// U+FFFD), line separators (U+2028) and next-line characters (U+0085) as
-// line breaks, starting with its first line of text (line breaks and blank
-// lines before it dropped). Always set as plain text, never as markup.
+// U+FFFD), line separators (U+2028), next-line characters (U+0085),
+// vertical tabs and form feeds as line breaks, starting with its first line
+// of text (line breaks and blank lines before it dropped). Always set as
+// plain text, never as markup.
 std::string sanitizedText(std::string_view text);
 
 // A point length in Pango units, rounded up and clamped into int range.

@@ -29,13 +29,24 @@ constexpr std::size_t kCacheLimit = 4096;
 }  // namespace
 
 struct PangoTextMeasurer::State {
-  // The font map is the process's; only the context is ours.
-  handles::Owned<PangoContext> context{pango_font_map_create_context(pango_text::fontMap())};
+  // The font maps are the process's; only the contexts are ours: one for
+  // the listed families, made at once, and one for each font map that a
+  // text which they lack a glyph for is measured with.
+  std::unordered_map<PangoFontMap*, handles::Owned<PangoContext>> contexts;
   std::unordered_map<TextKey, TextMeasurement, KeyHash> cache;
+
+  PangoContext* contextOf(PangoFontMap* map) {
+    auto& context = contexts[map];
+    if (!context) {
+      context.reset(pango_font_map_create_context(map));
+      pango_text::configureContext(context.get());
+    }
+    return context.get();
+  }
 };
 
 PangoTextMeasurer::PangoTextMeasurer() : state_(std::make_unique<State>()) {
-  pango_text::configureContext(state_->context.get());
+  state_->contextOf(pango_text::fontMap());
 }
 
 PangoTextMeasurer::~PangoTextMeasurer() = default;
@@ -49,8 +60,9 @@ TextMeasurement PangoTextMeasurer::measure(std::string_view text, const Font& fo
     return found->second;
 
   // A fresh layout per text: a reused one keeps state (ellipsizing) between texts.
-  const ShownText shown(handles::Owned<PangoLayout>(pango_layout_new(state_->context.get())),
-                        pango_text::sanitizedText(text), font,
+  const std::string sanitized = pango_text::sanitizedText(text);
+  PangoContext* context = state_->contextOf(pango_text::fontMapFor(sanitized));
+  const ShownText shown(handles::Owned<PangoLayout>(pango_layout_new(context)), sanitized, font,
                         wrapWidth ? std::optional<double>(key.wrap) : std::nullopt, maxLines,
                         ShownText::Use::measuring);
   int widest = 0;

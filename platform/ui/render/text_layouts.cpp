@@ -57,7 +57,7 @@ const ShapedText& TextLayouts::shaped(cairo_t* cr, const std::string& text, cons
     // A layout of its own per text: one set up again keeps state
     // (ellipsizing) from the text before.
     const handles::Owned<PangoContext> context(
-        pango_font_map_create_context(pango_text::fontMap()));
+        pango_font_map_create_context(pango_text::fontMapFor(text)));
     pango_cairo_update_context(cr, context.get());
     pango_text::configureContext(context.get());
     handles::Owned<PangoLayout> layout(pango_layout_new(context.get()));
