@@ -387,8 +387,9 @@ test('a data folder or a container in a folder others can write is refused in on
       [{ PLENDA_DATA_DIR: shared },
        `the data folder ${shared} is writable by its group (mode 0770); it must be this user's and writable by ` +
        'no one else'],
-      [{ PLATFORM_APP_GROUPS_DIR: path.join(open, 'groups') },
-       `the App Group container ${containerIn(path.join(open, 'groups'))} is reached through ${open}, which is ` +
+      // The container's lookup judges the App Group folder first.
+      [{ PLATFORM_APP_GROUPS_DIR: path.dirname(containerIn(path.join(open, 'groups'))) },
+       `the App Group folder ${open}/groups is reached through ${open}, which is ` +
        `writable by others (mode 0757) and is not sticky${way}`],
     ];
     if (isRoot) {
@@ -403,8 +404,8 @@ test('a data folder or a container in a folder others can write is refused in on
         [{ PLENDA_DATA_DIR: path.join(at('their-link'), 'data') },
          `the data folder ${at('their-link')}/data is reached through ${at('their-link')}, which is a symbolic ` +
          `link of another user (uid 65534)${way}`],
-        [{ PLATFORM_APP_GROUPS_DIR: path.join(foreign, 'groups') },
-         `the App Group container ${containerIn(path.join(foreign, 'groups'))} is reached through ${foreign}, ` +
+        [{ PLATFORM_APP_GROUPS_DIR: path.dirname(containerIn(path.join(foreign, 'groups'))) },
+         `the App Group folder ${foreign}/groups is reached through ${foreign}, ` +
          `which belongs to another user (uid 65534)${way}`]);
     } else {
       t.diagnostic('folders and links of another user: only root can make them');
