@@ -124,15 +124,17 @@ std::optional<PathProblem> ownedPathProblem(const std::filesystem::path& path,
   const auto names = namesOf(absolute);
   std::deque<std::string> left(names.begin(), names.end());
   // The folders reached so far, from "/": ".." leaves the last one, as the
-  // kernel's ".." leads to the parent of the folder a link led to.
+  // kernel's ".." leads to the parent of the folder a link led to. Only the
+  // folder reached last is held open, and ".." is taken from it, so that a
+  // deep path costs the caller one descriptor, not one a folder.
   struct Reached {
     FileDescriptor folder;
     std::filesystem::path path;
   };
-  std::vector<Reached> way;
-  way.push_back({FileDescriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)), "/"});
+  std::vector<std::filesystem::path> way{"/"};
+  Reached here{FileDescriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)), "/"};
   struct stat status {};
-  if (!way.back().folder.isOpen() || ::fstat(way.back().folder.get(), &status) != 0)
+  if (!here.folder.isOpen() || ::fstat(here.folder.get(), &status) != 0)
     return PathProblem{"/", examined(errno), left.empty(), false};
   if (!left.empty()) {
     if (auto problem = wayProblem(status, rules.owner))
@@ -149,20 +151,25 @@ std::optional<PathProblem> ownedPathProblem(const std::filesystem::path& path,
     left.pop_front();
     if (name == ".") continue;
     if (name == "..") {
-      if (way.size() > 1) way.pop_back();
+      if (way.size() > 1) {
+        way.pop_back();
+        FileDescriptor parent(::openat(here.folder.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!parent.isOpen()) return PathProblem{way.back(), examined(errno), false, false};
+        here = Reached{std::move(parent), way.back()};
+      }
       continue;
     }
-    const int here = way.back().folder.get();
-    const auto entry = way.back().path / name;
+    const auto entry = way.back() / name;
     const bool last = left.empty();
-    FileDescriptor opened(::openat(here, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor opened(
+        ::openat(here.folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!opened.isOpen()) {
       if (errno != ENOENT || !rules.madeMode || !toFolder)
         return PathProblem{entry, examined(errno), last, false};
-      if (::mkdirat(here, name.c_str(), *rules.madeMode) == 0) {
+      if (::mkdirat(here.folder.get(), name.c_str(), *rules.madeMode) == 0) {
         // The creation mode passes through the umask. Nobody else can swap
         // the new folder: the one that holds it was judged.
-        if (::fchmodat(here, name.c_str(), *rules.madeMode, 0) != 0) {
+        if (::fchmodat(here.folder.get(), name.c_str(), *rules.madeMode, 0) != 0) {
           return PathProblem{entry, std::string("cannot be made: ") + std::strerror(errno), last,
                              false};
         }
@@ -191,7 +198,11 @@ std::optional<PathProblem> ownedPathProblem(const std::filesystem::path& path,
       }
       const auto target = linkTarget(opened.get());
       if (!target) return PathProblem{entry, examined(errno), false, false};
-      if (target->is_absolute()) way.resize(1);
+      if (target->is_absolute()) {
+        way.resize(1);
+        here = Reached{FileDescriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)), "/"};
+        if (!here.folder.isOpen()) return PathProblem{"/", examined(errno), false, false};
+      }
       const auto targetNames = namesOf(*target);
       left.insert(left.begin(), targetNames.begin(), targetNames.end());
       continue;
@@ -206,9 +217,10 @@ std::optional<PathProblem> ownedPathProblem(const std::filesystem::path& path,
       if (auto problem = wayProblem(status, rules.owner))
         return PathProblem{entry, std::move(*problem), false, true, true};
     }
-    way.push_back({std::move(opened), entry});
+    way.push_back(entry);
+    here = Reached{std::move(opened), entry};
   }
-  auto& end = file ? *file : way.back();
+  auto& end = file ? *file : here;
   if (::fstat(end.folder.get(), &status) != 0)
     return PathProblem{end.path, examined(errno), true, false};
   const OwnedEntryRules entryRules{rules.kind, rules.owner, false, false, rules.rootMayOwn};
