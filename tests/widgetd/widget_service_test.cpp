@@ -521,7 +521,7 @@ TEST_F(WidgetService, ATapOnAnIntentPerformsIt) {
   const auto perform = std::find_if(all.begin(), all.end(),
                                     [](const auto& r) { return text(r, "request") == "perform"; });
   ASSERT_NE(perform, all.end());
-  EXPECT_EQ(*perform->find("arguments"),
+  EXPECT_EQ(at(*perform, {"arguments"}),
             (JSONValue::Array{"ToggleIntent", "--parameters", R"({"on":true})"}));
   EXPECT_EQ(text(*perform, "now"), "");  // an intent runs at the real now
 
@@ -1147,7 +1147,7 @@ TEST_F(WidgetService, MakesNothingInAnAppGroupRootOfAnotherUser) {
                        " belongs to another user (uid 65534, not 0); it must be this user's and "
                        "writable by no one else";
   startService({appex.string()});
-  const auto extensions = *answer({"status"}).find("extensions")->array();
+  const auto extensions = items(at(answer({"status"}), {"extensions"}));
   ASSERT_EQ(extensions.size(), 1u);
   EXPECT_EQ(text(extensions[0], "problem"), refusal);
   const auto log = stopService().err;
@@ -1171,7 +1171,7 @@ TEST_F(WidgetService, RunsNoBundleThatAnotherUserCouldChange) {
   startService({appex.string(), foreign.string()});
   std::map<std::string, std::string> problems;
   const auto status = answer({"status"});
-  for (const auto& extension : *status.find("extensions")->array()) {
+  for (const auto& extension : items(at(status, {"extensions"}))) {
     const auto* installed = extension.find("installed");
     problems[text(extension, "identifier")] =
         installed && installed->boolean() == true ? "installed" : text(extension, "problem");
@@ -1201,7 +1201,7 @@ TEST_F(WidgetService, RunsNoBundleThatAnotherUserCouldChange) {
                                          ", which belongs to another user (uid 65534)" + rule);
   EXPECT_EQ(requests().size(), before) << "the extension ran after its folder became another user's";
   ASSERT_TRUE(widget.find("entry"));
-  EXPECT_EQ(text(*widget.find("entry"), "label"), "a");  // the last good picture stays
+  EXPECT_EQ(text(at(widget, {"entry"}), "label"), "a");  // the last good picture stays
 }
 
 // The reload socket's folder is judged too, and the socket's mode is the
