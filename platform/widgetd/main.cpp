@@ -4,8 +4,11 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -92,6 +95,18 @@ int runService(const std::vector<std::string>& arguments) {
     return kExitFailure;
   }
   service.paths = *paths;
+  // How long a client may be slow to send or to read (tests lengthen it).
+  if (const char* patience = std::getenv("PLATFORM_WIDGETD_PATIENCE")) {
+    const auto seconds = numberArgument(patience);
+    if (!seconds || !(*seconds > 0 && *seconds <= kLongestTimeLimitSeconds)) {
+      std::cerr << "widgetd: PLATFORM_WIDGETD_PATIENCE needs a number of seconds over 0 and at "
+                   "most "
+                << kLongestTimeLimitSeconds << " (a day)\n";
+      return kExitFailure;
+    }
+    service.connectionPatience =
+        std::chrono::milliseconds(std::max<long long>(1, std::llround(*seconds * 1000)));
+  }
   service.reloadSocket = platform::widgetkit::WidgetCenter::socketPath();
 
   // Every connection holds a descriptor besides those the service's own work

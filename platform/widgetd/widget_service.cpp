@@ -47,9 +47,6 @@ constexpr int kAcceptsPerRound = 64;
 // How long the listeners go unwatched after an accept failed for want of
 // descriptors (or memory): still ready, they would wake the loop at once.
 constexpr std::int64_t kListeningPauseMilliseconds = 100;
-// How long a peer may take to send its request, or to take a piece of its
-// answer, before it is dropped.
-constexpr std::int64_t kConnectionPatienceMilliseconds = 5000;
 // The longest the loop sleeps, so that a change of the wall clock is seen.
 constexpr std::int64_t kLongestSleepMilliseconds = 60000;
 
@@ -391,7 +388,7 @@ void WidgetService::acceptConnections(const UnixListener& listener, bool control
     while (connections_.size() >= connectionLimit_ && !connections_.empty()) giveWay();
     connections_.push_back(
         std::make_unique<Connection>(fd, socket, control ? kControlLineLimit : kReloadLineLimit,
-                                     uptimeMilliseconds(), kConnectionPatienceMilliseconds));
+                                     uptimeMilliseconds(), options_.connectionPatience.count()));
   }
 }
 
@@ -510,9 +507,11 @@ void WidgetService::serveAnswers() {
     connection->write(now);
     if (!connection->expired(now)) return false;
     if (connection->stage() == Connection::Stage::writing) {
+      const auto patience = options_.connectionPatience.count();
       clientLines_.line(connection->client(),
                         "dropped a control client that took none of its answer for " +
-                            std::to_string(kConnectionPatienceMilliseconds / 1000) + " s",
+                            (patience % 1000 == 0 ? std::to_string(patience / 1000) + " s"
+                                                  : std::to_string(patience) + " ms"),
                         now);
     }
     return true;

@@ -37,6 +37,9 @@ struct ServiceOptions {
   // the host to take it and then up to 8 s for the user's confirmation, so a
   // shorter limit would fail actions that succeed. Never below `timeLimit`.
   std::chrono::milliseconds performTimeLimit{30000};
+  // How long a client may take to send its request, or to take a piece of
+  // its answer, before it is dropped.
+  std::chrono::milliseconds connectionPatience{5000};
   // The earliest a reload policy may ask again after a timeline, in seconds.
   double minimumReloadInterval = 5;
   // The current instant in seconds since 1970.

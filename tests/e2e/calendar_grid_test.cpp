@@ -16,6 +16,7 @@
 #include "platform/foundation/json_value.h"
 #include "tests/e2e/installed_extension.h"
 #include "tests/support/process.h"
+#include "tests/support/reply.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/snapshot_fixture.h"
 #include "tests/support/temporary_directory.h"
@@ -76,13 +77,13 @@ class CalendarGridRequests : public InstalledExtension {
 
   // The parameters of the "next" button of an entry, as the grid draws it.
   static std::vector<std::string> next(const JSONValue& entry, const std::string& value) {
-    const auto& position = *entry.find("position");
-    const auto text = [&](const char* key) { return *position.find(key)->string(); };
-    const auto token = "unified-v2:" + *entry.find("unifiedFamily")->string() + ":" + text("mode") +
+    const auto& position = at(entry, {"position"});
+    const auto text = [&](const char* key) { return textAt(position, {key}); };
+    const auto token = "unified-v2:" + textAt(entry, {"unifiedFamily"}) + ":" + text("mode") +
                        ":" + text("anchor") + ":" + text("revision");
     const JSONValue parameters = JSONValue::Object{
         {"accountKey", text("accountKey")},
-        {"viewID", *entry.find("viewID")->string()},
+        {"viewID", textAt(entry, {"viewID"})},
         {"mode", text("mode")},
         {"generationMonth", text("generationMonth")},
         {"currentMonth", text("currentMonth")},
@@ -99,29 +100,30 @@ class CalendarGridRequests : public InstalledExtension {
 
 TEST_F(CalendarGridRequests, TimelineAndNavigationThroughTheExtension) {
   const auto first = timeline();
-  const auto& entries = *first.find("entries")->array();
+  const auto& entries = items(at(first, {"entries"}));
   ASSERT_EQ(entries.size(), 3u);  // now, the coming midnight, the end of validity
-  EXPECT_EQ(dumpJSON(*first.find("policy")), "{\"after\":1768453200000}");
+  EXPECT_EQ(dumpJSON(at(first, {"policy"})), "{\"after\":1768453200000}");
   const auto& now = entries[0];
-  EXPECT_EQ(*now.find("state"), JSONValue("ready"));
-  EXPECT_EQ(*now.find("title"), JSONValue("1月12日–1月18日"));
-  EXPECT_EQ(*now.find("mode"), JSONValue("week"));
-  EXPECT_EQ(*now.find("unified"), JSONValue(true));
-  EXPECT_EQ(*now.find("position")->find("anchor"), JSONValue("2026-01-12"));
-  EXPECT_EQ(*now.find("position")->find("followsToday"), JSONValue(true));
+  EXPECT_EQ(at(now, {"state"}), JSONValue("ready"));
+  EXPECT_EQ(at(now, {"title"}), JSONValue("1月12日–1月18日"));
+  EXPECT_EQ(at(now, {"mode"}), JSONValue("week"));
+  EXPECT_EQ(at(now, {"unified"}), JSONValue(true));
+  EXPECT_EQ(at(now, {"position", "anchor"}), JSONValue("2026-01-12"));
+  EXPECT_EQ(at(now, {"position", "followsToday"}), JSONValue(true));
   ASSERT_EQ(folderEntries(positions()).size(), 1u);
 
   const auto moved = run(next(now, "2026-01-19"));
   EXPECT_EQ(moved.exitCode, 0) << moved.err;
   EXPECT_EQ(moved.out, "{\"ok\":true}\n");
   const auto after = timeline();
-  const auto& shown = after.find("entries")->array()->front();
-  EXPECT_EQ(*shown.find("title"), JSONValue("1月19日–1月25日"));
-  EXPECT_EQ(*shown.find("position")->find("followsToday"), JSONValue(false));
-  EXPECT_NE(*shown.find("position")->find("revision"), *now.find("position")->find("revision"));
+  const auto& shown = at(after, {"entries", 0});
+  EXPECT_EQ(at(shown, {"title"}), JSONValue("1月19日–1月25日"));
+  EXPECT_EQ(at(shown, {"position", "followsToday"}), JSONValue(false));
+  EXPECT_NE(at(shown, {"position", "revision"}), at(now, {"position", "revision"}));
 
   // The button of the first timeline is outdated now: nothing changes, and
   // nothing is said.
+  ASSERT_EQ(folderEntries(positions()).size(), 1u);
   const auto file = positions() / folderEntries(positions()).front();
   const auto stored = readFile(file);
   const auto stale = run(next(now, "2026-01-19"));
@@ -142,44 +144,44 @@ TEST_F(CalendarGridRequests, TimelineAndNavigationThroughTheExtension) {
 TEST_F(CalendarGridRequests, PreviewsAndTheEditor) {
   const auto preview =
       answer({"timeline", "--kind", "CalendarMonth", "--family", "medium", "--preview"});
-  EXPECT_EQ(dumpJSON(*preview.find("policy")), "\"never\"");
-  ASSERT_EQ(preview.find("entries")->array()->size(), 1u);
-  const auto& sample = preview.find("entries")->array()->front();
-  EXPECT_EQ(*sample.find("preview"), JSONValue(true));
-  EXPECT_EQ(*sample.find("mode"), JSONValue("week"));
-  EXPECT_EQ(*sample.find("state"), JSONValue("ready"));
+  EXPECT_EQ(dumpJSON(at(preview, {"policy"})), "\"never\"");
+  ASSERT_EQ(items(at(preview, {"entries"})).size(), 1u);
+  const auto& sample = at(preview, {"entries", 0});
+  EXPECT_EQ(at(sample, {"preview"}), JSONValue(true));
+  EXPECT_EQ(at(sample, {"mode"}), JSONValue("week"));
+  EXPECT_EQ(at(sample, {"state"}), JSONValue("ready"));
   EXPECT_FALSE(fs::exists(positions()));
 
   const auto placeholder =
       answer({"placeholder", "--kind", "CalendarMonth", "--family", "extraLarge"});
-  EXPECT_EQ(*placeholder.find("entries")->array()->front().find("mode"), JSONValue("month"));
+  EXPECT_EQ(at(at(placeholder, {"entries", 0}), {"mode"}), JSONValue("month"));
   EXPECT_FALSE(placeholder.find("policy"));
 
   const auto editor =
       answer({"configuration", "CalendarMonth", "--family", "medium", "--configuration",
               "{\"view\":\"" + kView + "\",\"mode\":\"fortnight\",\"showAddButton\":null}"});
-  EXPECT_EQ(dumpJSON(*editor.find("summary")), "{\"parameters\":[],\"text\":\"${showAddButton}\"}");
-  EXPECT_EQ(*editor.find("title"), JSONValue("日历设置"));
+  EXPECT_EQ(dumpJSON(at(editor, {"summary"})), "{\"parameters\":[],\"text\":\"${showAddButton}\"}");
+  EXPECT_EQ(at(editor, {"title"}), JSONValue("日历设置"));
   const auto large = answer({"configuration", "CalendarMonth", "--family", "large"});
-  EXPECT_EQ(dumpJSON(*large.find("summary")),
+  EXPECT_EQ(dumpJSON(at(large, {"summary"})),
             "{\"parameters\":[\"showAddButton\"],\"text\":\"${mode}\"}");
 
   const auto medium =
       answer({"snapshot", "--kind", "CalendarMonth", "--family", "medium", "--configuration",
               "{\"view\":\"" + kView + "\",\"mode\":\"fortnight\",\"showAddButton\":null}"});
-  const auto& entry = medium.find("entries")->array()->front();
-  EXPECT_EQ(*entry.find("mode"), JSONValue("week"));
-  EXPECT_EQ(*entry.find("showAddButton"), JSONValue(true));
-  EXPECT_EQ(*entry.find("unifiedFamily"), JSONValue("medium"));
+  const auto& entry = at(medium, {"entries", 0});
+  EXPECT_EQ(at(entry, {"mode"}), JSONValue("week"));
+  EXPECT_EQ(at(entry, {"showAddButton"}), JSONValue(true));
+  EXPECT_EQ(at(entry, {"unifiedFamily"}), JSONValue("medium"));
 
   EXPECT_EQ(run({"timeline", "--kind", "CalendarMonth", "--family", "small"}).exitCode, 64);
   EXPECT_EQ(run({"timeline", "--kind", "calendarMonth", "--family", "large"}).exitCode, 64);
 
   // The week view's configuration, which no widget uses, is still described.
   const auto week = answer({"configuration", "CalendarWeekConfigurationIntent"});
-  EXPECT_EQ(*week.find("title"), JSONValue("周视图设置"));
-  EXPECT_EQ(dumpJSON(*week.find("summary")), "{\"parameters\":[\"view\"],\"text\":\"${span}\"}");
-  EXPECT_EQ(*week.find("initial")->find("span"), JSONValue("single"));
+  EXPECT_EQ(at(week, {"title"}), JSONValue("周视图设置"));
+  EXPECT_EQ(dumpJSON(at(week, {"summary"})), "{\"parameters\":[\"view\"],\"text\":\"${span}\"}");
+  EXPECT_EQ(at(week, {"initial", "span"}), JSONValue("single"));
   EXPECT_FALSE(week.find("kind"));
 }
 
@@ -201,46 +203,46 @@ TEST_F(CalendarGridRequests, TheExampleGridMovesToTheNextWeekByItsArrow) {
   const auto drawn = [&](const std::string& name) {
     const auto out = (dir / name).string();
     const auto rendered = request({"render"}, {"--out", out});
-    EXPECT_EQ(*rendered.find("out"), JSONValue(out));
+    EXPECT_EQ(at(rendered, {"out"}), JSONValue(out));
     return JSONValue::parse(readFile(out)).value_or(JSONValue());
   };
 
   const auto picture = request({"render"}, {"--out", (dir / "grid.png").string()});
-  EXPECT_EQ(*picture.find("entry")->find("title"), JSONValue("1月12日–1月18日"));
+  EXPECT_EQ(at(picture, {"entry", "title"}), JSONValue("1月12日–1月18日"));
   const auto png = readFile(dir / "grid.png");
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
 
   const auto before = drawn("grid.json");
-  EXPECT_EQ(*before.find("family"), JSONValue("large"));
-  const auto* next = findNode(*before.find("root"), [](const JSONValue& node) {
+  EXPECT_EQ(at(before, {"family"}), JSONValue("large"));
+  const auto* next = findNode(at(before, {"root"}), [](const JSONValue& node) {
     const auto* intent = node.find("intent");
-    return intent && *intent->find("parameters")->find("operation") == JSONValue("next");
+    return intent && at(*intent, {"parameters", "operation"}) == JSONValue("next");
   });
   ASSERT_TRUE(next);
-  EXPECT_TRUE(findNode(*before.find("root"), hasText("1月12日–1月18日")));
-  const auto& frame = *next->find("frame");
+  EXPECT_TRUE(findNode(at(before, {"root"}), hasText("1月12日–1月18日")));
+  const auto& frame = at(*next, {"frame"});
   const auto centre = [&](const char* origin, const char* length) {
-    return *frame.find(origin)->number() + *frame.find(length)->number() / 2;
+    return numberAt(frame, {origin}) + numberAt(frame, {length}) / 2;
   };
-  const auto at =
+  const auto point =
       std::to_string(centre("x", "width")) + "," + std::to_string(centre("y", "height"));
 
-  const auto tapped = request({"tap"}, {"--at", at});
+  const auto tapped = request({"tap"}, {"--at", point});
   const auto* intent = tapped.find("intent");
   ASSERT_TRUE(intent) << dumpJSON(tapped);
-  EXPECT_EQ(*intent->find("type"), JSONValue("SetCalendarGridPositionIntent"));
-  EXPECT_EQ(*intent->find("parameters")->find("value"), JSONValue("2026-01-19"));
+  EXPECT_EQ(at(*intent, {"type"}), JSONValue("SetCalendarGridPositionIntent"));
+  EXPECT_EQ(at(*intent, {"parameters", "value"}), JSONValue("2026-01-19"));
   const auto performed = run({"perform", "SetCalendarGridPositionIntent", "--parameters",
-                              dumpJSON(*intent->find("parameters"))});
+                              dumpJSON(at(*intent, {"parameters"}))});
   EXPECT_EQ(performed.exitCode, 0) << performed.err;
   EXPECT_EQ(performed.out, "{\"ok\":true}\n");
 
   const auto after = drawn("moved.json");
-  EXPECT_TRUE(findNode(*after.find("root"), hasText("1月19日–1月25日")));
-  EXPECT_FALSE(findNode(*after.find("root"), hasText("1月12日–1月18日")));
+  EXPECT_TRUE(findNode(at(after, {"root"}), hasText("1月19日–1月25日")));
+  EXPECT_FALSE(findNode(at(after, {"root"}), hasText("1月12日–1月18日")));
   // The snapshot ends with that week: the arrow onwards is inert now.
-  EXPECT_EQ(request({"tap"}, {"--at", at}).find("intent"), nullptr);
+  EXPECT_EQ(request({"tap"}, {"--at", point}).find("intent"), nullptr);
 }
 
 // Watches a folder for files renamed into it.
@@ -283,7 +285,8 @@ bool hasEnded(int pid) {
 
 TEST_F(CalendarGridRequests, SeveralProcessesTappingOneButtonMoveThePositionOnce) {
   const auto first = timeline();
-  const auto& now = first.find("entries")->array()->front();
+  const auto& now = at(first, {"entries", 0});
+  ASSERT_EQ(folderEntries(positions()).size(), 1u);
   const auto name = folderEntries(positions()).front();
   const auto stored = readFile(positions() / name);
   const auto tap = next(now, "2026-01-19");
@@ -312,8 +315,8 @@ TEST_F(CalendarGridRequests, SeveralProcessesTappingOneButtonMoveThePositionOnce
     EXPECT_EQ(result.out, "{\"ok\":true}\n");
   }
   EXPECT_EQ(watch.arrivals(name), 1);
-  const auto shown = timeline().find("entries")->array()->front();
-  EXPECT_EQ(*shown.find("position")->find("anchor"), JSONValue("2026-01-19"));
+  const auto shown = at(timeline(), {"entries", 0});
+  EXPECT_EQ(at(shown, {"position", "anchor"}), JSONValue("2026-01-19"));
 }
 
 }  // namespace

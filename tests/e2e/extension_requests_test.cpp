@@ -9,6 +9,7 @@
 #include "platform/foundation/json_value.h"
 #include "tests/support/extension_bundle.h"
 #include "tests/support/process.h"
+#include "tests/support/reply.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST(ExtensionRequests, KindsDeclaresTheFourWidgetsInBundleOrderFromARelocatedBu
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const auto answer = JSONValue::parse(result.out);
   ASSERT_TRUE(answer);
-  const auto* kinds = answer->find("kinds")->array();
+  const auto* kinds = at(*answer, {"kinds"}).array();
   ASSERT_TRUE(kinds);
   ASSERT_EQ(kinds->size(), std::size(declarations)) << result.out;
   for (std::size_t i = 0; i < kinds->size(); ++i) {

@@ -10,6 +10,7 @@
 #include "tests/e2e/installed_extension.h"
 #include "tests/support/extension_bundle.h"
 #include "tests/support/process.h"
+#include "tests/support/reply.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/snapshot_fixture.h"
 #include "tests/support/temporary_directory.h"
@@ -61,23 +62,49 @@ class FocusTimer : public InstalledExtension {
     return JSONValue::parse(result.out).value_or(JSONValue());
   }
 
-  // Runs a stop of focus that the host asks the user to confirm, publishing
-  // the decision a second after its answer: the intent stays for it and
-  // leaves soon after, long before its 8 s.
+  // Runs a stop of focus that the host asks the user to confirm (see
+  // confirmingHost), publishing the decision when the test says: the intent
+  // stays for it, and leaves once it comes, before its 8 s are out.
   void expectStopWaitsForTheDecision(const std::vector<std::string>& request) const {
     const auto start = Clock::now();
-    const auto result = runProcess(widgets, request, environment());
+    RunningProcess extension(widgets, request, environment());
+    // The host notes when the extension, having read the answer, reads the
+    // snapshot for the user's decision: it waits from then on. One that did
+    // not wait would have ended a second later (on a loaded machine it may
+    // not have, and the fault goes unseen in this run).
+    ASSERT_TRUE(waitUntil([&] { return noted(".snapshot-read"); }));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_FALSE(extension.hasEnded()) << "it did not wait for the decision";
+    writeFile(dir / "decided", "");
+    const auto result = extension.wait();
     const auto duration = Clock::now() - start;
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "{\"ok\":true}\n");
-    EXPECT_EQ(*hostRequest().find("command"), JSONValue("request-stop-focus"));
-    EXPECT_GE(duration, std::chrono::seconds(1));
-    EXPECT_LT(duration, std::chrono::seconds(6));
+    EXPECT_EQ(at(hostRequest(), {"command"}), JSONValue("request-stop-focus"));
+    // One that missed the decision would have stayed until its 8 s were out,
+    // counted from a moment after the start.
+    EXPECT_LT(duration, std::chrono::seconds(8));
+  }
+  // The answer of a host that asks the user to confirm the stop and publishes
+  // `decision` once the test makes the file "decided".
+  JSONValue confirmingHost(const JSONValue& decision) const {
+    return JSONValue::Object{{"requiresConfirmation", true},
+                             {"snapshot", decision},
+                             {"snapshotReleased", (dir / "decided").string()},
+                             {"noteSnapshotRead", true}};
+  }
+  // Whether the host noted a file of that suffix.
+  bool noted(const std::string& suffix) const {
+    const auto records = folderEntries(dir / "records");
+    return std::any_of(records.begin(), records.end(),
+                       [&](const std::string& name) { return name.ends_with(suffix); });
   }
 
-  // The request that the host saw at its one launch so far.
+  // The request that the host saw at its one launch so far (its record
+  // beside the notes of snapshot reads).
   JSONValue hostRequest() const {
-    const auto names = folderEntries(dir / "records");
+    auto names = folderEntries(dir / "records");
+    std::erase_if(names, [](const std::string& name) { return !name.ends_with(".json"); });
     EXPECT_EQ(names.size(), 1u);
     if (names.size() != 1) return {};
     const auto record = JSONValue::parse(readFile(dir / "records" / names[0]));
@@ -94,12 +121,12 @@ TEST_F(FocusTimer, StartsFocusThroughTheHost) {
   EXPECT_EQ(result.out, "{\"ok\":true}\n");
 
   const auto request = hostRequest();
-  EXPECT_EQ(*request.find("command"), JSONValue("start"));
-  EXPECT_EQ(*request.find("actionToken"), JSONValue("tomato-7"));
-  EXPECT_EQ(*request.find("expiresAt"), JSONValue(static_cast<std::int64_t>(kNowMs) + 10000));
+  EXPECT_EQ(at(request, {"command"}), JSONValue("start"));
+  EXPECT_EQ(at(request, {"actionToken"}), JSONValue("tomato-7"));
+  EXPECT_EQ(at(request, {"expiresAt"}), JSONValue(static_cast<std::int64_t>(kNowMs) + 10000));
   const auto requests = folderEntries(container.container() / "tomato-actions");
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0], *request.find("requestId")->string() + ".json");
+  EXPECT_EQ(requests[0], textAt(request, {"requestId"}) + ".json");
 }
 
 TEST_F(FocusTimer, AStopDuringFocusWaitsUntilTheHostPublishesTheUsersDecision) {
@@ -109,9 +136,8 @@ TEST_F(FocusTimer, AStopDuringFocusWaitsUntilTheHostPublishesTheUsersDecision) {
   for (const auto& decision : decisions) {
     snapshot(focusSnapshot("startTomatoTime"));
     fs::remove_all(dir / "records");
-    host(JSONValue::Object{{"request-stop-focus", JSONValue::Object{{"requiresConfirmation", true},
-                                                                     {"snapshot", decision},
-                                                                     {"snapshotDelayMs", 1000}}}});
+    fs::remove(dir / "decided");
+    host(JSONValue::Object{{"request-stop-focus", confirmingHost(decision)}});
     expectStopWaitsForTheDecision(arguments("request-stop-focus"));
     EXPECT_EQ(JSONValue::parse(readFile(container.container() / "snapshot.json")), decision);
   }
@@ -124,8 +150,9 @@ TEST_F(FocusTimer, AStopDuringRestNeverWaits) {
   const auto result = perform("stop-rest");
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out, "{\"ok\":true}\n");
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));
-  EXPECT_EQ(*hostRequest().find("command"), JSONValue("stop-rest"));
+  // One that waited for a decision would stay its 8 s: none comes here.
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
+  EXPECT_EQ(at(hostRequest(), {"command"}), JSONValue("stop-rest"));
 }
 
 TEST_F(FocusTimer, AButtonThatNoLongerFitsIsRefusedBeforeAnythingIsSent) {
@@ -217,7 +244,7 @@ const JSONValue* findNode(const JSONValue& node,
 // The first text of a laid-out tree that reads `text`.
 const JSONValue* textNode(const JSONValue& root, const std::string& text) {
   return findNode(root, [&](const JSONValue& node) {
-    return node.find("text") && *node.find("text") == JSONValue(text);
+    return node.find("text") && at(node, {"text"}) == JSONValue(text);
   });
 }
 
@@ -252,15 +279,14 @@ TEST_F(FocusTimer, AnEndBeyondEveryDateIsDrawnAsACountdownItCannotShow) {
 TEST_F(FocusTimer, TheExamplesStopButtonWaitsForTheUsersDecision) {
   const std::string example = readFile(PLENDA_EXAMPLE_SNAPSHOT);
   container.writeSnapshot(example);
-  // The host asks the user, who stops focus: a second later it publishes the idle timer.
+  // The host asks the user, who stops focus: it publishes the idle timer
+  // when the test says.
   JSONValue stopped = JSONValue::parse(example).value_or(JSONValue());
   JSONValue& tomato = member(stopped, "tomato");
   tomato.object()->erase("endsAt");
   member(tomato, "status") = "default";
   member(tomato, "sessionId") = "session-8";
-  host(JSONValue::Object{{"request-stop-focus", JSONValue::Object{{"requiresConfirmation", true},
-                                                                  {"snapshot", stopped},
-                                                                  {"snapshotDelayMs", 1000}}}});
+  host(JSONValue::Object{{"request-stop-focus", confirmingHost(stopped)}});
 
   // The running focus: its live countdown reads ten minutes at the entry's date.
   const auto tree = dir / "focus.json";
@@ -271,27 +297,27 @@ TEST_F(FocusTimer, TheExamplesStopButtonWaitsForTheUsersDecision) {
   const auto* countdown =
       findNode(*root, [](const JSONValue& node) { return node.find("timer") != nullptr; });
   ASSERT_TRUE(countdown);
-  EXPECT_EQ(*countdown->find("text"), JSONValue("10:00"));
+  EXPECT_EQ(at(*countdown, {"text"}), JSONValue("10:00"));
   EXPECT_EQ(
-      *countdown->find("timer"),
+      at(*countdown, {"timer"}),
       (JSONValue::Object{{"countsDown", true}, {"end", static_cast<std::int64_t>(1768450200000)}}));
   EXPECT_TRUE(findNode(*root, [](const JSONValue& node) {
-    return node.find("text") && *node.find("text") == JSONValue("专注中");
+    return node.find("text") && at(node, {"text"}) == JSONValue("专注中");
   }));
 
   // A tap in the middle of its button answers the button's intent.
   const auto* button = findNode(
-      *root, [](const JSONValue& node) { return *node.find("kind") == JSONValue("button"); });
+      *root, [](const JSONValue& node) { return at(node, {"kind"}) == JSONValue("button"); });
   ASSERT_TRUE(button);
-  const auto& frame = *button->find("frame");
-  const double x = *frame.find("x")->number() + *frame.find("width")->number() / 2;
-  const double y = *frame.find("y")->number() + *frame.find("height")->number() / 2;
+  const auto& frame = at(*button, {"frame"});
+  const double x = numberAt(frame, {"x"}) + numberAt(frame, {"width"}) / 2;
+  const double y = numberAt(frame, {"y"}) + numberAt(frame, {"height"}) / 2;
   const auto tap = answer({"tap", "--kind", "TomatoFocus", "--family", "medium", "--at",
                            std::to_string(x) + "," + std::to_string(y)});
   const auto* intent = tap.find("intent");
   ASSERT_TRUE(intent) << dumpJSON(tap);
-  EXPECT_EQ(*intent->find("type"), JSONValue("ControlTomatoIntent"));
-  const auto& parameters = *intent->find("parameters");
+  EXPECT_EQ(at(*intent, {"type"}), JSONValue("ControlTomatoIntent"));
+  const auto& parameters = at(*intent, {"parameters"});
   EXPECT_EQ(parameters,
             (JSONValue::Object{{"accountKey", *JSONValue::parse(example)->find("accountKey")},
                                {"actionToken", "tomato-act-7"},
@@ -304,12 +330,12 @@ TEST_F(FocusTimer, TheExamplesStopButtonWaitsForTheUsersDecision) {
   // The next picture shows the idle timer with its start button.
   answer({"render", "--kind", "TomatoFocus", "--family", "medium", "--out", tree.string()});
   const auto idle = JSONValue::parse(readFile(tree)).value_or(JSONValue());
-  EXPECT_TRUE(findNode(*idle.find("root"), [](const JSONValue& node) {
-    return node.find("text") && *node.find("text") == JSONValue("25:00");
+  EXPECT_TRUE(findNode(at(idle, {"root"}), [](const JSONValue& node) {
+    return node.find("text") && at(node, {"text"}) == JSONValue("25:00");
   }));
   const auto next = answer({"tap", "--kind", "TomatoFocus", "--family", "medium", "--at",
                             std::to_string(x) + "," + std::to_string(y)});
-  EXPECT_EQ(*next.find("intent")->find("parameters")->find("command"), JSONValue("start"));
+  EXPECT_EQ(at(next, {"intent", "parameters", "command"}), JSONValue("start"));
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ class InstalledExtension : public ::testing::Test {
   TemporaryDirectory dir;
   ContainerFixture container;
   std::filesystem::path widgets;
+  // Every stand-in host the test's requests open ends with the test.
+  StandInHostLifeline hostLifeline{dir.path()};
 };
 
 }  // namespace plenda::testing

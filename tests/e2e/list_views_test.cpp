@@ -11,6 +11,7 @@
 #include "tests/e2e/installed_extension.h"
 #include "tests/support/extension_bundle.h"
 #include "tests/support/process.h"
+#include "tests/support/reply.h"
 #include "tests/support/snapshot_fixture.h"
 #include "tests/support/temporary_directory.h"
 
@@ -53,7 +54,7 @@ class ListViews : public InstalledExtension {
       arguments.push_back("--out");
       arguments.push_back((dir / (name + suffix)).string());
       const auto drawn = answer(arguments);
-      EXPECT_EQ(*drawn.find("out"), JSONValue((dir / (name + suffix)).string()));
+      EXPECT_EQ(at(drawn, {"out"}), JSONValue((dir / (name + suffix)).string()));
     }
     EXPECT_TRUE(isPNG(dir / (name + ".png"))) << name;
     return JSONValue::parse(readFile(dir / (name + ".json"))).value_or(JSONValue());
@@ -66,30 +67,30 @@ TEST_F(ListViews, BothWidgetsDrawTheExampleAndACheckboxCompletesItsToDo) {
   const std::vector<std::string> dayList{"--kind", "DayPlenda", "--family",
                                          "medium", "--locale",  "zh_CN"};
   const auto day = render("day", dayList);
-  EXPECT_EQ(*day.find("widgetURL")->string(),
+  EXPECT_EQ(textAt(day, {"widgetURL"}),
             "plenda://widget/day-plenda?date=2026-01-15&account=" +
-                *example.find("accountKey")->string() + "&list=day-plenda");
+                textAt(example, {"accountKey"}) + "&list=day-plenda");
   const auto overview =
       render("overview", {"--kind", "CalendarOverview", "--family", "large", "--locale", "zh_CN",
                           "--configuration", "{\"view\":\"" + kView + "\"}"});
-  EXPECT_TRUE(findNode(*overview.find("root"), [](const JSONValue& node) {
+  EXPECT_TRUE(findNode(at(overview, {"root"}), [](const JSONValue& node) {
     const auto* text = node.find("text");
     return text && *text == JSONValue("2026年1月");
   }));
-  const auto* monthDay = findNode(*overview.find("root"), [](const JSONValue& node) {
+  const auto* monthDay = findNode(at(overview, {"root"}), [](const JSONValue& node) {
     const auto* intent = node.find("intent");
-    return intent && *intent->find("type") == JSONValue("SelectCalendarDateIntent");
+    return intent && at(*intent, {"type"}) == JSONValue("SelectCalendarDateIntent");
   });
   ASSERT_TRUE(monthDay) << "the month's days are buttons";
 
   // The first row's checkbox, tapped where the picture shows it.
-  const auto* checkbox = findNode(*day.find("root"), [](const JSONValue& node) {
-    return *node.find("kind") == JSONValue("button");
+  const auto* checkbox = findNode(at(day, {"root"}), [](const JSONValue& node) {
+    return at(node, {"kind"}) == JSONValue("button");
   });
   ASSERT_TRUE(checkbox);
-  const auto& frame = *checkbox->find("frame");
-  const double x = *frame.find("x")->number() + *frame.find("width")->number() / 2;
-  const double y = *frame.find("y")->number() + *frame.find("height")->number() / 2;
+  const auto& frame = at(*checkbox, {"frame"});
+  const double x = numberAt(frame, {"x"}) + numberAt(frame, {"width"}) / 2;
+  const double y = numberAt(frame, {"y"}) + numberAt(frame, {"height"}) / 2;
   auto tapArguments = dayList;
   tapArguments.insert(tapArguments.begin(), "tap");
   tapArguments.push_back("--at");
@@ -97,16 +98,16 @@ TEST_F(ListViews, BothWidgetsDrawTheExampleAndACheckboxCompletesItsToDo) {
   const auto tapped = answer(tapArguments);
   const auto* intent = tapped.find("intent");
   ASSERT_TRUE(intent) << dumpJSON(tapped);
-  EXPECT_EQ(*intent, *checkbox->find("intent"));
-  EXPECT_EQ(*intent->find("type"), JSONValue("SetPlendaCompleteIntent"));
+  EXPECT_EQ(*intent, at(*checkbox, {"intent"}));
+  EXPECT_EQ(at(*intent, {"type"}), JSONValue("SetPlendaCompleteIntent"));
   const JSONValue expected = JSONValue::Object{
-      {"accountKey", *example.find("accountKey")}, {"actionToken", "act-0001"}, {"complete", true}};
-  EXPECT_EQ(*intent->find("parameters"), expected);
+      {"accountKey", at(example, {"accountKey"})}, {"actionToken", "act-0001"}, {"complete", true}};
+  EXPECT_EQ(at(*intent, {"parameters"}), expected);
 
   // The host completes it and publishes the snapshot that follows.
   JSONValue after = example;
   auto& today = element(member(after, "days"), 3);
-  ASSERT_EQ(*today.find("date"), JSONValue("2026-01-15"));
+  ASSERT_EQ(at(today, {"date"}), JSONValue("2026-01-15"));
   member(element(member(today, "dayPlendaTasks"), 0), "complete") = true;
   const JSONValue script = JSONValue::Object{
       {"container", container.container().string()},
@@ -115,17 +116,17 @@ TEST_F(ListViews, BothWidgetsDrawTheExampleAndACheckboxCompletesItsToDo) {
                                                                   {"snapshot", after}}}}},
   };
   installStandInHost(dir.path(), dumpJSON(script));
-  const auto performed = run({"perform", *intent->find("type")->string(), "--parameters",
-                              dumpJSON(*intent->find("parameters"))});
+  const auto performed = run({"perform", textAt(*intent, {"type"}), "--parameters",
+                              dumpJSON(at(*intent, {"parameters"}))});
   EXPECT_EQ(performed.exitCode, 0) << performed.err;
   EXPECT_EQ(performed.out, "{\"ok\":true}\n");
 
   const auto records = folderEntries(dir / "records");
   ASSERT_EQ(records.size(), 1u);
-  const auto record = *JSONValue::parse(readFile(dir / "records" / records[0]));
-  const auto request = *JSONValue::parse(*record.find("request")->string());
-  EXPECT_EQ(*request.find("actionToken"), JSONValue("act-0001"));
-  EXPECT_EQ(*request.find("complete"), JSONValue(true));
+  const auto record = JSONValue::parse(readFile(dir / "records" / records[0])).value_or(JSONValue());
+  const auto request = JSONValue::parse(textAt(record, {"request"})).value_or(JSONValue());
+  EXPECT_EQ(at(request, {"actionToken"}), JSONValue("act-0001"));
+  EXPECT_EQ(at(request, {"complete"}), JSONValue(true));
 
   // Drawn again, the row is ticked and its checkbox would open it again.
   ASSERT_TRUE(waitUntil([&] {
@@ -133,10 +134,10 @@ TEST_F(ListViews, BothWidgetsDrawTheExampleAndACheckboxCompletesItsToDo) {
   }));
   const auto redrawn = render("day-after", dayList);
   const auto* toggle =
-      findNode(*redrawn.find("root"), [](const JSONValue& node) { return node.find("toggle"); });
+      findNode(at(redrawn, {"root"}), [](const JSONValue& node) { return node.find("toggle"); });
   ASSERT_TRUE(toggle);
-  EXPECT_EQ(*toggle->find("toggle")->find("isOn"), JSONValue(true));
-  EXPECT_EQ(*toggle->find("toggle")->find("intent")->find("parameters")->find("complete"),
+  EXPECT_EQ(at(*toggle, {"toggle", "isOn"}), JSONValue(true));
+  EXPECT_EQ(at(*toggle, {"toggle", "intent", "parameters", "complete"}),
             JSONValue(false));
 }
 
@@ -156,7 +157,7 @@ TEST_F(ListViews, EveryFamilyLookAndEntryDraws) {
     const auto tree = JSONValue::parse(readFile(dir / "any.json"));
     ASSERT_TRUE(tree);
     EXPECT_TRUE(
-        findNode(*tree->find("root"), [](const JSONValue& node) { return node.find("text"); }));
+        findNode(at(*tree, {"root"}), [](const JSONValue& node) { return node.find("text"); }));
   };
   for (const auto& widget : kinds) {
     for (const auto& family : widget.families) {
@@ -168,7 +169,7 @@ TEST_F(ListViews, EveryFamilyLookAndEntryDraws) {
       }
       auto timeline = selection;
       timeline.insert(timeline.begin(), "timeline");
-      const auto entries = answer(timeline).find("entries")->array()->size();
+      const auto entries = items(at(answer(timeline), {"entries"})).size();
       EXPECT_GE(entries, 2u);  // now, and at least the coming midnight
       for (std::size_t entry = 0; entry < entries; ++entry) {
         auto arguments = timeline;
@@ -191,35 +192,35 @@ TEST_F(ListViews, ADayOfTheMonthSelectsItForTheOverview) {
                                           "--locale",        "zh_CN",
                                           "--configuration", "{\"view\":\"" + kView + "\"}"};
   const auto before = render("before", overview);
-  const auto* day = findNode(*before.find("root"), [](const JSONValue& node) {
+  const auto* day = findNode(at(before, {"root"}), [](const JSONValue& node) {
     const auto* accessibility = node.find("accessibility");
     const auto* label = accessibility ? accessibility->find("label") : nullptr;
     return label && *label == JSONValue("查看 2026-01-16 的日程");
   });
   ASSERT_TRUE(day);
-  const auto& frame = *day->find("frame");
+  const auto& frame = at(*day, {"frame"});
   auto tap = overview;
   tap.insert(tap.begin(), "tap");
   tap.push_back("--at");
-  tap.push_back(std::to_string(*frame.find("x")->number() + 1) + "," +
-                std::to_string(*frame.find("y")->number() + 1));
+  tap.push_back(std::to_string(numberAt(frame, {"x"}) + 1) + "," +
+                std::to_string(numberAt(frame, {"y"}) + 1));
   const auto tapped = answer(tap);
   const auto* intent = tapped.find("intent");
   ASSERT_TRUE(intent) << dumpJSON(tapped);
-  EXPECT_EQ(*intent, *day->find("intent"));
-  const auto performed = run({"perform", *intent->find("type")->string(), "--parameters",
-                              dumpJSON(*intent->find("parameters"))});
+  EXPECT_EQ(*intent, at(*day, {"intent"}));
+  const auto performed = run({"perform", textAt(*intent, {"type"}), "--parameters",
+                              dumpJSON(at(*intent, {"parameters"}))});
   EXPECT_EQ(performed.exitCode, 0) << performed.err;
   EXPECT_EQ(performed.out, "{\"ok\":true}\n");
 
   // Drawn again, the agenda shows that day and the widget opens it.
   const auto after = render("after", overview);
-  EXPECT_TRUE(findNode(*after.find("root"), [](const JSONValue& node) {
+  EXPECT_TRUE(findNode(at(after, {"root"}), [](const JSONValue& node) {
     const auto* text = node.find("text");
     return text && *text == JSONValue("01/16 0 项");
   }));
   EXPECT_TRUE(
-      after.find("widgetURL")->string()->starts_with("plenda://widget/calendar?date=2026-01-16&"));
+      textAt(after, {"widgetURL"}).starts_with("plenda://widget/calendar?date=2026-01-16&"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/foundation/json_value.h"
 #include "tests/e2e/installed_extension.h"
 #include "tests/support/process.h"
+#include "tests/support/reply.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/snapshot_fixture.h"
 #include "tests/support/temporary_directory.h"
@@ -52,13 +53,13 @@ TEST_F(ListWidgetRequests, DayListTimelineFromTheContainer) {
 
   const auto recent = answer({"timeline", "--kind", "DayPlenda", "--family", "small", "--configuration",
                               "{\"list\":\"recent\",\"showExpired\":false,\"showAddButton\":null}"});
-  const auto& entries = *recent.find("entries")->array();
+  const auto& entries = items(at(recent, {"entries"}));
   ASSERT_EQ(entries.size(), 2u);  // now and the end of the summaries' validity
-  EXPECT_EQ(*entries[0].find("selectedListId"), JSONValue("recent"));
-  EXPECT_EQ(*entries[0].find("showExpired"), JSONValue(false));
-  EXPECT_EQ(*entries[0].find("showAddButton"), JSONValue(true));
-  EXPECT_EQ(*entries[1].find("date"), JSONValue(1768453200000));
-  EXPECT_EQ(*entries[1].find("state"), JSONValue("expired"));
+  EXPECT_EQ(at(entries[0], {"selectedListId"}), JSONValue("recent"));
+  EXPECT_EQ(at(entries[0], {"showExpired"}), JSONValue(false));
+  EXPECT_EQ(at(entries[0], {"showAddButton"}), JSONValue(true));
+  EXPECT_EQ(at(entries[1], {"date"}), JSONValue(1768453200000));
+  EXPECT_EQ(at(entries[1], {"state"}), JSONValue("expired"));
 
   fs::remove(container.container() / "snapshot.json");
   EXPECT_EQ(dumpJSON(answer({"timeline", "--kind", "DayPlenda", "--family", "large"})),
@@ -101,24 +102,24 @@ TEST_F(ListWidgetRequests, CalendarOverviewShowsTheDayItsViewSelected) {
   const std::vector<std::string> request{
       "timeline", "--kind", "CalendarOverview", "--family", "large", "--configuration", "{\"view\":\"" + kView + "\"}"};
   const auto before = answer(request);
-  ASSERT_EQ(before.find("entries")->array()->size(), 3u);
-  EXPECT_EQ(dumpJSON(*before.find("policy")), "{\"after\":1768492800000}");  // the coming midnight
-  EXPECT_FALSE(before.find("entries")->array()->front().find("selectedCalendarDateKey"));
+  ASSERT_EQ(items(at(before, {"entries"})).size(), 3u);
+  EXPECT_EQ(dumpJSON(at(before, {"policy"})), "{\"after\":1768492800000}");  // the coming midnight
+  EXPECT_FALSE(at(before, {"entries", 0}).find("selectedCalendarDateKey"));
 
   const auto chosen = select("2026-01-16");
   EXPECT_EQ(chosen.exitCode, 0) << chosen.err;
   EXPECT_EQ(chosen.out, "{\"ok\":true}\n");
   ASSERT_EQ(selectionFiles().size(), 1u);
   const auto after = answer(request);
-  const auto& first = after.find("entries")->array()->front();
-  EXPECT_EQ(*first.find("calendarViewID"), JSONValue(kView));
-  EXPECT_EQ(*first.find("selectedCalendarDateKey"), JSONValue("2026-01-16"));
-  EXPECT_EQ(*first.find("state"), JSONValue("ready"));
+  const auto& first = at(after, {"entries", 0});
+  EXPECT_EQ(at(first, {"calendarViewID"}), JSONValue(kView));
+  EXPECT_EQ(at(first, {"selectedCalendarDateKey"}), JSONValue("2026-01-16"));
+  EXPECT_EQ(at(first, {"state"}), JSONValue("ready"));
 
   const auto today = select("2026-01-15");
   EXPECT_EQ(today.out, "{\"ok\":true}\n");
   EXPECT_TRUE(selectionFiles().empty());
-  EXPECT_FALSE(answer(request).find("entries")->array()->front().find("selectedCalendarDateKey"));
+  EXPECT_FALSE(at(answer(request), {"entries", 0}).find("selectedCalendarDateKey"));
 
   const auto stale = select("2026-01-31");
   EXPECT_EQ(stale.exitCode, 1);
@@ -128,17 +129,17 @@ TEST_F(ListWidgetRequests, CalendarOverviewShowsTheDayItsViewSelected) {
 
 TEST_F(ListWidgetRequests, TheEditorsRequests) {
   const auto configuration = answer({"configuration", "DayPlenda"});
-  EXPECT_EQ(*configuration.find("title"), JSONValue("清单设置"));
-  EXPECT_EQ(dumpJSON(*configuration.find("initial")),
+  EXPECT_EQ(at(configuration, {"title"}), JSONValue("清单设置"));
+  EXPECT_EQ(dumpJSON(at(configuration, {"initial"})),
             "{\"list\":\"day-plenda\",\"showAddButton\":true,\"showExpired\":true}");
-  EXPECT_EQ(dumpJSON(*configuration.find("summary")), "{\"parameters\":[\"showAddButton\"],\"text\":\"${list}\"}");
+  EXPECT_EQ(dumpJSON(at(configuration, {"summary"})), "{\"parameters\":[\"showAddButton\"],\"text\":\"${list}\"}");
   const auto categoryList = answer({"configuration", "DayPlenda", "--configuration", "{\"list\":\"category-list\"}"});
-  EXPECT_EQ(dumpJSON(*categoryList.find("summary")),
+  EXPECT_EQ(dumpJSON(at(categoryList, {"summary"})),
             "{\"parameters\":[\"selectedCategory\",\"showExpired\",\"showAddButton\"],\"text\":\"${list}\"}");
 
   const auto calendar = answer({"configuration", "CalendarOverview"});
-  EXPECT_EQ(dumpJSON(*calendar.find("summary")), "{\"parameters\":[],\"text\":\"事件 + 日历\"}");
-  EXPECT_EQ(calendar.find("initial")->find("view")->string()->size(), 36u);
+  EXPECT_EQ(dumpJSON(at(calendar, {"summary"})), "{\"parameters\":[],\"text\":\"事件 + 日历\"}");
+  EXPECT_EQ(textAt(calendar, {"initial", "view"}).size(), 36u);
 
   EXPECT_EQ(dumpJSON(answer({"entities", "WidgetCategoryQuery", "--suggested"})),
             "{\"sections\":[{\"entities\":[{\"id\":\"category.work\",\"title\":\"Work\"}],\"title\":\"分类\"}],"
@@ -148,7 +149,7 @@ TEST_F(ListWidgetRequests, TheEditorsRequests) {
             "\"typeDisplayName\":\"列表\"}");
   EXPECT_EQ(dumpJSON(answer({"entities", "WidgetListQuery", "--default"})),
             "{\"entity\":{\"id\":\"day-plenda\",\"title\":\"Day Plenda\"},\"typeDisplayName\":\"列表\"}");
-  EXPECT_EQ(answer({"entities", "CalendarViewQuery", "--suggested"}).find("sections")->array()->size(), 1u);
+  EXPECT_EQ(items(at(answer({"entities", "CalendarViewQuery", "--suggested"}), {"sections"})).size(), 1u);
 
   const auto small = run({"timeline", "--kind", "CalendarOverview", "--family", "small"});
   EXPECT_EQ(small.exitCode, 64);
@@ -174,7 +175,7 @@ TEST_F(ListWidgetRequests, AWaitForAListEndsWhenTheRequestIsCancelled) {
   EXPECT_EQ(result.exitCode, 0) << result.err;
   const auto timeline = JSONValue::parse(result.out);
   ASSERT_TRUE(timeline);
-  EXPECT_EQ(*timeline->find("entries")->array()->front().find("state"), JSONValue("loadingList"));
+  EXPECT_EQ(at(at(*timeline, {"entries", 0}), {"state"}), JSONValue("loadingList"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tests/e2e/installed_extension.h"
 #include "tests/support/extension_bundle.h"
 #include "tests/support/process.h"
+#include "tests/support/reply.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/snapshot_fixture.h"
 #include "tests/support/temporary_directory.h"
@@ -72,17 +73,17 @@ TEST_F(PerformRequest, CompletesATodoThroughTheHost) {
   const auto requests = folderEntries(container.container() / "actions");
   ASSERT_EQ(requests.size(), 1u);
   const auto id = requests[0].substr(0, 36);
-  EXPECT_EQ(*record.find("arguments"), (JSONValue::Array{"plenda://widget/action?request=" + id}));
-  EXPECT_EQ(*record.find("sessionLeader"), JSONValue(true));
-  EXPECT_EQ(*record.find("streams"), (JSONValue::Array{"/dev/null", "/dev/null", "/dev/null"}));
-  EXPECT_EQ(record.find("requestMode")->integer(), 0600);
-  const auto request = JSONValue::parse(*record.find("request")->string());
+  EXPECT_EQ(at(record, {"arguments"}), (JSONValue::Array{"plenda://widget/action?request=" + id}));
+  EXPECT_EQ(at(record, {"sessionLeader"}), JSONValue(true));
+  EXPECT_EQ(at(record, {"streams"}), (JSONValue::Array{"/dev/null", "/dev/null", "/dev/null"}));
+  EXPECT_EQ(at(record, {"requestMode"}).integer(), 0600);
+  const auto request = JSONValue::parse(textAt(record, {"request"}));
   ASSERT_TRUE(request);
-  EXPECT_EQ(*request->find("requestId")->string(), id);
-  EXPECT_EQ(request->find("complete")->boolean(), false);
-  EXPECT_EQ(request->find("createdAt")->integer(), static_cast<std::int64_t>(kNowMs));
+  EXPECT_EQ(textAt(*request, {"requestId"}), id);
+  EXPECT_EQ(at(*request, {"complete"}).boolean(), false);
+  EXPECT_EQ(at(*request, {"createdAt"}).integer(), static_cast<std::int64_t>(kNowMs));
   // The secrets travel only in the request file.
-  for (const auto& entry : *record.find("environment")->array()) {
+  for (const auto& entry : items(at(record, {"environment"}))) {
     EXPECT_EQ(entry.string()->find(kAccountKey), std::string::npos) << *entry.string();
     EXPECT_EQ(entry.string()->find("tok-1"), std::string::npos) << *entry.string();
   }
@@ -103,7 +104,8 @@ TEST_F(PerformRequest, TheHostsAnswerDecidesTheOutcome) {
        errorAnswer(kRejectedText)},
       {JSONValue::Object{{"raw", "{\"requestId\":"}}, 1, errorAnswer(kRejectedText)},
       {JSONValue::Object{{"status", "handled"}, {"write", "symlink"}}, 1, errorAnswer(kRejectedText)},
-      {JSONValue::Object{{"status", "handled"}, {"write", "in-place"}, {"pauseMs", 2000}}, 1,
+      // Half a result, the rest never written while the test runs.
+      {JSONValue::Object{{"status", "handled"}, {"write", "in-place"}, {"pauseMs", -1}}, 1,
        errorAnswer(kRejectedText)},
   };
   for (const auto& c : cases) {
@@ -112,8 +114,9 @@ TEST_F(PerformRequest, TheHostsAnswerDecidesTheOutcome) {
     const auto result = perform("tok-1");
     EXPECT_EQ(result.exitCode, c.exitCode) << dumpJSON(c.answer) << result.err;
     EXPECT_EQ(result.out, c.out) << dumpJSON(c.answer);
-    // An answer, good or bad, ends the command long before its budget.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6)) << dumpJSON(c.answer);
+    // An answer, good or bad, ends the command: one that missed it would
+    // wait out its whole budget of 12 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12)) << dumpJSON(c.answer);
   }
 }
 
@@ -156,8 +159,8 @@ TEST_F(PerformRequest, ASignalCancelsTheWait) {
 
 TEST_F(PerformRequest, ASignalAtTheVeryStartCancelsInsteadOfEndingTheProcess) {
   // Cancellation is noticed at the first pause, so the host may still be
-  // opened, and run after the test has ended: it notes nothing and writes
-  // nothing, so that it cannot make the test's folders again.
+  // opened: it ends with the test (see StandInHostLifeline), and notes and
+  // writes nothing, so that it cannot make the test's folders again.
   host(JSONValue::Object{{"write", "none"}}, /*noted=*/false);
   // The extension reads its Info.plist before anything else of the request;
   // a FIFO in its place holds it there until the signal has been sent.

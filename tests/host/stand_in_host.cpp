@@ -23,22 +23,35 @@
 //   "delayMs"     wait this long before answering
 //   "write"       "rename" (default: a temporary file renamed into place),
 //                 "in-place" (half the bytes, a pause of "pauseMs", default
-//                 1500, then the rest), "symlink" (a link named like the
-//                 result, pointing at the result written elsewhere in the
+//                 1500, then the rest; -1: the rest never comes while the
+//                 test runs), "symlink" (a link named like the result,
+//                 pointing at the result written elsewhere in the
 //                 container), or "none"
-//   "snapshot"    after answering (and "snapshotDelayMs", default 0), replace
-//                 the container's "snapshot.json" as a whole with this value,
-//                 the way the host publishes the state that a command led to
-//   "noteSnapshotRead"  true: after answering, wait (at most 10 s) until
-//                 someone opens the container's "snapshot.json", as the
-//                 extension does once it waits for the user's decision, and
-//                 note that as "<request id>.snapshot-read" in "records"
+//   "snapshot"    after answering (and "snapshotDelayMs", default 0, or once
+//                 the file "snapshotReleased" names exists, which the test
+//                 makes when it pleases), replace the container's
+//                 "snapshot.json" as a whole with this value, the way the
+//                 host publishes the state that a command led to
+//   "noteSnapshotRead"  true: after answering, wait until someone opens the
+//                 container's "snapshot.json", as the extension does once it
+//                 waits for the user's decision, and note that as
+//                 "<request id>.snapshot-read" in "records"
+//
+// It runs only while the test that started it runs: the test holds an
+// exclusive lock on "stand-in-host.lifeline" beside Plenda.app (see
+// StandInHostLifeline), and the host ends, doing nothing more, as soon as
+// that lock is free or the file gone, whenever the test ends and however (the
+// kernel lets go of a dead process's locks). While it runs it holds a shared
+// lock on "stand-in-host.running" there, so that the test can wait for every
+// host to be gone.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -163,10 +176,33 @@ std::string resultBytes(const JSONValue& answer, const std::string& requestId) {
   return JSONValue(std::move(result)).dump().value_or("");
 }
 
+// A pause of the answer's `key` milliseconds (else `fallback`); a negative
+// one lasts until the test ends, which ends the host.
 void pause(const JSONValue& answer, const char* key, std::int64_t fallback) {
   std::int64_t milliseconds = fallback;
   if (const auto* value = answer.find(key); value && value->integer()) milliseconds = *value->integer();
+  if (milliseconds < 0) {
+    for (;;) ::pause();
+  }
   if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// Ties the host to the test that started it (see the top of this file):
+// false when the test is over, or there is no such test.
+bool holdOnToTheTest(const fs::path& beside) {
+  const int running = ::open((beside / "stand-in-host.running").c_str(), O_RDONLY | O_CLOEXEC);
+  if (running < 0) return false;
+  while (::flock(running, LOCK_SH) != 0) {
+    if (errno != EINTR) return false;
+  }
+  const int lifeline = ::open((beside / "stand-in-host.lifeline").c_str(), O_RDONLY | O_CLOEXEC);
+  if (lifeline < 0 || ::flock(lifeline, LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK) return false;
+  std::thread([lifeline] {
+    while (::flock(lifeline, LOCK_SH) != 0 && errno == EINTR) {
+    }
+    ::_exit(4);  // the test is over
+  }).detach();
+  return true;
 }
 
 int answerRequest(const fs::path& container, const Command& command, const JSONValue& answer,
@@ -206,6 +242,9 @@ int publishSnapshot(const fs::path& container, const JSONValue& answer) {
   const auto* snapshot = answer.find("snapshot");
   if (snapshot == nullptr) return 0;
   pause(answer, "snapshotDelayMs", 0);
+  if (const auto* released = answer.find("snapshotReleased"); released && released->string()) {
+    while (!fs::exists(*released->string())) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   const auto bytes = snapshot->dump();
   return bytes && writeAtomically(container / "snapshot.json", *bytes) ? 0 : 1;
 }
@@ -225,11 +264,11 @@ class OpenWatch {
   OpenWatch(const OpenWatch&) = delete;
   OpenWatch& operator=(const OpenWatch&) = delete;
 
-  // Whether the file was opened (since the watch began) within the time.
-  bool waitForOpen(int milliseconds) const {
+  // Whether the file was opened (since the watch began); waits for it.
+  bool waitForOpen() const {
     if (fd_ < 0) return false;
     pollfd ready{fd_, POLLIN, 0};
-    if (::poll(&ready, 1, milliseconds) <= 0) return false;
+    if (::poll(&ready, 1, -1) <= 0) return false;
     alignas(inotify_event) char events[4096];
     return ::read(fd_, events, sizeof events) > 0;
   }
@@ -261,6 +300,7 @@ int main(int argc, char** argv) {
   const auto executable = fs::read_symlink("/proc/self/exe", error);
   const auto bundle = platform::foundation::bundlePathForExecutable(executable);
   if (error || !bundle) return 2;
+  if (!holdOnToTheTest(bundle->parent_path())) return 4;
   const auto scriptText = readText(*bundle / "Contents" / "Resources" / "stand-in-host.json");
   const auto script = scriptText ? JSONValue::parse(*scriptText) : std::nullopt;
   if (!script || !script->object()) return 2;
@@ -305,7 +345,7 @@ int main(int argc, char** argv) {
     snapshotReads.emplace(container / "snapshot.json");
   }
   const int answered = answerRequest(container, command->second, *answer, launch->requestId);
-  if (answered == 0 && snapshotReads && snapshotReads->waitForOpen(10000)) {
+  if (answered == 0 && snapshotReads && snapshotReads->waitForOpen()) {
     writeAtomically(fs::path(*records->string()) / (launch->requestId + ".snapshot-read"), "");
   }
   return answered != 0 ? answered : publishSnapshot(container, *answer);

@@ -16,7 +16,16 @@ const app = process.env.PLENDA_APP_DIR || path.join(repository, 'build', 'defaul
 const executable = path.join(app, 'Contents', 'MacOS', 'Plenda');
 const group = JSON.parse(fs.readFileSync(path.join(app, 'Contents', 'Resources', 'host', 'config.json'))).appGroup;
 const NOW = 1768449600;  // 2026-01-15 12:00 in Shanghai
-const HANG_MS = 20000;
+// How long a run of the host may take before it counts as hung and is
+// stopped: far more than a start of Node on a loaded machine takes.
+const HANG_MS = 60000;
+// What the test's own connection to the widget service's socket sends.
+const MARKER = 'marker\n';
+
+// The host as a child that dies with the test, however the test ends.
+function tied(file, argv) {
+  return ['setpriv', ['--pdeathsig', 'KILL', '--', file, ...argv]];
+}
 
 // A data folder, a container and a listening widget service of its own.
 async function setUp(t) {
@@ -25,12 +34,31 @@ async function setUp(t) {
   const container = path.join(dir, 'groups', group);
   fs.mkdirSync(container, { recursive: true, mode: 0o700 });
   const reloads = [];
+  let open = 0;  // connections taken and not yet closed
+  let markerClosed = false;
+  let settle = null;
   const server = net.createServer((connection) => {
+    open += 1;
     let text = '';
     connection.on('data', (chunk) => { text += chunk; });
-    connection.on('end', () => reloads.push(text));
+    connection.on('close', () => {
+      open -= 1;
+      if (text === MARKER) markerClosed = true;
+      else reloads.push(text);
+      if (markerClosed && open === 0 && settle) settle();
+    });
   });
   const socket = path.join(dir, 'widgets.sock');
+  // Every reload line that a host which has ended sent is in: a connection
+  // of the test's own, made after the host's, is taken after them, and then
+  // every connection taken has closed.
+  async function settled() {
+    markerClosed = false;
+    const done = new Promise((resolve) => { settle = resolve; });
+    const marker = net.connect(socket, () => marker.end(MARKER));
+    await done;
+    settle = null;
+  }
   await new Promise((resolve) => server.listen(socket, resolve));
   t.after(() => new Promise((resolve) => server.close(resolve)));
   const host = {
@@ -44,12 +72,12 @@ async function setUp(t) {
     // that hangs is stopped, and its status is then null.
     async run(...argv) {
       const result = await new Promise((resolve) => {
-        const child = spawn(executable, argv, { env: host.environment, timeout: HANG_MS });
+        const child = spawn(...tied(executable, argv), { env: host.environment, timeout: HANG_MS });
         let stderr = '';
         child.stderr.on('data', (chunk) => { stderr += chunk; });
         child.on('close', (status) => resolve({ status, stderr }));
       });
-      await new Promise((resolve) => setTimeout(resolve, 50));  // the last reload line arrives
+      await settled();
       return result;
     },
     model: () => JSON.parse(fs.readFileSync(path.join(dir, 'data', 'model.json'))),
@@ -150,7 +178,7 @@ test('list hints bring their lists into the snapshot; links are noted; other lau
   for (const argv of [['plenda://widget/action?request=../../x'], ['other://widget/action'], ['a', 'b']]) {
     assert.equal((await host.run(...argv)).status, 64, argv.join(' '));
   }
-  assert.equal(spawnSync(executable, ['plenda://widget/action?request=0f8fad5b-d9cb-469f-a165-70867728950e'], {
+  assert.equal(spawnSync(...tied(executable, ['plenda://widget/action?request=0f8fad5b-d9cb-469f-a165-70867728950e']), {
     env: { ...process.env, PLENDA_DATA_DIR: path.join(host.dir, 'data'), PLATFORM_APP_GROUPS_DIR: '/nonexistent' },
   }).status, 1);  // no container: nothing to answer into
 });

@@ -1,5 +1,13 @@
 #include "tests/support/extension_bundle.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "tests/support/process.h"
 #include "tests/support/temporary_directory.h"
 
 namespace plenda::testing {
@@ -39,6 +47,23 @@ void installStandInHost(const std::filesystem::path& dir, const std::string& scr
   replaceWithCopy(fs::path(PLENDA_STAND_IN_HOST_APP) / "Contents/MacOS/Plenda",
                   app / "Contents/MacOS/Plenda");
   replaceFile(app / "Contents/Resources/stand-in-host.json", script);
+}
+
+StandInHostLifeline::StandInHostLifeline(const std::filesystem::path& dir)
+    : lifeline_(::open((dir / "stand-in-host.lifeline").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)),
+      running_(::open((dir / "stand-in-host.running").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+  if (lifeline_ < 0 || running_ < 0 || ::flock(lifeline_, LOCK_EX) != 0) {
+    if (lifeline_ >= 0) ::close(lifeline_);
+    if (running_ >= 0) ::close(running_);
+    throw std::runtime_error("cannot hold the stand-in host's lifeline in " + dir.string());
+  }
+}
+
+StandInHostLifeline::~StandInHostLifeline() {
+  ::close(lifeline_);
+  const bool gone = waitUntil([this] { return ::flock(running_, LOCK_EX | LOCK_NB) == 0; });
+  ::close(running_);
+  if (!gone) ADD_FAILURE() << "a stand-in host still runs a minute after its test ended";
 }
 
 void installBrokenHost(const std::filesystem::path& dir) {

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,21 +48,13 @@ RunningProcess::RunningProcess(const std::filesystem::path& program,
                                const StandardOutput& output) {
   int outPipe[2];
   int errPipe[2];
-  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  int report[2];  // the exec's errno, when it fails; closed by a successful exec
+  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0 ||
+      ::pipe2(report, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe");
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (output.isClosed) {
-    posix_spawn_file_actions_addclose(&actions, 1);
-  } else if (output.file) {
-    posix_spawn_file_actions_addopen(&actions, 1, output.file->c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  } else {
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-  }
-  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-
+  // Everything the child needs is made before the fork: from the fork to the
+  // exec it makes only async-signal-safe calls.
   std::vector<std::string> argvStrings{program.string()};
   argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -72,16 +64,69 @@ RunningProcess::RunningProcess(const std::filesystem::path& program,
   std::vector<char*> envp;
   for (auto& entry : envStrings) envp.push_back(entry.data());
   envp.push_back(nullptr);
+  const char* outputFile = output.file ? output.file->c_str() : nullptr;
+  const pid_t parent = ::getpid();
 
-  pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  // No handler of the test's runs in the child: every signal stays blocked
+  // in this thread from the fork until the child has the default handling.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const auto fail = [&](int error) {
+      [[maybe_unused]] const auto written = ::write(report[1], &error, sizeof error);
+      ::_exit(127);
+    };
+    // It dies with the test, however the test ends (a crash or kill -9
+    // included): the kernel sends SIGKILL when the thread that started it
+    // ends, and every test starts its processes on the thread that runs it.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail(errno);
+    if (::getppid() != parent) fail(ESRCH);  // the test ended before the signal was asked for
+    const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (input < 0 || ::dup2(input, 0) < 0) fail(errno);
+    if (output.isClosed) {
+      ::close(1);
+    } else if (outputFile != nullptr) {
+      const int file = ::open(outputFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (file < 0 || ::dup2(file, 1) < 0) fail(errno);
+    } else if (::dup2(outPipe[1], 1) < 0) {
+      fail(errno);
+    }
+    if (::dup2(errPipe[1], 2) < 0) fail(errno);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int number = 1; number < NSIG; ++number) {
+      if (number != SIGKILL && number != SIGSTOP) ::sigaction(number, &standard, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(program.c_str(), argv.data(), envp.data());
+    fail(errno);
+  }
+  const int forkError = errno;
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   ::close(outPipe[1]);
   ::close(errPipe[1]);
-  if (spawned != 0) {
+  ::close(report[1]);
+  int error = pid < 0 ? forkError : 0;
+  if (pid > 0) {
+    ssize_t count = 0;
+    while ((count = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    if (count != static_cast<ssize_t>(sizeof error)) error = 0;  // the exec closed it
+  }
+  ::close(report[0]);
+  if (error != 0) {
+    if (pid > 0) {
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
     ::close(outPipe[0]);
     ::close(errPipe[0]);
-    throw std::runtime_error("cannot start " + program.string() + ": " + std::strerror(spawned));
+    throw std::runtime_error("cannot start " + program.string() + ": " + std::strerror(error));
   }
   pid_ = pid;
   out_ = outPipe[0];
@@ -95,6 +140,13 @@ RunningProcess::~RunningProcess() {
 }
 
 void RunningProcess::signal(int number) const { ::kill(pid_, number); }
+
+bool RunningProcess::hasEnded() const {
+  if (waited_) return true;
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return true;
+  return info.si_pid == pid_;
+}
 
 ProcessResult RunningProcess::wait() {
   ProcessResult result;
@@ -155,6 +207,8 @@ ForeignFileLock::ForeignFileLock(const std::filesystem::path& file) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     // Only async-signal-safe calls from here: the parent may have threads.
+    // It ends with the test, however the test ends (its hold pipe closes too).
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     ::close(ready[0]);
     ::close(hold[1]);
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

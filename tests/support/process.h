@@ -29,7 +29,11 @@ struct StandardOutput {
 
 // A program started (no shell) with the current environment plus
 // `environment` (an empty value unsets a variable), fed nothing on standard
-// input, its output captured unless `output` says otherwise.
+// input, its output captured unless `output` says otherwise. It ends with
+// the test: killed when the value goes away unless it was waited for, and
+// killed by the kernel when the test's process ends any other way (a crash,
+// kill -9), through the parent-death signal. Start it on the thread that
+// runs the test: the kernel sends that signal when the starting thread ends.
 class RunningProcess {
  public:
   RunningProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
@@ -41,6 +45,8 @@ class RunningProcess {
 
   int pid() const { return pid_; }
   void signal(int number) const;
+  // Whether it has ended (it stays to be waited for).
+  bool hasEnded() const;
   // Collects the output until the process ends.
   ProcessResult wait();
 
@@ -52,10 +58,14 @@ class RunningProcess {
 };
 
 // A process that the code under test started (not the test itself), held
-// from the moment its pid is known (through a pidfd, so never another
-// process that came to reuse the pid) and killed when the value goes away:
-// whatever the test's outcome, nothing it caused to be started outlives it.
-// Holds nothing when the process had already ended.
+// through a pidfd opened when the value is made, and killed (SIGKILL) when
+// the value goes away, whatever the test's outcome. From that moment on no
+// other process is signalled in its place, even one that comes to reuse its
+// pid; but a pid that had already ended and been taken by another process
+// before the value was made names that other process: make it while the
+// process cannot have ended (it waits for the test, say). Holds nothing when
+// no process has the pid. A test whose process dies (a crash, kill -9) kills
+// nothing: what must go then needs a hold of its own (a lock, say).
 class StartedElsewhere {
  public:
   explicit StartedElsewhere(std::int64_t pid);
@@ -93,7 +103,9 @@ class ForeignFileLock {
 };
 
 // Polls (every 10 ms, real time) until the condition holds or the timeout
-// passes; whether it held.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 10000);
+// passes; whether it held. The timeout only ends a test that would otherwise
+// wait for ever: the default is long enough for anything a test waits for
+// on a loaded machine under the sanitizers.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 60000);
 
 }  // namespace plenda::testing

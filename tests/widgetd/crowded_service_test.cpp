@@ -23,6 +23,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/reply.h"
 #include "tests/widgetd/widget_service_fixture.h"
 
 namespace plenda::testing {
@@ -129,7 +130,7 @@ class CrowdedService : public WidgetServiceFixture {
     const auto reply = readUntilClosed(fd.get(), asked + kStatusBound);
     const auto parsed = JSONValue::parse(reply.substr(0, reply.find('\n')));
     ASSERT_TRUE(parsed) << "no answer within " << kStatusBound.count() << " s: " << reply;
-    EXPECT_EQ(parsed->find("status")->integer(), 0) << reply;
+    EXPECT_EQ(at(*parsed, {"status"}).integer(), 0) << reply;
   }
 
   fs::path appex;

@@ -64,11 +64,12 @@ TEST_F(ExtensionProcess, KillsAHangingRequestWithEverythingItStartedAtTheLimit) 
       script("sleep 30 & echo $! > '" + (dir / "helper").string() + "'; sleep 30", 300ms);
   const auto started = std::chrono::steady_clock::now();
   const auto outcome = runExtensionCommand(command, stop);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+  // Killed at the limit, not when its sleep of 30 s would have ended.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
   EXPECT_EQ(outcome.end, End::timedOut);
   EXPECT_EQ(outcome.problem, "timeline took longer than 0.3 s and was killed");
   const auto helper = readFile(dir / "helper");
-  EXPECT_TRUE(waitUntil([&] { return !alive(helper); }, 2000)) << "the helper outlived its request";
+  EXPECT_TRUE(waitUntil([&] { return !alive(helper); })) << "the helper outlived its request";
 }
 
 TEST_F(ExtensionProcess, KillsWhatARequestLeftBehindWhenItEnds) {
@@ -78,7 +79,7 @@ TEST_F(ExtensionProcess, KillsWhatARequestLeftBehindWhenItEnds) {
   EXPECT_TRUE(outcome.succeeded());
   EXPECT_EQ(outcome.out, "done\n");
   const auto helper = readFile(dir / "helper");
-  EXPECT_TRUE(waitUntil([&] { return !alive(helper); }, 2000));
+  EXPECT_TRUE(waitUntil([&] { return !alive(helper); }));
 }
 
 TEST_F(ExtensionProcess, ReportsCrashesTooMuchOutputAndStartFailures) {

@@ -3,6 +3,7 @@
 // performed by the bundle.
 #include <gtest/gtest.h>
 
+#include "tests/support/reply.h"
 #include "tests/widgetd/widget_service_fixture.h"
 
 namespace plenda::testing {
@@ -23,9 +24,9 @@ class RealBundle : public WidgetServiceFixture {
   // The centre of the first node of the widget's tree that has `key`.
   static std::pair<std::string, std::string> centreOf(const JSONValue& node, std::string_view key) {
     if (node.find(key)) {
-      const auto& frame = *node.find("frame");
+      const auto& frame = at(node, {"frame"});
       const auto centre = [&](const char* origin, const char* length) {
-        return std::to_string(*frame.find(origin)->number() + *frame.find(length)->number() / 2);
+        return std::to_string(numberAt(frame, {origin}) + numberAt(frame, {length}) / 2);
       };
       return {centre("x", "width"), centre("y", "height")};
     }
@@ -37,7 +38,7 @@ class RealBundle : public WidgetServiceFixture {
     return {};
   }
   static JSONValue treeOf(const JSONValue& widget) {
-    return JSONValue::parse(readFile(*widget.find("tree")->string())).value_or(JSONValue());
+    return JSONValue::parse(readFile(textAt(widget, {"tree"}))).value_or(JSONValue());
   }
 
   fs::path appex;
@@ -45,31 +46,31 @@ class RealBundle : public WidgetServiceFixture {
 
 TEST_F(RealBundle, DrawsWithTheBundleAndRoutesItsButtonAndLink) {
   startService({appex.string()});
-  const auto placed = *answer({"place", "--kind", "Counter", "--family", "small"}).find("widget");
-  ASSERT_EQ(placed.find("problem"), nullptr) << *placed.find("problem")->string();
-  EXPECT_EQ(readFile(*placed.find("picture")->string()).substr(0, 4), "\x89PNG");
+  const auto placed = at(answer({"place", "--kind", "Counter", "--family", "small"}), {"widget"});
+  ASSERT_EQ(placed.find("problem"), nullptr) << textAt(placed, {"problem"});
+  EXPECT_EQ(readFile(textAt(placed, {"picture"})).substr(0, 4), "\x89PNG");
   const auto tree = treeOf(placed);
-  EXPECT_EQ(*tree.find("size")->find("width")->number(), 170);
+  EXPECT_EQ(at(tree, {"size", "width"}).number(), 170);
   EXPECT_NE(tree.encoded().find(R"("text":"count 0")"), std::string::npos);
 
-  const auto [buttonX, buttonY] = centreOf(*tree.find("root"), "intent");
+  const auto [buttonX, buttonY] = centreOf(at(tree, {"root"}), "intent");
   ASSERT_FALSE(buttonX.empty());
   const auto added = answer({"tap", "w1", buttonX, buttonY});
-  EXPECT_EQ(*added.find("action")->string(), "intent");
+  EXPECT_EQ(textAt(added, {"action"}), "intent");
   EXPECT_EQ(
-      *added.find("intent"),
+      at(added, {"intent"}),
       (JSONValue::Object{{"type", "AddIntent"}, {"parameters", JSONValue::Object{{"by", 1}}}}));
-  EXPECT_EQ(*added.find("result"), (JSONValue::Object{{"ok", true}}));
-  EXPECT_EQ(*added.find("widget")->find("entry")->find("count"), JSONValue(1));
-  EXPECT_NE(treeOf(*added.find("widget")).encoded().find(R"("text":"count 1")"), std::string::npos);
+  EXPECT_EQ(at(added, {"result"}), (JSONValue::Object{{"ok", true}}));
+  EXPECT_EQ(at(added, {"widget", "entry", "count"}), JSONValue(1));
+  EXPECT_NE(treeOf(at(added, {"widget"})).encoded().find(R"("text":"count 1")"), std::string::npos);
 
-  const auto [linkX, linkY] = centreOf(*tree.find("root"), "link");
+  const auto [linkX, linkY] = centreOf(at(tree, {"root"}), "link");
   const auto linked = answer({"tap", "w1", linkX, linkY});
-  EXPECT_EQ(*linked.find("url")->string(), "counter://opened?count=1");
+  EXPECT_EQ(textAt(linked, {"url"}), "counter://opened?count=1");
   ASSERT_TRUE(
       waitUntil([&] { return readFile(dir / "host.log") == "counter://opened?count=1\n"; }));
 
-  EXPECT_EQ(*answer({"tap", "w1", "160", "160"}).find("action")->string(), "none");
+  EXPECT_EQ(textAt(answer({"tap", "w1", "160", "160"}), {"action"}), "none");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "tests/support/reply.h"
 #include "tests/widgetd/widget_service_fixture.h"
 
 namespace plenda::testing {
@@ -62,7 +63,7 @@ class WholeLoop : public WidgetServiceFixture {
     return JSONValue::parse(readFile(dir / "data/model.json")).value_or(JSONValue());
   }
   static JSONValue tree(const JSONValue& widget) {
-    return JSONValue::parse(readFile(*widget.find("tree")->string())).value_or(JSONValue());
+    return JSONValue::parse(readFile(textAt(widget, {"tree"}))).value_or(JSONValue());
   }
 
   // Nodes of a laid-out tree that match, in drawing order.
@@ -81,7 +82,7 @@ class WholeLoop : public WidgetServiceFixture {
   }
   static std::vector<const JSONValue*> nodes(const JSONValue& tree,
                                              const std::function<bool(const JSONValue&)>& match) {
-    return nodesUnder(*tree.find("root"), match);
+    return nodesUnder(at(tree, {"root"}), match);
   }
   static bool shows(const JSONValue& node, const std::string& text) {
     return !nodesUnder(node, [&](const JSONValue& candidate) {
@@ -90,7 +91,7 @@ class WholeLoop : public WidgetServiceFixture {
             }).empty();
   }
   static double number(const JSONValue& node, std::string_view frameKey) {
-    return node.find("frame")->find(frameKey)->number().value_or(NAN);
+    return at(node, {"frame", frameKey}).number().value_or(NAN);
   }
 
   fs::path app;
@@ -101,15 +102,15 @@ TEST_F(WholeLoop, ATapOnACheckboxCompletesTheToDoThroughTheHostAndTheRowShowsIt)
   if (const auto missing = missingView("DayPlenda", "medium")) GTEST_SKIP() << *missing;
   startLoop();
   const auto placed = answer({"place", "--kind", "DayPlenda", "--family", "medium"});
-  const auto& widget = *placed.find("widget");
-  ASSERT_EQ(widget.find("problem"), nullptr) << widget.find("problem")->string();
+  const auto& widget = at(placed, {"widget"});
+  ASSERT_EQ(widget.find("problem"), nullptr) << at(widget, {"problem"}).encoded();
   const auto before = tree(widget);
   // The row of "回复客户邮件": a toggle, off, whose checkbox is the button that runs its intent.
   const auto rows = nodes(before, [](const JSONValue& node) {
     const auto* toggle = node.find("toggle");
-    return toggle && toggle->find("isOn")->boolean() == false && shows(node, "回复客户邮件");
+    return toggle && at(*toggle, {"isOn"}).boolean() == false && shows(node, "回复客户邮件");
   });
-  ASSERT_FALSE(rows.empty()) << readFile(*widget.find("tree")->string());
+  ASSERT_FALSE(rows.empty()) << readFile(textAt(widget, {"tree"}));
   const auto checkboxes = nodesUnder(*rows.front(), [](const JSONValue& node) { return node.find("intent"); });
   ASSERT_FALSE(checkboxes.empty());
   const auto& checkbox = *checkboxes.front();
@@ -117,52 +118,51 @@ TEST_F(WholeLoop, ATapOnACheckboxCompletesTheToDoThroughTheHostAndTheRowShowsIt)
   const double y = number(checkbox, "y") + number(checkbox, "height") / 2;
 
   const auto tapped = answer({"tap", "w1", std::to_string(x), std::to_string(y)});
-  EXPECT_EQ(*tapped.find("action")->string(), "intent");
-  EXPECT_EQ(*tapped.find("intent")->find("type")->string(), "SetPlendaCompleteIntent");
-  EXPECT_EQ(*tapped.find("result"), (JSONValue::Object{{"ok", true}}));
+  EXPECT_EQ(textAt(tapped, {"action"}), "intent");
+  EXPECT_EQ(textAt(tapped, {"intent", "type"}), "SetPlendaCompleteIntent");
+  EXPECT_EQ(at(tapped, {"result"}), (JSONValue::Object{{"ok", true}}));
 
-  const auto todos = *model().find("todos")->array();
-  EXPECT_EQ(todos.front().find("complete")->boolean(), true);
+  EXPECT_EQ(at(model(), {"todos", 0, "complete"}).boolean(), true);
   // The answer came after the redraw: the row is ticked off in the new picture.
-  const auto after = tree(*tapped.find("widget"));
+  const auto after = tree(at(tapped, {"widget"}));
   EXPECT_FALSE(nodes(after,
                      [](const JSONValue& node) {
                        const auto* toggle = node.find("toggle");
-                       return toggle && toggle->find("isOn")->boolean() == true &&
+                       return toggle && at(*toggle, {"isOn"}).boolean() == true &&
                               shows(node, "回复客户邮件");
                      })
                    .empty())
-      << readFile(*tapped.find("widget")->find("tree")->string());
+      << readFile(textAt(tapped, {"widget", "tree"}));
 }
 
 TEST_F(WholeLoop, TheFocusButtonStartsTheTimerAndATapElsewhereOpensTheHostWithTheWidgetsLink) {
   if (const auto missing = missingView("TomatoFocus", "small")) GTEST_SKIP() << *missing;
   startLoop();
   const auto placed = answer({"place", "--kind", "TomatoFocus", "--family", "small"});
-  const auto before = tree(*placed.find("widget"));
+  const auto before = tree(at(placed, {"widget"}));
   const auto buttons = nodes(before, [](const JSONValue& node) {
     const auto* intent = node.find("intent");
-    return intent && *intent->find("type")->string() == "ControlTomatoIntent";
+    return intent && textAt(*intent, {"type"}) == "ControlTomatoIntent";
   });
-  ASSERT_EQ(buttons.size(), 1u) << readFile(*placed.find("widget")->find("tree")->string());
+  ASSERT_EQ(buttons.size(), 1u) << readFile(textAt(placed, {"widget", "tree"}));
   const auto& button = *buttons.front();
   const auto started =
       answer({"tap", "w1", std::to_string(number(button, "x") + number(button, "width") / 2),
               std::to_string(number(button, "y") + number(button, "height") / 2)});
-  EXPECT_EQ(*started.find("result"), (JSONValue::Object{{"ok", true}}));
-  EXPECT_EQ(*model().find("focus")->find("status")->string(), "startTomatoTime");
-  EXPECT_TRUE(shows(*tree(*started.find("widget")).find("root"), "专注中"));
+  EXPECT_EQ(at(started, {"result"}), (JSONValue::Object{{"ok", true}}));
+  EXPECT_EQ(textAt(model(), {"focus", "status"}), "startTomatoTime");
+  EXPECT_TRUE(shows(at(tree(at(started, {"widget"})), {"root"}), "专注中"));
 
   // The header carries no button: a tap there follows the widget's link.
   const auto linked = answer({"tap", "w1", "20", "20"});
-  EXPECT_EQ(*linked.find("action")->string(), "link");
-  const auto url = *linked.find("url")->string();
-  EXPECT_EQ(url, "plenda://widget/tomato?account=" + *model().find("accountKey")->string());
+  EXPECT_EQ(textAt(linked, {"action"}), "link");
+  const auto url = textAt(linked, {"url"});
+  EXPECT_EQ(url, "plenda://widget/tomato?account=" + textAt(model(), {"accountKey"}));
   ASSERT_TRUE(waitUntil([&] {
     const auto current = model();
     const auto* opened = current.find("opened");
     return opened && opened->array() && !opened->array()->empty() &&
-           *opened->array()->front().find("url")->string() == url;
+           textAt(opened->array()->front(), {"url"}) == url;
   }));
 }
 

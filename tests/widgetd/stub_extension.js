@@ -16,6 +16,14 @@
 //     "hang": ["timeline"], "crash": [...],  requests that never end or crash
 //     "exit": {"render": 1},                 requests that fail with a status
 //     "delay": {"timeline": ms},             requests that take this long
+//     "hold": {"timeline": "/path"},         requests held (noted as "held")
+//                                            until the file exists: the test
+//                                            says when they may go on
+//     "datesFromAnswer": true,               entry dates from the instant the
+//                                            last timeline answered, not the
+//                                            request's now
+//     "extensions": {"Name": {...}},         members that replace the script's
+//                                            for the extension of that name
 //     "initial": {...},                      the configuration of a new widget
 //     "outAsFolder": "/path",                render makes a folder at its --out
 //                                            (a file and a link to the path in it)
@@ -23,8 +31,12 @@
 //   }
 const fs = require('node:fs');
 
+const path = require('node:path');
+
 const request = process.argv[2] || '';
-const script = JSON.parse(fs.readFileSync(process.env.STUB_EXTENSION_SCRIPT, 'utf8'));
+const whole = JSON.parse(fs.readFileSync(process.env.STUB_EXTENSION_SCRIPT, 'utf8'));
+// The executable is <Name>.appex/Contents/MacOS/<Name>.
+const script = { ...whole, ...((whole.extensions || {})[path.basename(process.argv[1])] || {}) };
 const now = process.env.PLATFORM_NOW ? Number(process.env.PLATFORM_NOW) * 1000 : Date.now();
 
 function option(name) {
@@ -40,9 +52,18 @@ function note(event) {
 
 function timeline() {
   const given = script.timeline || { entries: [{ offset: 0 }], policy: 'never' };
-  const entries = given.entries.map(({ offset, ...fields }) => ({ date: now + (offset || 0), ...fields }));
+  // The instant the last timeline answered, which its renders draw from too.
+  const answeredAt = `${process.env.STUB_EXTENSION_SCRIPT}.answered-at`;
+  let from = now;
+  if (script.datesFromAnswer && request === 'timeline') {
+    from = Date.now();
+    fs.writeFileSync(answeredAt, String(from));
+  } else if (script.datesFromAnswer) {
+    from = Number(fs.readFileSync(answeredAt, 'utf8'));
+  }
+  const entries = given.entries.map(({ offset, ...fields }) => ({ date: from + (offset || 0), ...fields }));
   let policy = given.policy;
-  if (policy && typeof policy === 'object' && 'afterOffset' in policy) policy = { after: now + policy.afterOffset };
+  if (policy && typeof policy === 'object' && 'afterOffset' in policy) policy = { after: from + policy.afterOffset };
   return { entries, policy };
 }
 
@@ -93,6 +114,12 @@ function answer() {
 note('start');
 const delay = (script.delay || {})[request];
 if (delay) Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, delay);
+const release = (script.hold || {})[request];
+if (release) {
+  note('held');
+  const pause = new Int32Array(new SharedArrayBuffer(4));
+  while (!fs.existsSync(release)) Atomics.wait(pause, 0, 0, 10);
+}
 if ((script.hang || []).includes(request)) setInterval(() => {}, 1000);
 else if ((script.crash || []).includes(request)) process.kill(process.pid, 'SIGSEGV');
 else {

@@ -1,8 +1,10 @@
 // widgetd as a process, with the stub extension: timelines, reloads, failures
 // of the extension, taps, the desktop across restarts.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,6 +25,7 @@
 #include <thread>
 
 #include "platform/widgetd/leftovers.h"
+#include "tests/support/reply.h"
 #include "tests/widgetd/widget_service_fixture.h"
 
 namespace plenda::testing {
@@ -163,16 +166,38 @@ class WidgetService : public WidgetServiceFixture {
     return process.wait();
   }
   // Asks for the status on a connection of its own and expects the answer
-  // within a second.
-  void expectStatusWithinASecond() const {
+  // while other clients hold theirs. The bound catches a service that never
+  // answers, or only once those others are done or let go: several seconds
+  // catch that as surely as one, and a loaded machine under the sanitizers
+  // stays well inside them. (How fast the service answers is not measured
+  // here.)
+  void expectStatusWhileOthersWait() const {
     const auto asked = Clock::now();
-    const auto fd = connectBy(state / "control.sock", asked + std::chrono::seconds(1));
+    const auto deadline = asked + kPrompt;
+    const auto fd = connectBy(state / "control.sock", deadline);
     ASSERT_TRUE(fd.isOpen());
     ASSERT_TRUE(sendWhole(fd.get(), "{\"command\":\"status\"}\n"));
-    const auto reply =
-        JSONValue::parse(firstLine(readUntilClosed(fd.get(), asked + std::chrono::seconds(1))));
-    ASSERT_TRUE(reply) << "no answer within a second";
-    EXPECT_EQ(reply->find("status")->integer(), 0);
+    const auto reply = JSONValue::parse(firstLine(readUntilClosed(fd.get(), deadline)));
+    ASSERT_TRUE(reply) << "no answer within " << kPrompt.count() << " s";
+    EXPECT_EQ(at(*reply, {"status"}).integer(), 0);
+  }
+  // The bound on an answer that must come while something else is held.
+  static constexpr std::chrono::seconds kPrompt{10};
+  static constexpr const char* kHeld = "3600";
+
+  // A request of the stub's held (see "hold" in stub_extension.js) until
+  // release(name); the script member that holds it. A service whose requests
+  // are held takes the time limit kHeld, which no hold comes near.
+  JSONValue holdUntilReleased(const std::string& name) const {
+    return (dir / ("release-" + name)).string();
+  }
+  void release(const std::string& name) const { writeFile(dir / ("release-" + name), ""); }
+  // Whether a request of that name is held now.
+  bool held(const std::string& name) const {
+    for (const auto& request : requests()) {
+      if (text(request, "request") == name && text(request, "event") == "held") return true;
+    }
+    return false;
   }
   // Whether the process runs (one that ended may stay a zombie until reaped).
   static bool running(std::int64_t pid) {
@@ -185,9 +210,9 @@ class WidgetService : public WidgetServiceFixture {
     std::vector<std::string> entries;
     for (const auto& request : requests()) {
       if (text(request, "request") != "render" || text(request, "event") != "start") continue;
-      const auto* arguments = request.find("arguments")->array();
-      const auto entry = std::find(arguments->begin(), arguments->end(), JSONValue("--entry"));
-      const bool given = entry != arguments->end() && entry + 1 != arguments->end();
+      const auto& arguments = items(at(request, {"arguments"}));
+      const auto entry = std::find(arguments.begin(), arguments.end(), JSONValue("--entry"));
+      const bool given = entry != arguments.end() && entry + 1 != arguments.end();
       entries.push_back(given && (entry + 1)->string() ? *(entry + 1)->string() : "");
     }
     return entries;
@@ -197,7 +222,7 @@ class WidgetService : public WidgetServiceFixture {
     std::map<std::int64_t, bool> started;
     for (const auto& request : requests()) {
       if (text(request, "request") != name) continue;
-      started[request.find("pid")->integer().value_or(0)] = text(request, "event") == "start";
+      started[at(request, {"pid"}).integer().value_or(0)] = text(request, "event") == "start";
     }
     for (const auto& [pid, open] : started) {
       if (open) return pid;
@@ -211,17 +236,17 @@ TEST_F(WidgetService, DrawsAPlacedWidgetAndRedrawsItWhenTheNextEntryComes) {
   setScript(JSONValue::Object{{"timeline", timelineOf({{0, "now"}, {1500, "soon"}})}});
   startService({appex.string()});
   const auto placed = answer({"place", "--kind", "Clock", "--family", "small"});
-  const auto& widget = *placed.find("widget");
+  const auto& widget = at(placed, {"widget"});
   EXPECT_EQ(text(widget, "id"), "w1");
   EXPECT_EQ(text(widget, "picture"), (pictures() / "w1.png").string());
-  EXPECT_EQ(text(*widget.find("entry"), "label"), pictureLabel("w1"));
+  EXPECT_EQ(text(at(widget, {"entry"}), "label"), pictureLabel("w1"));
   // On a loaded machine the timeline may come back only after the second
   // entry's date: then that entry is the first one drawn, and the first never.
-  const bool firstDrawn = text(*widget.find("entry"), "label") == "now";
+  const bool firstDrawn = text(at(widget, {"entry"}), "label") == "now";
 
-  ASSERT_TRUE(waitUntil([&] { return pictureLabel("w1") == "soon"; }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return pictureLabel("w1") == "soon"; }));
   const auto shown = listed("w1");
-  EXPECT_EQ(shown.find("entryIndex")->integer(), 1);
+  EXPECT_EQ(at(shown, {"entryIndex"}).integer(), 1);
   EXPECT_EQ(shown.find("next"), nullptr);  // "never": nothing more planned
   EXPECT_NE(readFile(pictures() / "index.html").find(R"(width="170" height="170")"),
             std::string::npos);
@@ -236,12 +261,13 @@ TEST_F(WidgetService, DrawsAPlacedWidgetAndRedrawsItWhenTheNextEntryComes) {
     if (name == "timeline") askedAt = text(request, "now");
     EXPECT_EQ(text(request, "now"), askedAt);
     if (name != "render") continue;
-    const auto* arguments = request.find("arguments")->array();
-    const auto entry =
-        *(std::find(arguments->begin(), arguments->end(), JSONValue("--entry")) + 1)->string();
+    const auto& arguments = items(at(request, {"arguments"}));
+    const auto given = std::find(arguments.begin(), arguments.end(), JSONValue("--entry"));
+    ASSERT_TRUE(given != arguments.end() && given + 1 != arguments.end() && (given + 1)->string());
+    const auto entry = *(given + 1)->string();
     ++drawn[entry];
     const double due = std::stod(askedAt) * 1000 + (entry == "1" ? 1500 : 0);
-    EXPECT_GE(*request.find("at")->number(), std::floor(due))
+    EXPECT_GE(at(request, {"at"}).number(), std::floor(due))
         << "entry " << entry << " drawn before its date";
   }
   using Renders = std::map<std::string, int>;
@@ -249,18 +275,33 @@ TEST_F(WidgetService, DrawsAPlacedWidgetAndRedrawsItWhenTheNextEntryComes) {
 }
 
 TEST_F(WidgetService, AnEntryWhoseDateComesWhileTheOneBeforeIsDrawnIsDrawnAtOnce) {
-  // Drawing the first entry (a picture, then a tree) outlasts the second's
-  // date, whenever within that time the timeline came back.
+  // The second entry's date comes while the first is drawn (a picture, then a
+  // tree): the stub holds the drawing until that date has passed. The dates
+  // count from the timeline's answer, so that the first entry is due before
+  // the second however long the timeline took to come back.
   setScript(JSONValue::Object{{"timeline", timelineOf({{0, "now"}, {1500, "soon"}})},
-                              {"delay", JSONValue::Object{{"render", 800}}}});
-  startService({appex.string()});
-  answer({"place", "--kind", "Clock", "--family", "small"});
+                              {"datesFromAnswer", true},
+                              {"hold", JSONValue::Object{{"render", holdUntilReleased("render")}}}});
+  startService({"--time-limit", kHeld, appex.string()});
+  RunningProcess placing(WIDGETD_EXECUTABLE, {"place", "--kind", "Clock", "--family", "small"},
+                         environment());
+  ASSERT_TRUE(waitUntil([&] { return held("render"); }));
+  double answeredAt = 0;  // when the timeline answered, in ms since 1970 (after its dates)
+  for (const auto& request : requests()) {
+    if (text(request, "request") == "timeline" && text(request, "event") == "end")
+      answeredAt = at(request, {"at"}).number().value_or(0);
+  }
+  ASSERT_GT(answeredAt, 0);
+  std::this_thread::sleep_until(std::chrono::system_clock::time_point(
+      std::chrono::milliseconds(static_cast<std::int64_t>(answeredAt) + 1500 + 100)));
+  release("render");
+  const auto placed = placing.wait();
+  EXPECT_EQ(placed.exitCode, 0) << placed.err;
+  // The first entry was drawn, then the second at once; a service that
+  // planned from the end of the first drawing would never draw the second.
   ASSERT_TRUE(waitUntil([&] { return pictureLabel("w1") == "soon"; }));
-  EXPECT_EQ(listed("w1").find("entryIndex")->integer(), 1);
-  // The first entry was drawn, then the second: a timeline that came back
-  // only after the second's date would have had that one drawn at once.
-  EXPECT_EQ(renderedEntries(), (std::vector<std::string>{"0", "0", "1", "1"}))
-      << "the timeline must come back within 1.5 s for this test";
+  EXPECT_EQ(at(listed("w1"), {"entryIndex"}).integer(), 1);
+  EXPECT_EQ(renderedEntries(), (std::vector<std::string>{"0", "0", "1", "1"}));
 }
 
 TEST_F(WidgetService, ANewWidgetKeepsTheInitialConfigurationItIsGiven) {
@@ -268,16 +309,16 @@ TEST_F(WidgetService, ANewWidgetKeepsTheInitialConfigurationItIsGiven) {
                               {"initial", JSONValue::Object{{"view", "v-1"}}}});
   startService({appex.string()});
   const auto placed = answer({"place", "--kind", "Clock", "--family", "small"});
-  EXPECT_EQ(*placed.find("widget")->find("configuration"), (JSONValue::Object{{"view", "v-1"}}));
+  EXPECT_EQ(at(placed, {"widget", "configuration"}), (JSONValue::Object{{"view", "v-1"}}));
   setScript(JSONValue::Object{{"timeline", timelineOf({{0, "b"}})},
                               {"initial", JSONValue::Object{{"view", "v-2"}}}});
   answer({"reload"});
   for (const auto& request : requests()) {
     if (text(request, "request") != "timeline" && text(request, "request") != "render") continue;
-    const auto* arguments = request.find("arguments")->array();
+    const auto& arguments = items(at(request, {"arguments"}));
     const auto given =
-        std::find(arguments->begin(), arguments->end(), JSONValue("--configuration"));
-    ASSERT_NE(given, arguments->end());
+        std::find(arguments.begin(), arguments.end(), JSONValue("--configuration"));
+    ASSERT_NE(given, arguments.end());
     EXPECT_EQ(*(given + 1), JSONValue(R"({"view":"v-1"})"));
   }
 }
@@ -297,14 +338,14 @@ TEST_F(WidgetService, AReloadRequestRedrawsTheWidgetsOfItsKind) {
   setScript(script);
 
   sendReload("reload-kind Clock\n");
-  ASSERT_TRUE(waitUntil([&] { return pictureLabel("w1") == "new"; }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return pictureLabel("w1") == "new"; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(pictureLabel("w2"), "old");
 
   // Lines that are no request are ignored, an over-long one is dropped, and
   // the requests around them still count.
   sendReload("hello\nreload-kind " + std::string(400, 'x') + "\nreload-kind clock\nreload-all\n");
-  ASSERT_TRUE(waitUntil([&] { return pictureLabel("w2") == "new"; }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return pictureLabel("w2") == "new"; }));
   const auto log = stopService().err;
   EXPECT_NE(log.find("reload-kind Clock: w1\n"), std::string::npos) << log;
   EXPECT_NE(log.find("dropped an over-long reload request"), std::string::npos) << log;
@@ -312,64 +353,111 @@ TEST_F(WidgetService, AReloadRequestRedrawsTheWidgetsOfItsKind) {
 }
 
 TEST_F(WidgetService, KeepsTheLastPictureWhenARequestHangsCrashesOrAnswersNonsense) {
-  // A limit that a busy machine's Node start fits in, well short of the 10 s.
-  startService({"--time-limit", "3", appex.string()});
-  answer({"place", "--kind", "Clock", "--family", "small"});
-  const auto picture = readFile(pictures() / "w1.png");
+  // Three extensions of the stub: Stub and Other draw a Clock each, Tapped a
+  // Dial whose tap performs an intent.
+  const auto other = installStubExtension(dir.path(), "test.other", "Other");
+  const auto tapped = installStubExtension(dir.path(), "test.tapped", "Tapped");
+  const auto perTapped = JSONValue::Object{
+      {"kinds", JSONValue::Array{JSONValue::Object{{"kind", "Dial"},
+                                                   {"families", JSONValue::Array{"small"}}}}},
+      {"tap",
+       JSONValue::Object{{"intent", JSONValue::Object{{"type", "ToggleIntent"},
+                                                      {"parameters", JSONValue::Object{}}}}}},
+      {"hold", JSONValue::Object{{"perform", holdUntilReleased("perform")}}}};
+  const auto script = [&](JSONValue::Object members, JSONValue::Object perExtension = {}) {
+    perExtension["Tapped"] = perTapped;
+    members["extensions"] = std::move(perExtension);
+    setScript(std::move(members));
+  };
+  script({{"timeline", timelineOf({{0, "a"}})}});
+  // The limit a hung request is killed at, which every other request of the
+  // test must keep to, Node's start on a loaded machine included: 8 s is a
+  // wide margin. The two hangs below wait it out side by side, once.
+  startService({"--time-limit", "8", appex.string(), other.string(), tapped.string()});
+  const std::vector<std::string> clocks{"w1", "w2"};
+  answer({"place", "--kind", "Clock", "--family", "small", "--extension", "test.stub"});
+  answer({"place", "--kind", "Clock", "--family", "small", "--extension", "test.other"});
+  answer({"place", "--kind", "Dial", "--family", "small"});
+  std::map<std::string, std::string> shown;  // each Clock's picture
+  for (const auto& id : clocks) shown[id] = readFile(pictures() / (id + ".png"));
+  // The reload's answer tells the problem of each Clock, whose last picture stays.
+  const auto expectKept = [&](const JSONValue& reloaded,
+                              const std::map<std::string, std::string>& problems) {
+    ASSERT_EQ(items(at(reloaded, {"reloaded"})).size(), problems.size()) << reloaded.encoded();
+    for (const auto& widget : items(at(reloaded, {"reloaded"}))) {
+      const auto id = text(widget, "id");
+      SCOPED_TRACE(id);
+      ASSERT_EQ(problems.count(id), 1u);
+      EXPECT_EQ(text(widget, "problem").rfind(problems.at(id), 0), 0u) << text(widget, "problem");
+      EXPECT_EQ(text(at(widget, {"entry"}), "label"), "a");
+      EXPECT_EQ(readFile(pictures() / (id + ".png")), shown[id]);
+    }
+    EXPECT_EQ(widgetd({"status"}).exitCode, 0);
+  };
 
   const std::pair<JSONValue::Object, std::string> failures[] = {
-      {{{"hang", JSONValue::Array{"timeline"}}}, "timeline took longer than 3 s and was killed"},
       {{{"crash", JSONValue::Array{"timeline"}}}, "timeline crashed (signal 11"},
       {{{"exit", JSONValue::Object{{"timeline", 1}}}},
        "timeline failed with exit status 1: timeline refused"},
       {{{"raw", JSONValue::Object{{"timeline", "{\"entries\":[]}"}}}},
        "malformed timeline answer: "},
-      {{{"timeline", timelineOf({{0, "x"}})}, {"hang", JSONValue::Array{"render"}}},
-       "render took longer than 3 s and was killed"},
   };
-  for (const auto& [script, problem] : failures) {
+  for (const auto& [members, problem] : failures) {
     SCOPED_TRACE(problem);
-    setScript(script);
-    const auto reloaded = answer({"reload"});
-    const auto& widget = reloaded.find("reloaded")->array()->front();
-    EXPECT_EQ(text(widget, "problem").rfind(problem, 0), 0u) << text(widget, "problem");
-    EXPECT_EQ(readFile(pictures() / "w1.png"), picture);
-    EXPECT_EQ(text(*widget.find("entry"), "label"), "a");
-    EXPECT_EQ(widgetd({"status"}).exitCode, 0);
+    script(members);
+    expectKept(answer({"reload", "Clock"}), {{"w1", problem}, {"w2", problem}});
   }
+
+  // An action may wait for the host and the user far longer than a timeline
+  // may take: its perform is not cut off at the same limit. It is held from
+  // before the hangs begin until they have been killed.
+  script({{"timeline", timelineOf({{0, "a"}})}},
+         {{"Stub", JSONValue::Object{{"hang", JSONValue::Array{"timeline"}}}},
+          {"Other", JSONValue::Object{{"hang", JSONValue::Array{"render"}}}}});
+  RunningProcess tap(WIDGETD_EXECUTABLE, {"tap", "w3", "1", "1"}, environment());
+  ASSERT_TRUE(waitUntil([&] { return held("perform"); }));
+  expectKept(answer({"reload", "Clock"}),
+             {{"w1", "timeline took longer than 8 s and was killed"},
+              {"w2", "render took longer than 8 s and was killed"}});
+  release("perform");
+  const auto performed = tap.wait();
+  EXPECT_EQ(performed.exitCode, 0) << performed.err;
+  const auto result = JSONValue::parse(performed.out).value_or(JSONValue());
+  EXPECT_EQ(at(result, {"result"}), (JSONValue::Object{{"ok", true}}));
+
   // The hung processes are gone, each killed at the limit.
   for (const auto& request : requests()) {
-    const auto pid = request.find("pid")->integer().value_or(0);
+    const auto pid = at(request, {"pid"}).integer().value_or(0);
     const auto stat = readFile("/proc/" + std::to_string(pid) + "/stat");
     EXPECT_TRUE(stat.empty() || stat.find(") Z") != std::string::npos)
         << "process " << pid << " still runs";
   }
-  // An action may wait for the host and the user far longer than a
-  // timeline may take: its perform is not cut off at the same limit.
-  setScript(JSONValue::Object{
-      {"tap",
-       JSONValue::Object{{"intent", JSONValue::Object{{"type", "ToggleIntent"},
-                                                      {"parameters", JSONValue::Object{}}}}}},
-      {"delay", JSONValue::Object{{"perform", 3500}}}});
-  const auto tapped = answer({"tap", "w1", "1", "1"});
-  EXPECT_EQ(*tapped.find("result"), (JSONValue::Object{{"ok", true}}));
 
-  setScript(JSONValue::Object{{"timeline", timelineOf({{0, "b"}})}});
+  script({{"timeline", timelineOf({{0, "b"}})}});
   const auto recovered = answer({"reload"});
-  EXPECT_EQ(recovered.find("reloaded")->array()->front().find("problem"), nullptr);
+  for (const auto& widget : items(at(recovered, {"reloaded"}))) {
+    EXPECT_EQ(widget.find("problem"), nullptr) << text(widget, "problem");
+  }
   EXPECT_EQ(pictureLabel("w1"), "b");
+  EXPECT_EQ(pictureLabel("w2"), "b");
 }
 
 TEST_F(WidgetService, RunsOneProcessPerExtensionAtATimeAndCoalescesReloads) {
-  setScript(JSONValue::Object{{"timeline", timelineOf({{0, "a"}})},
-                              {"delay", JSONValue::Object{{"timeline", 150}}}});
-  startService({appex.string()});
+  startService({"--time-limit", kHeld, appex.string()});
   for (int i = 0; i < 3; ++i) answer({"place", "--kind", "Clock", "--family", "small"});
+  // The first batch's timelines are held until all ten lines have come.
+  setScript(JSONValue::Object{
+      {"timeline", timelineOf({{0, "a"}})},
+      {"hold", JSONValue::Object{{"timeline", holdUntilReleased("timeline")}}}});
   const auto before = requests().size();
   for (int i = 0; i < 10; ++i) sendReload("reload-all\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(waitUntil([&] { return held("timeline"); }));
+  // The loop has gone round since the last line was sent: it has them all.
+  answer({"status"});
+  release("timeline");
   answer({"reload"});  // answered once a batch that began after it has run
-  const auto after = requests();
+  auto after = requests();
+  std::erase_if(after, [](const JSONValue& request) { return text(request, "event") == "held"; });
 
   std::size_t timelines = 0;
   for (std::size_t i = before; i < after.size(); ++i) {
@@ -383,7 +471,7 @@ TEST_F(WidgetService, RunsOneProcessPerExtensionAtATimeAndCoalescesReloads) {
   for (std::size_t i = 0; i + 1 < after.size(); ++i) {
     if (text(after[i], "event") == "start") {
       EXPECT_EQ(text(after[i + 1], "event"), "end") << i;
-      EXPECT_EQ(after[i + 1].find("pid")->integer(), after[i].find("pid")->integer()) << i;
+      EXPECT_EQ(at(after[i + 1], {"pid"}).integer(), at(after[i], {"pid"}).integer()) << i;
     }
   }
 }
@@ -398,7 +486,7 @@ TEST_F(WidgetService, ATapOnALinkOpensTheHostWithTheUrlAndReloadsTheKind) {
   EXPECT_EQ(text(tapped, "action"), "link");
   EXPECT_EQ(text(tapped, "url"), "stub://widget/open?task=t 1&x=;rm -rf");
   EXPECT_EQ(text(tapped, "application"), (dir / "Stub.app").string());
-  EXPECT_EQ(text(*tapped.find("widget")->find("entry"), "label"),
+  EXPECT_EQ(text(at(tapped, {"widget", "entry"}), "label"),
             "after");  // answered after the redraw
   // The host runs detached: its line is there once it is there whole.
   const std::string opened = "stub://widget/open?task=t 1&x=;rm -rf\n";  // one argument, no shell
@@ -409,10 +497,10 @@ TEST_F(WidgetService, ATapOnALinkOpensTheHostWithTheUrlAndReloadsTheKind) {
   for (const auto& request : requests()) {
     if (text(request, "request") != "tap") continue;
     tapSeen = true;
-    const auto* arguments = request.find("arguments")->array();
-    const auto at = std::find(arguments->begin(), arguments->end(), JSONValue("--at"));
-    ASSERT_NE(at, arguments->end());
-    EXPECT_EQ(*(at + 1), JSONValue("10,20.5"));
+    const auto& arguments = items(at(request, {"arguments"}));
+    const auto point = std::find(arguments.begin(), arguments.end(), JSONValue("--at"));
+    ASSERT_NE(point, arguments.end());
+    EXPECT_EQ(*(point + 1), JSONValue("10,20.5"));
   }
   EXPECT_TRUE(tapSeen);
 }
@@ -428,12 +516,12 @@ TEST_F(WidgetService, ATapOnAnIntentPerformsIt) {
   setScript(script);
   const auto tapped = answer({"tap", "w1", "1", "1"});
   EXPECT_EQ(text(tapped, "action"), "intent");
-  EXPECT_EQ(*tapped.find("result"), (JSONValue::Object{{"ok", true}}));
+  EXPECT_EQ(at(tapped, {"result"}), (JSONValue::Object{{"ok", true}}));
   const auto all = requests();
   const auto perform = std::find_if(all.begin(), all.end(),
                                     [](const auto& r) { return text(r, "request") == "perform"; });
   ASSERT_NE(perform, all.end());
-  EXPECT_EQ(*perform->find("arguments"),
+  EXPECT_EQ(at(*perform, {"arguments"}),
             (JSONValue::Array{"ToggleIntent", "--parameters", R"({"on":true})"}));
   EXPECT_EQ(text(*perform, "now"), "");  // an intent runs at the real now
 
@@ -515,7 +603,7 @@ TEST_F(WidgetService, RefusesBadRequestsWithOneLine) {
       widgetd({"place", "--kind", "Clock", "--family", "small", "--configuration", R"({"v":1})"});
   EXPECT_EQ(refused.exitCode, 64);
   EXPECT_EQ(refused.err, "widgetd: configuration failed with exit status 64: unknown view\n");
-  EXPECT_EQ(answer({"list"}).find("widgets")->array()->size(), 1u);
+  EXPECT_EQ(items(at(answer({"list"}), {"widgets"})).size(), 1u);
 }
 
 TEST_F(WidgetService, AnswersARequestItCannotTakeWithAnError) {
@@ -543,7 +631,7 @@ TEST_F(WidgetService, AnswersARequestItCannotTakeWithAnError) {
   for (const auto& test : cases) {
     EXPECT_EQ(sendControl(test.bytes, test.thenClose), test.reply) << test.what;
   }
-  EXPECT_TRUE(answer({"list"}).find("widgets")->array()->empty());
+  EXPECT_TRUE(items(at(answer({"list"}), {"widgets"})).empty());
 }
 
 TEST_F(WidgetService, ClientsThatDoNotReadTheirAnswersHoldNobodyUp) {
@@ -564,6 +652,10 @@ TEST_F(WidgetService, ClientsThatDoNotReadTheirAnswersHoldNobodyUp) {
                 .encoded());
   fs::permissions(state, fs::perms::owner_all);
   fs::permissions(state / "desktop.json", fs::perms::owner_read | fs::perms::owner_write);
+  // The service's patience with clients that take none of their answer,
+  // lengthened from 5 s to far more than the test can take: the clients
+  // below that never read are still there when the test reads at last.
+  overrides["PLATFORM_WIDGETD_PATIENCE"] = "3600";
   startService({appex.string()});
   // Whether a reply is the whole list, its one widget's notes included.
   const auto isTheList = [&notes](const std::string& reply) {
@@ -588,12 +680,9 @@ TEST_F(WidgetService, ClientsThatDoNotReadTheirAnswersHoldNobodyUp) {
     ASSERT_EQ(::poll(&begun, 1, 10000), 1);
   }
 
-  // Others are served meanwhile, a status at once, a list in full.
-  const auto asked = std::chrono::steady_clock::now();
-  const auto status = JSONValue::parse(sendControl("{\"command\":\"status\"}\n"));
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->find("status")->integer(), 0);
+  // Others are served meanwhile, a status at once (see
+  // expectStatusWhileOthersWait), a list in full.
+  expectStatusWhileOthersWait();
   EXPECT_TRUE(isTheList(sendControl("{\"command\":\"list\"}\n")));
 
   // Once they read, each gets its whole answer.
@@ -611,11 +700,12 @@ TEST_F(WidgetService, ClientsThatDoNotReadTheirAnswersHoldNobodyUp) {
 // oldest give way to newer ones and hear so, status is answered at once,
 // the redraw they wait for is made, and the loop never spins.
 TEST_F(WidgetService, ClientsWaitingForARedrawLeaveTheServiceItsDescriptors) {
-  startService({appex.string()}, 128);
+  startService({"--time-limit", kHeld, appex.string()}, 128);
   answer({"place", "--kind", "Clock", "--family", "small"});
-  // Long enough for every client below to come before the redraw is done.
-  setScript(JSONValue::Object{{"timeline", timelineOf({{0, "b"}})},
-                              {"delay", JSONValue::Object{{"timeline", 2000}}}});
+  // The redraw is held until every client below has come.
+  setScript(JSONValue::Object{
+      {"timeline", timelineOf({{0, "b"}})},
+      {"hold", JSONValue::Object{{"timeline", holdUntilReleased("timeline")}}}});
   const auto control = state / "control.sock";
   const auto began = Clock::now();
   const auto deadline = began + std::chrono::seconds(30);
@@ -627,7 +717,8 @@ TEST_F(WidgetService, ClientsWaitingForARedrawLeaveTheServiceItsDescriptors) {
     ASSERT_TRUE(waiting.back().isOpen()) << "connection " << i << " was never taken";
     ASSERT_TRUE(sendWhole(waiting.back().get(), "{\"command\":\"reload\"}\n"));
   }
-  for (int i = 0; i < 3; ++i) expectStatusWithinASecond();
+  for (int i = 0; i < 3; ++i) expectStatusWhileOthersWait();
+  release("timeline");
 
   // Each hears something: the oldest that they were let go (the first may
   // have had its own redraw before that), the newest their redraw.
@@ -674,7 +765,7 @@ TEST_F(WidgetService, IdleConnectionsLockNoOneOut) {
       idle.push_back(connectBy(socket, deadline));
       ASSERT_TRUE(idle.back().isOpen()) << "connection " << i << " was never taken";
     }
-    for (int i = 0; i < 8; ++i) expectStatusWithinASecond();
+    for (int i = 0; i < 8; ++i) expectStatusWhileOthersWait();
 
     const auto label = std::string("fresh after the ") + name + " flood";
     setScript(JSONValue::Object{{"timeline", timelineOf({{0, label}})}});
@@ -683,7 +774,7 @@ TEST_F(WidgetService, IdleConnectionsLockNoOneOut) {
       ASSERT_TRUE(fresh.isOpen());
       ASSERT_TRUE(sendWhole(fresh.get(), "reload-all\n"));
     }
-    EXPECT_TRUE(waitUntil([&] { return pictureLabel("w1") == label; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return pictureLabel("w1") == label; }));
 
     // Those let go are the oldest, as many as it takes to keep within its
     // descriptors; a control client hears why.
@@ -721,17 +812,19 @@ TEST_F(WidgetService, WithNoDescriptorLeftTheLoopWaitsInsteadOfSpinning) {
 
   const auto processorAtFirst = processorSeconds(pid);
   const auto asked = Clock::now();
-  const auto fd = connectBy(state / "control.sock", asked + std::chrono::seconds(1));
+  const auto fd = connectBy(state / "control.sock", asked + kPrompt);
   ASSERT_TRUE(fd.isOpen());  // waiting to be taken
   ASSERT_TRUE(sendWhole(fd.get(), "{\"command\":\"status\"}\n"));
   EXPECT_EQ(readUntilClosed(fd.get(), asked + std::chrono::seconds(1)), "");
   EXPECT_LT(processorSeconds(pid) - processorAtFirst, 0.25) << "over a second";
 
   ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &given, nullptr), 0);
-  const auto reply = JSONValue::parse(
-      firstLine(readUntilClosed(fd.get(), Clock::now() + std::chrono::seconds(1))));
+  // Served once there are descriptors again: the loop looks every 100 ms;
+  // the bound catches one that never looks again.
+  const auto reply =
+      JSONValue::parse(firstLine(readUntilClosed(fd.get(), Clock::now() + kPrompt)));
   ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->find("status")->integer(), 0);
+  EXPECT_EQ(at(*reply, {"status"}).integer(), 0);
   const auto log = stopService().err;
   const std::string shortage = "cannot accept connections: Too many open files";
   EXPECT_NE(log.find(shortage), std::string::npos) << log;
@@ -756,12 +849,12 @@ TEST_F(WidgetService, TheDesktopSurvivesARestart) {
   startService({});  // the extension comes from the state this time
   EXPECT_TRUE(waitUntil(
       [&] { return pictureLabel("w2") == "again" && pictureLabel("w3") == "again"; }, 15000));
-  const auto widgets = *answer({"list"}).find("widgets")->array();
+  const auto widgets = items(at(answer({"list"}), {"widgets"}));
   ASSERT_EQ(widgets.size(), 2u);
   EXPECT_EQ(text(widgets[0], "id"), "w2");
-  EXPECT_EQ(*widgets[0].find("configuration"), (JSONValue::Object{{"city", "上海"}}));
+  EXPECT_EQ(at(widgets[0], {"configuration"}), (JSONValue::Object{{"city", "上海"}}));
   EXPECT_EQ(text(widgets[1], "id"), "w3");
-  EXPECT_EQ(text(*answer({"place", "--kind", "Clock", "--family", "small"}).find("widget"), "id"),
+  EXPECT_EQ(text(at(answer({"place", "--kind", "Clock", "--family", "small"}), {"widget"}), "id"),
             "w4");
 }
 
@@ -771,7 +864,7 @@ TEST_F(WidgetService, KeepsADamagedDesktopAsideAndStartsEmpty) {
   const auto status = answer({"status"});
   EXPECT_EQ(text(status, "damagedDesktop"), (state / "desktop.json.damaged").string());
   EXPECT_EQ(readFile(state / "desktop.json.damaged"), "{\"version\":1,");
-  EXPECT_TRUE(answer({"list"}).find("widgets")->array()->empty());
+  EXPECT_TRUE(items(at(answer({"list"}), {"widgets"})).empty());
   answer({"place", "--kind", "Clock", "--family", "small"});
   EXPECT_EQ(readFile(state / "desktop.json.damaged"), "{\"version\":1,");
   EXPECT_NE(stopService().err.find("desktop.json is damaged (not JSON); kept aside as"),
@@ -789,11 +882,11 @@ TEST_F(WidgetService, InstallsWhatItCanAndProvisionsTheAppGroups) {
 
   startService(
       {appex.string(), (dir / "Missing.appex").string(), broken.string(), linked.string()});
-  const auto extensions = *answer({"status"}).find("extensions")->array();
+  const auto extensions = items(at(answer({"status"}), {"extensions"}));
   std::map<std::string, std::string> problems;
   for (const auto& extension : extensions) {
     problems[text(extension, "identifier")] =
-        extension.find("installed")->boolean() == true ? "installed" : text(extension, "problem");
+        at(extension, {"installed"}).boolean() == true ? "installed" : text(extension, "problem");
   }
   EXPECT_EQ(problems["test.stub"], "installed");
   EXPECT_EQ(problems[(dir / "Missing.appex").string()],
@@ -807,7 +900,7 @@ TEST_F(WidgetService, InstallsWhatItCanAndProvisionsTheAppGroups) {
   EXPECT_TRUE(S_ISDIR(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   EXPECT_EQ(
-      text(*answer({"place", "--kind", "Clock", "--family", "small"}).find("widget"), "extension"),
+      text(at(answer({"place", "--kind", "Clock", "--family", "small"}), {"widget"}), "extension"),
       "test.stub");
 }
 
@@ -856,18 +949,18 @@ TEST_F(WidgetService, ANewIdIsNeverOneInUseAndTheDesktopIsKept) {
     fs::remove_all(state);
     writeDesktop({"w1"}, next);
     startService({});
-    EXPECT_EQ(text(*answer({"place", "--kind", "Clock", "--family", "small"}).find("widget"), "id"),
+    EXPECT_EQ(text(at(answer({"place", "--kind", "Clock", "--family", "small"}), {"widget"}), "id"),
               "w2");
     answer({"remove", "w1"});
-    ASSERT_EQ(answer({"list"}).find("widgets")->array()->size(), 1u);
+    ASSERT_EQ(items(at(answer({"list"}), {"widgets"})).size(), 1u);
     EXPECT_EQ(stopService().exitCode, 0);
 
     startService({});
-    const auto widgets = *answer({"list"}).find("widgets")->array();
+    const auto widgets = items(at(answer({"list"}), {"widgets"}));
     ASSERT_EQ(widgets.size(), 1u);
     EXPECT_EQ(text(widgets[0], "id"), "w2");
     EXPECT_EQ(answer({"status"}).find("damagedDesktop"), nullptr);
-    EXPECT_EQ(text(*answer({"place", "--kind", "Clock", "--family", "small"}).find("widget"), "id"),
+    EXPECT_EQ(text(at(answer({"place", "--kind", "Clock", "--family", "small"}), {"widget"}), "id"),
               "w3");
     EXPECT_EQ(stopService().err.find("damaged"), std::string::npos);
     EXPECT_FALSE(fs::exists(state / "desktop.json.damaged"));
@@ -926,7 +1019,7 @@ class UntrustedState : public WidgetService {
     ASSERT_EQ(::chmod(state.c_str(), 0755), 0);
     ASSERT_EQ(::chmod((state / "desktop.json").c_str(), 0644), 0);
     startService({});
-    EXPECT_EQ(answer({"list"}).find("widgets")->array()->size(), 1u);
+    EXPECT_EQ(items(at(answer({"list"}), {"widgets"})).size(), 1u);
   }
 };
 
@@ -1012,8 +1105,8 @@ TEST_F(WidgetService, RefusesAStateFolderWhoseWayAnotherUserCanChange) {
   }
 }
 
-// The issue's own case: a link that another user made in a sticky folder such
-// as /tmp, leading to a folder of this user's. Whoever made it could swap it.
+// A link that another user made in a sticky folder such as /tmp, leading to a
+// folder of this user's: whoever made it could swap it for another.
 TEST_F(WidgetService, RefusesALinkOfAnotherUserOnTheWayToTheStateFolder) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link of another user";
   const auto real = dir / "real";
@@ -1040,7 +1133,7 @@ TEST_F(WidgetService, RefusesALinkOfAnotherUserOnTheWayToTheStateFolder) {
   // The same link of the user's own serves.
   ASSERT_EQ(::lchown(state.c_str(), 0, 0), 0);
   startService({});
-  EXPECT_EQ(answer({"list"}).find("widgets")->array()->size(), 1u);
+  EXPECT_EQ(items(at(answer({"list"}), {"widgets"})).size(), 1u);
 }
 
 // Every folder the service is given is judged by the rule the state folder
@@ -1054,7 +1147,7 @@ TEST_F(WidgetService, MakesNothingInAnAppGroupRootOfAnotherUser) {
                        " belongs to another user (uid 65534, not 0); it must be this user's and "
                        "writable by no one else";
   startService({appex.string()});
-  const auto extensions = *answer({"status"}).find("extensions")->array();
+  const auto extensions = items(at(answer({"status"}), {"extensions"}));
   ASSERT_EQ(extensions.size(), 1u);
   EXPECT_EQ(text(extensions[0], "problem"), refusal);
   const auto log = stopService().err;
@@ -1078,7 +1171,7 @@ TEST_F(WidgetService, RunsNoBundleThatAnotherUserCouldChange) {
   startService({appex.string(), foreign.string()});
   std::map<std::string, std::string> problems;
   const auto status = answer({"status"});
-  for (const auto& extension : *status.find("extensions")->array()) {
+  for (const auto& extension : items(at(status, {"extensions"}))) {
     const auto* installed = extension.find("installed");
     problems[text(extension, "identifier")] =
         installed && installed->boolean() == true ? "installed" : text(extension, "problem");
@@ -1108,7 +1201,7 @@ TEST_F(WidgetService, RunsNoBundleThatAnotherUserCouldChange) {
                                          ", which belongs to another user (uid 65534)" + rule);
   EXPECT_EQ(requests().size(), before) << "the extension ran after its folder became another user's";
   ASSERT_TRUE(widget.find("entry"));
-  EXPECT_EQ(text(*widget.find("entry"), "label"), "a");  // the last good picture stays
+  EXPECT_EQ(text(at(widget, {"entry"}), "label"), "a");  // the last good picture stays
 }
 
 // The reload socket's folder is judged too, and the socket's mode is the
@@ -1176,7 +1269,7 @@ TEST_F(WidgetService, LoadsTheDesktopFileItJudgedNotOnePutInItsPlaceLater) {
   holder.closeQuietly();  // its waiting connect is refused: no one listens there
 
   ASSERT_TRUE(waitUntil([&] { return widgetd({"status"}).exitCode == 0; })) << stopService().err;
-  EXPECT_TRUE(answer({"list"}).find("widgets")->array()->empty());
+  EXPECT_TRUE(items(at(answer({"list"}), {"widgets"})).empty());
   EXPECT_FALSE(fs::exists(dir / "requests.log")) << "the extension of the file put there ran";
   EXPECT_EQ(stopService().exitCode, 0);
 }
@@ -1224,9 +1317,17 @@ TEST_F(WidgetService, ATapOpensOnlyAURL) {
 // A request's process dies with the service, kill -9 included; the host
 // application a tap opened does not.
 TEST_F(WidgetService, NothingOfARequestOutlivesAKilledServiceButTheHostDoes) {
+  // The host runs until the test lets go of a lock it holds (the kernel lets
+  // go of it when the test's process dies, however it dies).
+  const auto lifeline = dir / "lifeline";
+  platform::foundation::FileDescriptor holding(
+      ::open(lifeline.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  ASSERT_TRUE(holding.isOpen());
+  ASSERT_EQ(::flock(holding.get(), LOCK_EX), 0);
   const auto host = dir / "Stub.app/Contents/MacOS/Stub";
   fs::remove(host);
-  writeFile(host, "#!/bin/sh\necho $$ > '" + (dir / "host.pid").string() + "'\nexec sleep 60\n");
+  writeFile(host, "#!/bin/sh\necho $$ > '" + (dir / "host.pid").string() +
+                      "'\nexec flock -s '" + lifeline.string() + "' true\n");
   fs::permissions(host, fs::perms::owner_all);
   startService({appex.string()});
   answer({"place", "--kind", "Clock", "--family", "small"});
@@ -1249,7 +1350,7 @@ TEST_F(WidgetService, NothingOfARequestOutlivesAKilledServiceButTheHostDoes) {
   EXPECT_EQ(service->wait().exitCode, 128 + SIGKILL);
   service.reset();
 
-  EXPECT_TRUE(waitUntil([&] { return !running(hung); }, 5000))
+  EXPECT_TRUE(waitUntil([&] { return !running(hung); }))
       << "the request outlived the service";
   EXPECT_TRUE(running(hostPid)) << "the host died with the service";
 }
@@ -1272,12 +1373,12 @@ TEST_F(WidgetService, SweepsItsTemporariesAndWhatAFailedRenderLeft) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(left))) << left;
   }
   EXPECT_EQ(folderEntries(outside), std::vector<std::string>{"precious.txt"});
-  ASSERT_TRUE(waitUntil([&] { return fs::exists(pictures() / "w1.png"); }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(pictures() / "w1.png"); }));
 
   setScript(
       JSONValue::Object{{"timeline", timelineOf({{0, "b"}})}, {"outAsFolder", outside.string()}});
   const auto reloaded = answer({"reload"});
-  const auto& widget = reloaded.find("reloaded")->array()->front();
+  const auto& widget = at(reloaded, {"reloaded", 0});
   EXPECT_EQ(text(widget, "problem").rfind("the extension drew no readable file at", 0), 0u)
       << text(widget, "problem");
   // Its drawing folder is gone by the answer.
@@ -1293,9 +1394,9 @@ TEST_F(WidgetService, SweepsItsTemporariesAndWhatAFailedRenderLeft) {
   for (const auto& request : requests()) {
     if (text(request, "request") != "render" || text(request, "event") != "start") continue;
     ++renders;
-    const auto* arguments = request.find("arguments")->array();
-    const auto out = std::find(arguments->begin(), arguments->end(), JSONValue("--out"));
-    ASSERT_TRUE(out != arguments->end() && out + 1 != arguments->end());
+    const auto& arguments = items(at(request, {"arguments"}));
+    const auto out = std::find(arguments.begin(), arguments.end(), JSONValue("--out"));
+    ASSERT_TRUE(out != arguments.end() && out + 1 != arguments.end());
     const fs::path drawing = *(out + 1)->string();
     EXPECT_EQ(drawing.parent_path(), pictures());
     EXPECT_TRUE(platform::widgetd::isServiceTemporary(drawing.filename().string(), true))
