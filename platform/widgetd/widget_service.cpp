@@ -603,7 +603,8 @@ void WidgetService::writePageLocked() {
   }
   const auto page = options_.paths.pictures() / "index.html";
   try {
-    foundation::writeFileAtomically(page, desktopPage(widgets), {kPictureMode, std::nullopt});
+    foundation::writeFileAtomically(page, desktopPage(widgets),
+                                    {kPictureMode, std::nullopt, std::nullopt});
   } catch (const std::system_error& error) {
     log_.line("cannot write " + page.string() + ": " + error.what());
   }

@@ -278,7 +278,8 @@ void WidgetService::publishDrawing(const std::filesystem::path& drawn,
       foundation::readRegularFile(drawn, {kDrawingLimit, foundation::SymbolicLinks::refusedAtFile});
   if (!bytes) throw std::runtime_error("the extension drew no readable file at " + drawn.string());
   try {
-    foundation::writeFileAtomically(target, bytes->view(), {kPictureMode, std::nullopt});
+    foundation::writeFileAtomically(target, bytes->view(),
+                                    {kPictureMode, std::nullopt, std::nullopt});
   } catch (const std::system_error& error) {
     throw std::runtime_error("cannot write " + target.string() + ": " + error.what());
   }

@@ -150,9 +150,10 @@ TEST(AtomicWrite, SetsTheModesItIsGivenWhateverTheUmask) {
   fs::permissions(dir / "shared", fs::perms(0755));
   const ScopedUmask mask(0277);
   writeFileAtomically(dir / "picture.png", "png",
-                      {.mode = fs::perms(0644), .folderMode = std::nullopt});
-  writeFileAtomically(dir / "shared" / "new" / "deeper" / "record.json", "{}",
-                      {.mode = fs::perms(0600), .folderMode = fs::perms(0700)});
+                      {.mode = fs::perms(0644), .folderMode = std::nullopt, .below = std::nullopt});
+  writeFileAtomically(
+      dir / "shared" / "new" / "deeper" / "record.json", "{}",
+      {.mode = fs::perms(0600), .folderMode = fs::perms(0700), .below = std::nullopt});
   EXPECT_EQ(modeOf(dir / "picture.png"), 0644u);
   EXPECT_EQ(modeOf(dir / "shared" / "new" / "deeper" / "record.json"), 0600u);
   EXPECT_EQ(modeOf(dir / "shared" / "new"), 0700u);
@@ -181,8 +182,9 @@ TEST(AtomicWrite, AFailureTellsTheStepAndLeavesTheTargetAsItWas) {
   EXPECT_TRUE(failure([&] { writeFileAtomically(dir / "busy", "new"); }));
   // A file stands where a folder should be made.
   EXPECT_EQ(failure([&] {
-              writeFileAtomically(dir / "target" / "sub" / "file", "new",
-                                  {.mode = fs::perms(0600), .folderMode = fs::perms(0700)});
+              writeFileAtomically(
+                  dir / "target" / "sub" / "file", "new",
+                  {.mode = fs::perms(0600), .folderMode = fs::perms(0700), .below = std::nullopt});
             }),
             std::error_code(ENOTDIR, std::generic_category()));
   EXPECT_EQ(readFile(dir / "target"), "old");

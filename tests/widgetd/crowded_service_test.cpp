@@ -39,37 +39,6 @@ using Clock = std::chrono::steady_clock;
 // client went on (5 s and more in each case below).
 constexpr auto kStatusBound = std::chrono::seconds(3);
 
-// A connection to the socket that never holds the test up: none (not open)
-// when the socket has no room for it by the deadline.
-FileDescriptor connectBy(const fs::path& socket, Clock::time_point deadline) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
-  for (;;) {
-    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-      return fd;
-    if (errno != EAGAIN || Clock::now() >= deadline) return {};
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
-
-// What comes on the connection until the service closes it or the deadline
-// passes.
-std::string readUntilClosed(int fd, Clock::time_point deadline) {
-  std::string bytes;
-  for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd entry{fd, POLLIN, 0};
-    if (left <= 0 || ::poll(&entry, 1, static_cast<int>(left)) <= 0) return bytes;
-    char buffer[65536];
-    const auto count = ::read(fd, buffer, sizeof buffer);
-    if (count <= 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(count));
-  }
-}
-
 // The peak resident memory of a process, in bytes (VmHWM).
 std::size_t peakResident(int pid) {
   std::istringstream status(readFile("/proc/" + std::to_string(pid) + "/status"));

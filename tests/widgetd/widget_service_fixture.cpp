@@ -1,15 +1,19 @@
 #include "tests/widgetd/widget_service_fixture.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace plenda::testing {
 
 namespace fs = std::filesystem;
+using platform::foundation::FileDescriptor;
 using platform::foundation::JSONValue;
 
 WidgetServiceFixture::WidgetServiceFixture()
@@ -146,5 +150,33 @@ fs::path installCounterExtension(const fs::path& dir) {
   return appex;
 }
 #endif
+
+FileDescriptor connectBy(const fs::path& socket, std::chrono::steady_clock::time_point deadline) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+  for (;;) {
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+      return fd;
+    if (errno != EAGAIN || std::chrono::steady_clock::now() >= deadline) return {};
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+std::string readUntilClosed(int fd, std::chrono::steady_clock::time_point deadline) {
+  std::string bytes;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    pollfd entry{fd, POLLIN, 0};
+    if (left <= 0 || ::poll(&entry, 1, static_cast<int>(left)) <= 0) return bytes;
+    char buffer[65536];
+    const auto count = ::read(fd, buffer, sizeof buffer);
+    if (count <= 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+}
 
 }  // namespace plenda::testing

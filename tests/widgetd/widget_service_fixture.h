@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -74,5 +75,13 @@ std::filesystem::path installStubExtension(const std::filesystem::path& dir,
 // its App Group container (group.test.counter). Returns the extension's
 // folder. Only for the targets that build the counter.
 std::filesystem::path installCounterExtension(const std::filesystem::path& dir);
+
+// A connection to the socket that never holds the test up: none (not open)
+// when the socket has no room for it by the deadline.
+platform::foundation::FileDescriptor connectBy(const std::filesystem::path& socket,
+                                               std::chrono::steady_clock::time_point deadline);
+// What comes on the connection until the service closes it or the deadline
+// passes.
+std::string readUntilClosed(int fd, std::chrono::steady_clock::time_point deadline);
 
 }  // namespace plenda::testing

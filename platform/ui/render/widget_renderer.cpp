@@ -57,8 +57,8 @@ void replaceFile(const std::string& path, const std::string& bytes) {
   constexpr auto kReadableByAll = fs::perms::owner_read | fs::perms::owner_write |
                                   fs::perms::group_read | fs::perms::others_read;
   try {
-    foundation::writeFileAtomically(path, bytes,
-                                    {.mode = kReadableByAll, .folderMode = std::nullopt});
+    foundation::writeFileAtomically(
+        path, bytes, {.mode = kReadableByAll, .folderMode = std::nullopt, .below = std::nullopt});
   } catch (const std::system_error& error) {
     throw RenderError("cannot write " + path + ": " + error.what());
   }
