@@ -39,8 +39,9 @@ using Clock = std::chrono::steady_clock;
 // client went on (5 s and more in each case below).
 constexpr auto kStatusBound = std::chrono::seconds(3);
 
-// The peak resident memory of a process, in bytes (VmHWM).
-std::size_t peakResident(int pid) {
+// The peak resident memory of a process, in bytes (VmHWM). Unused where
+// the sanitizers make memory figures meaningless.
+[[maybe_unused]] std::size_t peakResident(int pid) {
   std::istringstream status(readFile("/proc/" + std::to_string(pid) + "/status"));
   for (std::string line; std::getline(status, line);) {
     if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
