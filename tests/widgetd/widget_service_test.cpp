@@ -675,9 +675,7 @@ TEST_F(WidgetService, ClientsWaitingForARedrawLeaveTheServiceItsDescriptors) {
       {"timeline", timelineOf({{0, "b"}})},
       {"hold", JSONValue::Object{{"timeline", holdUntilReleased("timeline")}}}});
   const auto control = state / "control.sock";
-  const auto began = Clock::now();
-  const auto deadline = began + std::chrono::seconds(30);
-  const auto processorAtFirst = processorSeconds(service->pid());
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
 
   std::vector<platform::foundation::FileDescriptor> waiting;
   for (int i = 0; i < 181; ++i) {
@@ -686,6 +684,17 @@ TEST_F(WidgetService, ClientsWaitingForARedrawLeaveTheServiceItsDescriptors) {
     ASSERT_TRUE(sendWhole(waiting.back().get(), "{\"command\":\"reload\"}\n"));
   }
   for (int i = 0; i < 3; ++i) expectStatusWhileOthersWait();
+
+  // With everyone waiting on the held redraw there is nothing to do, and the
+  // loop waits: one that spins (on a connection it will not take, say) uses
+  // the whole second. Measured over a quiet second rather than over the test,
+  // since the work before it costs more the faster the machine gets through it.
+  const auto quietFrom = Clock::now();
+  const auto processorAtFirst = processorSeconds(service->pid());
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const auto quiet = std::chrono::duration<double>(Clock::now() - quietFrom).count();
+  EXPECT_LT(processorSeconds(service->pid()) - processorAtFirst, quiet / 4)
+      << "over " << quiet << " s";
   release("timeline");
 
   // Each hears something: the oldest that they were let go (the first may
@@ -707,11 +716,8 @@ TEST_F(WidgetService, ClientsWaitingForARedrawLeaveTheServiceItsDescriptors) {
       << "a newer client was let go before an older one";
   EXPECT_EQ(statuses.back(), 0);
 
-  // Its own work never went short, and its loop waited rather than spun.
+  // Its own work never went short.
   EXPECT_EQ(pictureLabel("w1"), "b");
-  const auto took = std::chrono::duration<double>(Clock::now() - began).count();
-  EXPECT_LT(processorSeconds(service->pid()) - processorAtFirst, took / 4)
-      << "over " << took << " s";
   const auto stopped = stopService();
   EXPECT_EQ(stopped.exitCode, 0) << stopped.err.substr(stopped.err.find("runtime error"), 300);
   EXPECT_EQ(stopped.err.find("Too many open files"), std::string::npos) << stopped.err;
