@@ -251,6 +251,14 @@ std::string pathRefusal(std::string_view what, const std::filesystem::path& path
   return line;
 }
 
+std::optional<std::string> installedEntryRefusal(std::string_view what,
+                                                 const std::filesystem::path& path,
+                                                 OwnedEntryRules::Kind kind) {
+  const auto problem = ownedPathProblem(path, {::geteuid(), std::nullopt, kind, true});
+  if (!problem || !problem->ownership) return std::nullopt;
+  return pathRefusal(what, path, *problem, true);
+}
+
 FileDescriptor openParentBelow(int folder, const std::filesystem::path& relative,
                                std::string& name, std::optional<mode_t> madeMode) {
   std::vector<std::string> names;

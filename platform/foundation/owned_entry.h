@@ -108,6 +108,14 @@ inline std::optional<PathProblem> ownedFolderPathProblem(const std::filesystem::
 std::string pathRefusal(std::string_view what, const std::filesystem::path& path,
                         const PathProblem& problem, bool rootMayOwn = false);
 
+// The one line that refuses what was installed rather than made here (an
+// extension bundle, an application: root's or this user's) when another
+// user could change it or anything on its way; nothing otherwise, also when
+// it cannot be examined, which whatever reads or runs it then says.
+std::optional<std::string> installedEntryRefusal(std::string_view what,
+                                                 const std::filesystem::path& path,
+                                                 OwnedEntryRules::Kind kind);
+
 // Inside a folder that was judged, nothing is reached through a link: the
 // entry at `relative` below the folder open as `folder` (O_PATH will do) is
 // opened with `flags` | O_NOFOLLOW, each folder on its way relative to the

@@ -41,11 +41,8 @@ std::filesystem::path applicationExecutable(const std::filesystem::path& applica
 }
 
 std::optional<std::string> applicationRefusal(const std::filesystem::path& applicationURL) {
-  const auto executable = applicationExecutable(applicationURL);
-  const auto problem = ownedPathProblem(
-      executable, {::geteuid(), std::nullopt, OwnedEntryRules::Kind::file, true});
-  if (!problem || !problem->ownership) return std::nullopt;
-  return pathRefusal("the application", executable, *problem, true);
+  return installedEntryRefusal("the application", applicationExecutable(applicationURL),
+                               OwnedEntryRules::Kind::file);
 }
 
 void Workspace::open(const std::vector<std::string>& urls, const std::filesystem::path& applicationURL,

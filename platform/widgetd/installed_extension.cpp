@@ -20,25 +20,6 @@ const std::string* stringMember(const JSONValue& object, std::string_view key) {
   return value ? value->string() : nullptr;
 }
 
-// Why the entry at `path` of a bundle may not be read or run: the refusal
-// line when another user could change it or anything on its way; otherwise
-// whatever kept it from being examined (nothing there, say), or nothing.
-struct BundleEntryProblem {
-  std::string refusal;  // empty when no rule refused it
-  std::optional<foundation::PathProblem> problem;
-};
-BundleEntryProblem bundleEntryProblem(const std::filesystem::path& path,
-                                      foundation::OwnedEntryRules::Kind kind) {
-  // A bundle may be root's, as one an administrator installed, or its user's.
-  foundation::OwnedPathRules rules{::geteuid(), std::nullopt, kind, true};
-  auto problem = foundation::ownedPathProblem(path, rules);
-  if (!problem) return {};
-  if (!problem->ownership) return {{}, std::move(problem)};
-  const auto what = kind == foundation::OwnedEntryRules::Kind::folder ? "the extension bundle"
-                                                                       : "the bundle's file";
-  return {foundation::pathRefusal(what, path, *problem, true), std::move(problem)};
-}
-
 }  // namespace
 
 ExtensionBundle ExtensionBundle::read(const std::filesystem::path& path) {
@@ -48,13 +29,16 @@ ExtensionBundle ExtensionBundle::read(const std::filesystem::path& path) {
   if (folder.extension() != ".appex")
     throw ExtensionError(folder.string() + " is not an extension bundle (.appex)");
   // Judged before anything in it is read: the bundle names what runs.
-  if (const auto judged = bundleEntryProblem(folder, Kind::folder); judged.problem) {
-    if (!judged.refusal.empty()) throw ExtensionError(judged.refusal);
+  // A bundle may be root's, as one an administrator installed, or its user's.
+  if (const auto problem =
+          foundation::ownedPathProblem(folder, {::geteuid(), std::nullopt, Kind::folder, true})) {
+    if (problem->ownership)
+      throw ExtensionError(foundation::pathRefusal("the extension bundle", folder, *problem, true));
     throw ExtensionError("no extension bundle at " + folder.string());
   }
   const auto plist = folder / "Contents" / "Info.plist";
-  if (const auto judged = bundleEntryProblem(plist, Kind::file); !judged.refusal.empty())
-    throw ExtensionError(judged.refusal);
+  if (auto refusal = foundation::installedEntryRefusal("the bundle's file", plist, Kind::file))
+    throw ExtensionError(std::move(*refusal));
   const auto settings = foundation::Bundle::atPath(folder);
   ExtensionBundle bundle;
   bundle.path = folder;
@@ -88,9 +72,8 @@ ExtensionBundle ExtensionBundle::read(const std::filesystem::path& path) {
 }
 
 std::optional<std::string> ExtensionBundle::launchRefusal() const {
-  auto judged = bundleEntryProblem(executable, foundation::OwnedEntryRules::Kind::file);
-  if (judged.refusal.empty()) return std::nullopt;
-  return std::move(judged.refusal);
+  return foundation::installedEntryRefusal("the bundle's file", executable,
+                                           foundation::OwnedEntryRules::Kind::file);
 }
 
 bool WidgetKindDeclaration::supports(std::string_view family) const {

@@ -53,6 +53,14 @@ std::optional<double> numberArgument(const std::string& text) {
   return value;
 }
 
+// A number of seconds over 0 and at most a day, as milliseconds (at least 1).
+std::optional<std::chrono::milliseconds> secondsArgument(const std::string& text) {
+  const auto seconds = numberArgument(text);
+  // Checked before any arithmetic: in this range the milliseconds fit.
+  if (!seconds || !(*seconds > 0 && *seconds <= kLongestTimeLimitSeconds)) return std::nullopt;
+  return std::chrono::milliseconds(std::max<long long>(1, std::llround(*seconds * 1000)));
+}
+
 // --name value pairs, each at most once.
 std::map<std::string, std::string> options(const std::vector<std::string>& arguments,
                                            std::size_t first,
@@ -73,15 +81,13 @@ int runService(const std::vector<std::string>& arguments) {
   ServiceOptions service;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     if (arguments[i] == "--time-limit") {
-      const auto seconds =
-          i + 1 < arguments.size() ? numberArgument(arguments[i + 1]) : std::nullopt;
-      // Checked before any arithmetic: in this range the milliseconds fit.
-      if (!seconds || !(*seconds > 0 && *seconds <= kLongestTimeLimitSeconds)) {
+      const auto limit =
+          i + 1 < arguments.size() ? secondsArgument(arguments[i + 1]) : std::nullopt;
+      if (!limit) {
         throw UsageError{"--time-limit needs a number of seconds over 0 and at most " +
                          std::to_string(kLongestTimeLimitSeconds) + " (a day)"};
       }
-      service.timeLimit =
-          std::chrono::milliseconds(std::max<long long>(1, std::llround(*seconds * 1000)));
+      service.timeLimit = *limit;
       ++i;
     } else if (arguments[i].starts_with("--")) {
       throw UsageError{"unexpected argument: " + arguments[i]};
@@ -97,15 +103,14 @@ int runService(const std::vector<std::string>& arguments) {
   service.paths = *paths;
   // How long a client may be slow to send or to read (tests lengthen it).
   if (const char* patience = std::getenv("PLATFORM_WIDGETD_PATIENCE")) {
-    const auto seconds = numberArgument(patience);
-    if (!seconds || !(*seconds > 0 && *seconds <= kLongestTimeLimitSeconds)) {
+    const auto given = secondsArgument(patience);
+    if (!given) {
       std::cerr << "widgetd: PLATFORM_WIDGETD_PATIENCE needs a number of seconds over 0 and at "
                    "most "
                 << kLongestTimeLimitSeconds << " (a day)\n";
       return kExitFailure;
     }
-    service.connectionPatience =
-        std::chrono::milliseconds(std::max<long long>(1, std::llround(*seconds * 1000)));
+    service.connectionPatience = *given;
   }
   service.reloadSocket = platform::widgetkit::WidgetCenter::socketPath();
 

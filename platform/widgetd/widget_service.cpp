@@ -64,8 +64,8 @@ DesktopFile::Opened openTrustedDesktop(const DesktopFile& file, uid_t user) {
   if (opened.file.isOpen() && ::fstat(opened.file.get(), &status) == 0 && S_ISREG(status.st_mode)) {
     if (const auto problem =
             foundation::ownedEntryProblem(status, {foundation::OwnedEntryRules::Kind::file, user})) {
-      throw ServiceError("the desktop file " + file.path().string() + " " + *problem +
-                         "; it must be this user's and writable by no one else");
+      throw ServiceError(foundation::pathRefusal(
+          "the desktop file", file.path(), foundation::entryRefused(file.path(), *problem)));
     }
   }
   return opened;

@@ -51,7 +51,7 @@ TEST(OwnedEntry, TrustsOnlyTheUsersOwnEntriesThatNoOneElseCanWrite) {
        01777,
        {Kind::folder, me, false, false},
        "is writable by its group and others (mode 1777)"},
-      {"folder", 0777, {Kind::folder, me, false, true}, ""},  // as App Group containers are
+      {"folder", 0777, {Kind::folder, me, false, true}, ""},  // where a place lets others write
       {"folder",
        0700,
        {Kind::folder, me + 1, false, false},

@@ -482,7 +482,7 @@ TEST_F(TextDrawing, EveryInstalledScriptDrawsInItsOwnFace) {
   // no more than before.
   for (const char* text :
        {"Renew the passport", "🎉 妈妈生日 ✅👍🏽 สวัสดี नमस्ते",
-        "VT\vFF\fend", "\uE000"})
+        "❤️ ⚠️ 1️⃣ ☺︎ 葛\U000E0100", "VT\vFF\fend", "\uE000"})
     EXPECT_EQ(ui::pango_text::fontMapFor(ui::pango_text::sanitizedText(text)),
               ui::pango_text::fontMap())
         << text;

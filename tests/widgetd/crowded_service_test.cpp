@@ -296,6 +296,10 @@ TEST_F(CrowdedService, ACutAnswerIsToldAsOne) {
   };
   for (const auto& test : cases) {
     std::thread standIn([&] {
+      // A client that gives up before it connects (its own error shows below)
+      // must not leave the test waiting here for good.
+      pollfd entry{listening.get(), POLLIN, 0};
+      if (::poll(&entry, 1, 60'000) != 1) return;
       FileDescriptor peer(::accept4(listening.get(), nullptr, nullptr, SOCK_CLOEXEC));
       std::string request;
       char byte = 0;

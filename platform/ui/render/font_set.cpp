@@ -153,8 +153,12 @@ bool listedHave(const std::vector<const FcCharSet*>& coverage, gunichar characte
 }
 
 // Characters that Pango draws in the font before them, or as nothing:
-// controls, format characters and separators.
+// controls, format characters, separators, and the variation selectors that
+// pick a form of the character before them (as in "❤️").
 bool takesNoFont(gunichar character) {
+  if ((character >= 0xFE00 && character <= 0xFE0F) ||
+      (character >= 0xE0100 && character <= 0xE01EF))
+    return true;
   switch (g_unichar_type(character)) {
     case G_UNICODE_CONTROL:
     case G_UNICODE_FORMAT:
