@@ -104,7 +104,8 @@ function openFolder(folder, make = false) {
 
 // Opens `file` with `flags` without following a link in its last place and
 // without waiting (a FIFO without a writer, or without a reader, would hold
-// an open that waits), and keeps it only when it is a regular file: { fd },
+// an open that waits), so that no terminal becomes the host's, and keeps it
+// only when it is a regular file: { fd },
 // or { problem, missing } with the words that follow its name ("is a FIFO,
 // not a regular file").
 function openRegular(file, flags, mode = 0o600) {
@@ -124,25 +125,13 @@ function openRegular(file, flags, mode = 0o600) {
   return { fd };
 }
 
-// How files that another program may have put in place are opened: never
-// through a link, and so that whatever kind of file lies there the open
-// returns at once (a FIFO without a writer would block it) and no terminal
-// becomes the host's. The descriptor's own type is checked afterwards.
-const OPEN_FOREIGN = fs.constants.O_RDONLY | fs.constants.O_NOFOLLOW | fs.constants.O_NONBLOCK |
-                     fs.constants.O_NOCTTY;
-
 // The text of a regular file of at most `limit` bytes, not a symbolic link;
 // null when there is no such file.
 function readBounded(file, limit = 8192) {
-  let fd;
+  const { fd } = openRegular(file, fs.constants.O_RDONLY);
+  if (fd === undefined) return null;
   try {
-    fd = fs.openSync(file, OPEN_FOREIGN);
-  } catch {
-    return null;
-  }
-  try {
-    const info = fs.fstatSync(fd);
-    if (!info.isFile() || info.size > limit) return null;
+    if (fs.fstatSync(fd).size > limit) return null;
     const buffer = Buffer.alloc(limit + 1);
     const count = fs.readSync(fd, buffer, 0, limit + 1, 0);
     return count > limit ? null : buffer.subarray(0, count).toString('utf8');

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -276,13 +275,6 @@ class RenameWatch {
   int fd_;
 };
 
-// Whether the process has ended, without collecting it.
-bool hasEnded(int pid) {
-  siginfo_t info{};
-  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-         info.si_pid == pid;
-}
-
 TEST_F(CalendarGridRequests, SeveralProcessesTappingOneButtonMoveThePositionOnce) {
   const auto first = timeline();
   const auto& now = at(first, {"entries", 0});
@@ -305,7 +297,7 @@ TEST_F(CalendarGridRequests, SeveralProcessesTappingOneButtonMoveThePositionOnce
   // Real time is what a waiting process needs; a moment is enough to see
   // that none gets past the lock while another process holds it.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  for (const auto& process : taps) EXPECT_FALSE(hasEnded(process->pid()));
+  for (const auto& process : taps) EXPECT_FALSE(process->hasEnded());
   EXPECT_EQ(readFile(positions() / name), stored);
   ::close(held);
 

@@ -88,21 +88,6 @@ class CrowdedService : public WidgetServiceFixture {
         << "widgetd did not start: " << readFile(log);
   }
 
-  // Asks for the status on a connection of its own; expects the answer
-  // within the bound.
-  void expectStatus() const {
-    const auto asked = Clock::now();
-    const auto fd = connectBy(state / "control.sock", asked + kStatusBound);
-    ASSERT_TRUE(fd.isOpen()) << "not even connected";
-    const std::string request = "{\"command\":\"status\"}\n";
-    ASSERT_EQ(::send(fd.get(), request.data(), request.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(request.size()));
-    const auto reply = readUntilClosed(fd.get(), asked + kStatusBound);
-    const auto parsed = JSONValue::parse(reply.substr(0, reply.find('\n')));
-    ASSERT_TRUE(parsed) << "no answer within " << kStatusBound.count() << " s: " << reply;
-    EXPECT_EQ(at(*parsed, {"status"}).integer(), 0) << reply;
-  }
-
   fs::path appex;
   fs::path log = dir / "widgetd.log";
 };
@@ -147,7 +132,7 @@ TEST_F(CrowdedService, OneClientSendingWithoutPauseHoldsNoOneUpNorFillsTheLog) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   int asked = 0;
   while (Clock::now() - began < kFlood && !HasFailure()) {
-    expectStatus();
+    expectStatusWithin(kStatusBound);
     ++asked;
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
   }
@@ -202,7 +187,7 @@ TEST_F(CrowdedService, PartialRequestsHoldNoMoreThanTheServiceAllows) {
     });
   }
   for (auto& sender : senders) sender.join();
-  for (int i = 0; i < 3; ++i) expectStatus();
+  for (int i = 0; i < 3; ++i) expectStatusWithin(kStatusBound);
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // (The sanitizers keep freed memory aside and add their own.)
@@ -245,7 +230,7 @@ TEST_F(CrowdedService, AtASmallDescriptorLimitIdleClientsLockNoOneOut) {
     idle.push_back(connectBy(state / "control.sock", deadline));
     ASSERT_TRUE(idle.back().isOpen()) << "connection " << i << " was never taken";
   }
-  for (int i = 0; i < 3; ++i) expectStatus();
+  for (int i = 0; i < 3; ++i) expectStatusWithin(kStatusBound);
 
   // A reload line on a fresh connection, and a reload asked for with the
   // command: each redraws the widget.
@@ -340,7 +325,7 @@ TEST_F(CrowdedService, ABurstOfConnectionsWaitsForTheService) {
   }
   EXPECT_EQ(queued.size(), static_cast<std::size_t>(burst));
   EXPECT_TRUE(queued.back().isOpen()) << "refused after " << queued.size() - 1;
-  expectStatus();
+  expectStatusWithin(kStatusBound);
   stopService();
 }
 

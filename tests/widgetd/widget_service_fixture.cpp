@@ -10,6 +10,8 @@
 #include <cstring>
 #include <thread>
 
+#include "tests/support/reply.h"
+
 namespace plenda::testing {
 
 namespace fs = std::filesystem;
@@ -162,6 +164,23 @@ FileDescriptor connectBy(const fs::path& socket, std::chrono::steady_clock::time
     if (errno != EAGAIN || std::chrono::steady_clock::now() >= deadline) return {};
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+}
+
+bool sendWhole(int fd, std::string_view bytes) {
+  return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+void WidgetServiceFixture::expectStatusWithin(std::chrono::seconds bound) const {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  const auto fd = connectBy(state / "control.sock", deadline);
+  ASSERT_TRUE(fd.isOpen()) << "not even connected";
+  ASSERT_TRUE(sendWhole(fd.get(), "{\"command\":\"status\"}\n"));
+  const auto reply = readUntilClosed(fd.get(), deadline);
+  const auto parsed = JSONValue::parse(firstLine(reply));
+  ASSERT_TRUE(parsed) << "no answer within " << bound.count() << " s: " << reply;
+  EXPECT_EQ(at(*parsed, {"status"}).integer(), 0) << reply;
 }
 
 std::string readUntilClosed(int fd, std::chrono::steady_clock::time_point deadline) {

@@ -51,6 +51,9 @@ class WidgetServiceFixture : public ::testing::Test {
   // its sending side after them when `thenClose`, and reads what comes back
   // until the service closes the connection.
   std::string sendControl(std::string_view bytes, bool thenClose = false) const;
+  // Asks for the status on a connection of its own and expects the answer
+  // within `bound`.
+  void expectStatusWithin(std::chrono::seconds bound) const;
 
   std::filesystem::path pictures() const { return state / "pictures"; }
 
@@ -83,5 +86,9 @@ platform::foundation::FileDescriptor connectBy(const std::filesystem::path& sock
 // What comes on the connection until the service closes it or the deadline
 // passes.
 std::string readUntilClosed(int fd, std::chrono::steady_clock::time_point deadline);
+// Whether all of `bytes` went out on the connection at once.
+bool sendWhole(int fd, std::string_view bytes);
+// The text up to its first line break.
+std::string firstLine(const std::string& text);
 
 }  // namespace plenda::testing

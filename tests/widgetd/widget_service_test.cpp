@@ -55,14 +55,6 @@ int lowestFreeDescriptor(int pid) {
   return free;
 }
 
-bool sendWhole(int fd, std::string_view bytes) {
-  return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-}
-
-std::string firstLine(const std::string& text) {
-  return text.substr(0, text.find('\n'));
-}
-
 class WidgetService : public WidgetServiceFixture {
  protected:
   WidgetService() : appex(installStubExtension(dir.path())) {
@@ -139,16 +131,7 @@ class WidgetService : public WidgetServiceFixture {
   // catch that as surely as one, and a loaded machine under the sanitizers
   // stays well inside them. (How fast the service answers is not measured
   // here.)
-  void expectStatusWhileOthersWait() const {
-    const auto asked = Clock::now();
-    const auto deadline = asked + kPrompt;
-    const auto fd = connectBy(state / "control.sock", deadline);
-    ASSERT_TRUE(fd.isOpen());
-    ASSERT_TRUE(sendWhole(fd.get(), "{\"command\":\"status\"}\n"));
-    const auto reply = JSONValue::parse(firstLine(readUntilClosed(fd.get(), deadline)));
-    ASSERT_TRUE(reply) << "no answer within " << kPrompt.count() << " s";
-    EXPECT_EQ(at(*reply, {"status"}).integer(), 0);
-  }
+  void expectStatusWhileOthersWait() const { expectStatusWithin(kPrompt); }
   // The bound on an answer that must come while something else is held.
   static constexpr std::chrono::seconds kPrompt{10};
   static constexpr const char* kHeld = "3600";
@@ -246,8 +229,10 @@ TEST_F(WidgetService, AnEntryWhoseDateComesWhileTheOneBeforeIsDrawnIsDrawnAtOnce
   // The second entry's date comes while the first is drawn (a picture, then a
   // tree): the stub holds the drawing until that date has passed. The dates
   // count from the timeline's answer, so that the first entry is due before
-  // the second however long the timeline took to come back.
-  setScript(JSONValue::Object{{"timeline", timelineOf({{0, "now"}, {1500, "soon"}})},
+  // the second however long the timeline took to come back; the second comes
+  // late enough that a busy machine's service has begun the first by then.
+  constexpr int kSecondDue = 4000;
+  setScript(JSONValue::Object{{"timeline", timelineOf({{0, "now"}, {kSecondDue, "soon"}})},
                               {"datesFromAnswer", true},
                               {"hold", JSONValue::Object{{"render", holdUntilReleased("render")}}}});
   startService({"--time-limit", kHeld, appex.string()});
@@ -261,7 +246,7 @@ TEST_F(WidgetService, AnEntryWhoseDateComesWhileTheOneBeforeIsDrawnIsDrawnAtOnce
   }
   ASSERT_GT(answeredAt, 0);
   std::this_thread::sleep_until(std::chrono::system_clock::time_point(
-      std::chrono::milliseconds(static_cast<std::int64_t>(answeredAt) + 1500 + 100)));
+      std::chrono::milliseconds(static_cast<std::int64_t>(answeredAt) + kSecondDue + 100)));
   release("render");
   const auto placed = placing.wait();
   EXPECT_EQ(placed.exitCode, 0) << placed.err;
@@ -632,7 +617,7 @@ TEST_F(WidgetService, ClientsThatDoNotReadTheirAnswersHoldNobodyUp) {
     widgets = widgets ? widgets->find("widgets") : nullptr;
     if (!widgets || !widgets->array() || widgets->array()->size() != 1) return false;
     const auto* configuration = widgets->array()->front().find("configuration");
-    return text(*configuration, "notes") == notes;
+    return configuration && text(*configuration, "notes") == notes;
   };
 
   // Three clients ask for the list and never read it; each answer has begun
@@ -645,7 +630,7 @@ TEST_F(WidgetService, ClientsThatDoNotReadTheirAnswersHoldNobodyUp) {
     ASSERT_EQ(::send(stalled.back().get(), list.data(), list.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(list.size()));
     pollfd begun{stalled.back().get(), POLLIN, 0};
-    ASSERT_EQ(::poll(&begun, 1, 10000), 1);
+    ASSERT_EQ(::poll(&begun, 1, static_cast<int>(kPrompt.count() * 1000)), 1);
   }
 
   // Others are served meanwhile, a status at once (see
@@ -655,10 +640,7 @@ TEST_F(WidgetService, ClientsThatDoNotReadTheirAnswersHoldNobodyUp) {
 
   // Once they read, each gets its whole answer.
   for (const auto& fd : stalled) {
-    std::string reply;
-    char buffer[65536];
-    for (ssize_t count; (count = ::read(fd.get(), buffer, sizeof buffer)) > 0;)
-      reply.append(buffer, static_cast<std::size_t>(count));
+    const auto reply = readUntilClosed(fd.get(), Clock::now() + std::chrono::seconds(60));
     EXPECT_TRUE(isTheList(reply)) << reply.size() << " bytes";
   }
 }
@@ -822,7 +804,7 @@ TEST_F(WidgetService, TheDesktopSurvivesARestart) {
   setScript(JSONValue::Object{{"timeline", timelineOf({{0, "again"}})}});
   startService({});  // the extension comes from the state this time
   EXPECT_TRUE(waitUntil(
-      [&] { return pictureLabel("w2") == "again" && pictureLabel("w3") == "again"; }, 15000));
+      [&] { return pictureLabel("w2") == "again" && pictureLabel("w3") == "again"; }));
   const auto widgets = items(at(answer({"list"}), {"widgets"}));
   ASSERT_EQ(widgets.size(), 2u);
   EXPECT_EQ(text(widgets[0], "id"), "w2");
