@@ -1,5 +1,7 @@
 #include "tests/support/process.h"
 
+#include "platform/foundation/process_spawn.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -46,87 +48,61 @@ RunningProcess::RunningProcess(const std::filesystem::path& program,
                                const std::vector<std::string>& arguments,
                                const std::map<std::string, std::string>& environment,
                                const StandardOutput& output) {
+  const auto cannotStart = [&program](int error) {
+    return std::runtime_error("cannot start " + program.string() + ": " + std::strerror(error));
+  };
+  std::filesystem::path executable = program;
+  std::vector<std::string> argv{program.string()};
+  if (output.isClosed) {
+    // The spawner always leaves something on standard output (/dev/null at
+    // least), so a shell closes it and then becomes the program: the pid
+    // stays the program's. The shell's exec failing would only be an exit
+    // status, so a program that cannot run is refused here.
+    if (::access(program.c_str(), X_OK) != 0) throw cannotStart(errno);
+    executable = "/bin/sh";
+    argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >&-", program.string()};
+  }
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+
   int outPipe[2];
   int errPipe[2];
-  int report[2];  // the exec's errno, when it fails; closed by a successful exec
-  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0 ||
-      ::pipe2(report, O_CLOEXEC) != 0)
+  if (::pipe2(outPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+    ::close(outPipe[0]);
+    ::close(outPipe[1]);
     throw std::runtime_error("pipe");
-
-  // Everything the child needs is made before the fork: from the fork to the
-  // exec it makes only async-signal-safe calls.
-  std::vector<std::string> argvStrings{program.string()};
-  argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& argument : argvStrings) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  auto envStrings = mergedEnvironment(environment);
-  std::vector<char*> envp;
-  for (auto& entry : envStrings) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  const char* outputFile = output.file ? output.file->c_str() : nullptr;
-  const pid_t parent = ::getpid();
-
-  // No handler of the test's runs in the child: every signal stays blocked
-  // in this thread from the fork until the child has the default handling.
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const auto fail = [&](int error) {
-      [[maybe_unused]] const auto written = ::write(report[1], &error, sizeof error);
-      ::_exit(127);
-    };
-    // It dies with the test, however the test ends (a crash or kill -9
-    // included): the kernel sends SIGKILL when the thread that started it
-    // ends, and every test starts its processes on the thread that runs it.
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail(errno);
-    if (::getppid() != parent) fail(ESRCH);  // the test ended before the signal was asked for
-    const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (input < 0 || ::dup2(input, 0) < 0) fail(errno);
-    if (output.isClosed) {
-      ::close(1);
-    } else if (outputFile != nullptr) {
-      const int file = ::open(outputFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-      if (file < 0 || ::dup2(file, 1) < 0) fail(errno);
-    } else if (::dup2(outPipe[1], 1) < 0) {
-      fail(errno);
-    }
-    if (::dup2(errPipe[1], 2) < 0) fail(errno);
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    for (int number = 1; number < NSIG; ++number) {
-      if (number != SIGKILL && number != SIGSTOP) ::sigaction(number, &standard, nullptr);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::execve(program.c_str(), argv.data(), envp.data());
-    fail(errno);
   }
-  const int forkError = errno;
-  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  // Standard output goes into the pipe unless a file takes it; the pipe's
+  // writing end is closed here either way, so wait() sees it end.
+  int standardOutput = outPipe[1];
+  int file = -1;
+  if (output.file) {
+    file = ::open(output.file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file < 0) {
+      const int error = errno;
+      for (const int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) ::close(fd);
+      throw cannotStart(error);
+    }
+    standardOutput = file;
+  }
+
+  // Its own process group, and killed by the kernel when the thread that
+  // starts it ends: the test's process dying any way (a crash, kill -9)
+  // leaves nothing of it running.
+  platform::foundation::SpawnOptions options;
+  options.detachment = platform::foundation::SpawnOptions::Detachment::processGroup;
+  options.standardOutput = standardOutput;
+  options.standardError = errPipe[1];
+  options.endsWithStarter = true;
+  const auto [pid, error] = platform::foundation::spawnProcess(
+      executable, std::move(argv), mergedEnvironment(environment), options);
+  if (file >= 0) ::close(file);
   ::close(outPipe[1]);
   ::close(errPipe[1]);
-  ::close(report[1]);
-  int error = pid < 0 ? forkError : 0;
-  if (pid > 0) {
-    ssize_t count = 0;
-    while ((count = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
-    if (count != static_cast<ssize_t>(sizeof error)) error = 0;  // the exec closed it
-  }
-  ::close(report[0]);
-  if (error != 0) {
-    if (pid > 0) {
-      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-      }
-    }
+  if (pid <= 0) {
     ::close(outPipe[0]);
     ::close(errPipe[0]);
-    throw std::runtime_error("cannot start " + program.string() + ": " + std::strerror(error));
+    throw cannotStart(error);
   }
   pid_ = pid;
   out_ = outPipe[0];

@@ -74,10 +74,7 @@ class CrowdedService : public WidgetServiceFixture {
   // it runs (a pipe that nobody reads until the end would hold it up).
   void startLogging(std::optional<int> descriptors = std::nullopt,
                     std::optional<fs::path> extension = std::nullopt) {
-    // Descriptors that the test's runner left open (ctest's log among them)
-    // are closed first: where few are allowed, each counts.
-    std::vector<std::string> command{
-        "-c", "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; exec \"$@\" 2>>\"$0\"", log.string()};
+    std::vector<std::string> command{"-c", "exec \"$@\" 2>>\"$0\"", log.string()};
     if (descriptors) {
       const auto limit = std::to_string(*descriptors);
       command.insert(command.end(), {PRLIMIT_EXECUTABLE, "--nofile=" + limit + ":" + limit, "--"});
