@@ -132,6 +132,9 @@ int runService(const std::vector<std::string>& arguments) {
   sigaddset(&stopSignals, SIGTERM);
   ::sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
+  // A file grown past the size limit fails its write, which is told, rather
+  // than killing the service.
+  ::signal(SIGXFSZ, SIG_IGN);
   const int stop = ::signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
   if (stop < 0) {
     std::cerr << "widgetd: cannot take the stop signals\n";
@@ -147,7 +150,9 @@ int runService(const std::vector<std::string>& arguments) {
           << "widgetd: no reload socket (set PLATFORM_WIDGET_CENTER_SOCKET or XDG_RUNTIME_DIR)\n";
     }
     widgetService.run(stop);
-  } catch (const ServiceError& error) {
+  } catch (const std::exception& error) {
+    // A refusal to start, or what stopped it later (a desktop that cannot be
+    // saved on a full disk, say): one line, whatever threw it.
     std::cerr << "widgetd: " << error.what() << '\n';
     ::close(stop);
     return kExitFailure;

@@ -24,6 +24,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/foundation/atomic_file.h"
 #include "platform/widgetd/leftovers.h"
 #include "tests/support/reply.h"
 #include "tests/widgetd/widget_service_fixture.h"
@@ -812,6 +813,70 @@ TEST_F(WidgetService, TheDesktopSurvivesARestart) {
   EXPECT_EQ(text(widgets[1], "id"), "w3");
   EXPECT_EQ(text(at(answer({"place", "--kind", "Clock", "--family", "small"}), {"widget"}), "id"),
             "w4");
+}
+
+// A place that would take the desktop past what the service loads as it
+// starts is refused in one line, and nothing placed before is lost: the next
+// start loads the desktop whole. Before, it was saved, and the next start
+// set the desktop aside as damaged: every widget lost.
+TEST_F(WidgetService, NothingIsPlacedThatWouldKeepTheDesktopFromLoading) {
+  // Some 20 KB short of what is loaded: room for a small widget, none for
+  // one of 40 KB (which is still less than a log's pipe holds).
+  constexpr int kWidgets = 2;
+  constexpr std::uintmax_t kLoaded = 16 * 1024 * 1024;
+  constexpr std::size_t kNotes = 40 * 1024;
+  const auto size = writeDesktopOf(kWidgets, (kLoaded - 20 * 1024) / kWidgets - 200);
+  ASSERT_LT(size + 4096, kLoaded);
+  ASSERT_GT(size + kNotes, kLoaded);
+  startService({appex.string()});
+
+  const auto configuration = R"({"notes":")" + std::string(kNotes, 'p') + R"("})";
+  const auto refused =
+      widgetd({"place", "--kind", "Clock", "--family", "small", "--configuration", configuration});
+  EXPECT_EQ(refused.exitCode, 1);
+  const auto told = "widgetd: cannot write " + (state / "desktop.json").string() +
+                    ": the desktop would take ";
+  EXPECT_EQ(refused.err.rfind(told, 0), 0u) << refused.err;
+  const std::string limit = " bytes, more than the 16 MiB that are loaded back\n";
+  EXPECT_TRUE(refused.err.ends_with(limit)) << refused.err;
+  EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(at(answer({"status"}), {"widgets"}).integer(), kWidgets);
+  // A small one still fits.
+  EXPECT_EQ(text(at(answer({"place", "--kind", "Clock", "--family", "small"}), {"widget"}), "id"),
+            "w" + std::to_string(kWidgets + 1));
+
+  const auto stopped = stopService();
+  EXPECT_EQ(stopped.exitCode, 0) << stopped.err;
+  EXPECT_LE(fs::file_size(state / "desktop.json"), kLoaded);
+  startService({});
+  const auto status = answer({"status"});
+  EXPECT_EQ(status.find("damagedDesktop"), nullptr) << status.encoded();
+  EXPECT_EQ(at(status, {"widgets"}).integer(), kWidgets + 1);
+}
+
+// A desktop that cannot be saved as the service starts (its disk full; here
+// a file size limit below the desktop's size, which works as any user)
+// stops it in one line with status 1, and the desktop file stays as it was.
+// Before, the error went uncaught: "terminate called after throwing …",
+// status 134.
+TEST_F(WidgetService, ADesktopThatCannotBeSavedAtTheStartStopsItInOneLine) {
+  writeDesktopOf(1, 64 * 1024);
+  const auto before = readFile(state / "desktop.json");
+  // The bundle is new to the desktop, which is saved with it.
+  const auto started = runProcess(
+      PRLIMIT_EXECUTABLE, {"--fsize=16384", "--", WIDGETD_EXECUTABLE, "run", appex.string()},
+      environment());
+  EXPECT_EQ(started.exitCode, 1) << started.err;
+  EXPECT_EQ(started.err.rfind("widgetd: cannot write " + (state / "desktop.json").string() + ": ",
+                              0),
+            0u)
+      << started.err;
+  EXPECT_NE(started.err.find(std::strerror(EFBIG)), std::string::npos) << started.err;
+  EXPECT_EQ(std::count(started.err.begin(), started.err.end(), '\n'), 1) << started.err;
+  EXPECT_EQ(readFile(state / "desktop.json"), before);
+  for (const auto& name : folderEntries(state))
+    EXPECT_FALSE(platform::foundation::isTemporaryFileName(name)) << name;
 }
 
 TEST_F(WidgetService, KeepsADamagedDesktopAsideAndStartsEmpty) {
