@@ -23,6 +23,11 @@ constexpr std::uint64_t kServiceDescriptors = 10;
 constexpr std::uint64_t kExtensionDescriptors = 10;
 // However few descriptors there are, one client at a time is served.
 constexpr std::size_t kFewestConnections = 1;
+// What that takes at the least, beyond the connection: each extension's
+// request as it starts (its output, error and start pipes, both ends each),
+// and the service's own writes (a file written whole, and its folder).
+constexpr std::uint64_t kLeastServiceDescriptors = 2;
+constexpr std::uint64_t kLeastExtensionDescriptors = 6;
 // Each connection costs a place in every wait of the loop and up to a
 // request's worth of memory.
 constexpr std::size_t kMostConnections = 256;
@@ -138,6 +143,10 @@ std::size_t connectionLimit(std::uint64_t free, std::size_t extensions) {
   const auto left = free > reserved ? free - reserved : 0;
   return static_cast<std::size_t>(
       std::clamp<std::uint64_t>(left, kFewestConnections, kMostConnections));
+}
+
+std::uint64_t descriptorsNeeded(std::size_t extensions) {
+  return kFewestConnections + kLeastServiceDescriptors + kLeastExtensionDescriptors * extensions;
 }
 
 std::uint64_t descriptorsOpen() {

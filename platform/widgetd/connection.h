@@ -105,6 +105,12 @@ std::optional<std::size_t> connectionHoldingTheMost(
 // one and at most a few hundred.
 std::size_t connectionLimit(std::uint64_t free, std::size_t extensions);
 
+// The fewest descriptors that must be free (beyond those open at rest) for
+// the service to serve one connection while each of its `extensions`
+// extensions runs a request: with fewer, their requests fail for want of
+// descriptors whenever a client is connected.
+std::uint64_t descriptorsNeeded(std::size_t extensions);
+
 // How many descriptors the process has open.
 std::uint64_t descriptorsOpen();
 

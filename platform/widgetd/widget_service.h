@@ -106,6 +106,9 @@ class WidgetService {
   // the desktop file as opened and judged, for loadDesktop to read.
   DesktopFile::Opened takeStateFolder();
   void loadDesktop(DesktopFile::Opened opened);
+  // Throws ServiceError when the descriptors free could not serve one client
+  // while each extension of the desktop runs a request.
+  void refuseTooFewDescriptors();
   void installExtensions();
   void install(const std::filesystem::path& path);
 
@@ -116,6 +119,9 @@ class WidgetService {
   // Drops the connection that gives way to a new one at the limit (see
   // connectionGivingWay), telling a control client so.
   void giveWay();
+  // Writes what the socket takes of the connection's answer, if one is made,
+  // and lets the connection go when that was all of it: whether it went.
+  bool sendWhatIsMade(std::size_t index);
   // While the connections hold more bytes than the service allows, drops the
   // one holding the most (see connectionHoldingTheMost), telling it so.
   void keepWithinBudget();

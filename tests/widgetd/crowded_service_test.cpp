@@ -15,6 +15,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -249,6 +250,66 @@ TEST_F(CrowdedService, AtASmallDescriptorLimitIdleClientsLockNoOneOut) {
   stopService();
   const auto logged = readFile(log);
   EXPECT_EQ(logged.find("Too many open files"), std::string::npos) << logged;
+}
+
+// At the smallest descriptor limit the service holds one connection at a
+// time: a client whose request it read in the last look before that
+// connection gave way to a newer one gets the answer made for it. Before,
+// the next give-way let it go, its answer made ("… let this one go for a
+// newer one before answering").
+TEST_F(CrowdedService, AnAnswerMadeAsItsConnectionGivesWayIsSent) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr int kDescriptors = 22;
+#else
+  constexpr int kDescriptors = 18;
+#endif
+  startLogging(kDescriptors, installCounterExtension(dir.path()));
+  if (HasFatalFailure()) return;
+  ASSERT_NE(readFile(log).find("; up to 1 connections at once"), std::string::npos)
+      << readFile(log);
+  const auto control = state / "control.sock";
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    FileDescriptor honest;
+    std::vector<FileDescriptor> idle;
+    {
+      // Stopped, the service takes no connection: when it goes on, it finds
+      // the honest request whole and idle connections behind it.
+      service->signal(SIGSTOP);
+      struct Resume {
+        const RunningProcess& process;
+        ~Resume() { process.signal(SIGCONT); }
+      } resume{*service};
+      honest = connectBy(control, deadline);
+      ASSERT_TRUE(honest.isOpen());
+      ASSERT_TRUE(sendWhole(honest.get(), "{\"command\":\"status\"}\n"));
+      for (int i = 0; i < 3; ++i) idle.push_back(connectBy(control, deadline));
+    }
+    const auto reply = readUntilClosed(honest.get(), deadline);
+    const auto parsed = JSONValue::parse(firstLine(reply));
+    ASSERT_TRUE(parsed) << reply;
+    EXPECT_EQ(at(*parsed, {"status"}).integer(), 0) << reply;
+  }
+  stopService();
+}
+
+// Below the descriptors that serving one client takes while the extensions
+// run their requests, the service refuses to start, in one line. Before, it
+// started with room for one connection, and while any client was connected
+// every start of the extension failed ("Too many open files").
+TEST_F(CrowdedService, TooFewDescriptorsForOneClientAndTheExtensionsStopTheStart) {
+  RunningProcess started(PRLIMIT_EXECUTABLE,
+                         {"--nofile=16:16", "--", WIDGETD_EXECUTABLE, "run",
+                          installCounterExtension(dir.path()).string()},
+                         environment());
+  // One that starts anyway serves until it is stopped.
+  if (!waitUntil([&] { return started.hasEnded(); }, 20000)) started.signal(SIGTERM);
+  const auto ended = started.wait();
+  EXPECT_EQ(ended.exitCode, 1);
+  EXPECT_EQ(ended.err.rfind("widgetd: too few descriptors: ", 0), 0u) << ended.err;
+  EXPECT_TRUE(ended.err.ends_with(" (raise the limit of open files, ulimit -n)\n")) << ended.err;
+  EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), 1) << ended.err;
 }
 
 // A client that got part of an answer says so, and that the request may
