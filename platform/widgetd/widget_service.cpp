@@ -519,7 +519,7 @@ void WidgetService::readConnection(Connection& connection) {
       return;
     }
     if (!lines.empty()) {
-      handleControlLine(lines.front(), std::make_shared<ControlReply>(answerSink(connection)));
+      handleControlLine(lines.front(), replyFor(connection));
       return;
     }
   } else {
@@ -534,6 +534,11 @@ void WidgetService::readConnection(Connection& connection) {
 
 ControlReply::Send WidgetService::answerSink(Connection& connection) {
   return connection.answerSink([this] { wake(); });
+}
+
+ReplyHandle WidgetService::replyFor(Connection& connection) {
+  auto sinks = connection.answerSinks([this] { wake(); });
+  return std::make_shared<ControlReply>(std::move(sinks.whole), std::move(sinks.inPieces));
 }
 
 void WidgetService::serveAnswers() {

@@ -50,6 +50,23 @@ constexpr auto kStatusBound = std::chrono::seconds(3);
   return 0;
 }
 
+// The resident memory of a process now, in bytes (VmRSS); 0 when unknown.
+[[maybe_unused]] std::size_t resident(int pid) {
+  std::istringstream status(readFile("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+// Starts the peak of peakResident anew from the process's memory now.
+[[maybe_unused]] bool resetPeakResident(int pid) {
+  std::ofstream clear("/proc/" + std::to_string(pid) + "/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
 class CrowdedService : public WidgetServiceFixture {
  protected:
   CrowdedService() : appex(installStubExtension(dir.path())) {
@@ -250,6 +267,56 @@ TEST_F(CrowdedService, AtASmallDescriptorLimitIdleClientsLockNoOneOut) {
   stopService();
   const auto logged = readFile(log);
   EXPECT_EQ(logged.find("Too many open files"), std::string::npos) << logged;
+}
+
+// Clients asking for the list of a large desktop and reading none of it:
+// each answer is made as its socket takes it, so the service holds about a
+// piece of each instead of each whole list, and status is answered all along.
+// Before, each list was made whole as it was asked for: 64 of a 14 MB
+// desktop held over 1 GB, and status waited while they were made (5.6 s).
+TEST_F(CrowdedService, UnreadListsOfALargeDesktopHoldAPieceEach) {
+  constexpr int kWidgets = 120;
+  constexpr std::size_t kNotes = 116 * 1024;  // 14 MB in all
+  ASSERT_GT(writeDesktopOf(kWidgets, kNotes), 14'000'000u);
+  startLogging();
+  if (HasFatalFailure()) return;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // From the desktop held at rest on (its loading had a peak of its own).
+  const auto atRest = resident(service->pid());
+  ASSERT_TRUE(resetPeakResident(service->pid()));
+#endif
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  constexpr int kClients = 64;
+  std::vector<FileDescriptor> unread;
+  for (int i = 0; i < kClients; ++i) {
+    unread.push_back(connectBy(state / "control.sock", deadline));
+    ASSERT_TRUE(unread.back().isOpen()) << "connection " << i << " was never taken";
+    ASSERT_TRUE(sendWhole(unread.back().get(), "{\"command\":\"list\"}\n"));
+  }
+  // Every answer has begun, and fills its socket.
+  for (const auto& client : unread) {
+    pollfd begun{client.get(), POLLIN, 0};
+    ASSERT_EQ(::poll(&begun, 1, 60'000), 1);
+  }
+  for (int i = 0; i < 3; ++i) expectStatusWithin(kStatusBound);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // The connections' budget (32 MiB) is the most they may hold; here they
+  // hold a piece of a list each, some 8 MB.
+  EXPECT_LT(peakResident(service->pid()), atRest + 32u * 1024 * 1024)
+      << "at rest: " << atRest;
+#endif
+
+  // A client that reads gets the whole list, each configuration whole.
+  const auto listed = answer({"list"});
+  const auto* widgets = listed.find("widgets");
+  ASSERT_TRUE(widgets && widgets->array());
+  ASSERT_EQ(widgets->array()->size(), static_cast<std::size_t>(kWidgets));
+  for (const auto& widget : *widgets->array()) {
+    const auto* configuration = widget.find("configuration");
+    const auto* notes = configuration ? configuration->find("notes") : nullptr;
+    EXPECT_TRUE(notes && notes->string() && notes->string()->size() == kNotes);
+  }
+  stopService();
 }
 
 // At the smallest descriptor limit the service holds one connection at a
