@@ -152,6 +152,9 @@ class WidgetService {
   // as it is when its turn comes, for an answer made as it goes out: one that
   // is removed before its turn is not listed, one placed before the end is.
   ControlReply::Items widgetListing(std::function<bool(const PlacedWidget&)> wanted = {});
+  // Why the widgets named are not all redrawn, in one line (the first that
+  // is not, and how many); nothing when each of them is.
+  std::optional<std::string> redrawFailure(const std::vector<std::string>& ids);
 
   // Worker side.
   void reloadWidget(const std::string& id);

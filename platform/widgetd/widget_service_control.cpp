@@ -247,7 +247,11 @@ void WidgetService::reloadRequest(const JSONValue& request, const ReplyHandle& r
             ": " + std::to_string(ids.size()) + " widget(s)");
   reloadWidgets(ids, [this, ids, reply](bool drawn) {
     if (!drawn) return;  // the reply, dropped unanswered, says the service stopped
-    reply->answerListing({}, "reloaded", widgetListing(oneOf(ids)));
+    // A widget that could not be redrawn fails the request; the answer
+    // still shows each widget as it stands.
+    const auto failure = redrawFailure(ids);
+    reply->answerListing({}, "reloaded", widgetListing(oneOf(ids)),
+                         failure ? kExitFailure : widgetkit::kExitSuccess, failure.value_or(""));
   });
 }
 
@@ -274,6 +278,20 @@ ControlReply::Items WidgetService::widgetListing(
     }
     return std::nullopt;
   };
+}
+
+std::optional<std::string> WidgetService::redrawFailure(const std::vector<std::string>& ids) {
+  std::lock_guard lock(mutex_);
+  std::size_t failed = 0;
+  std::string first;
+  for (const auto& id : ids) {
+    const auto found = states_.find(id);
+    if (found == states_.end() || found->second.problem.empty()) continue;
+    if (failed++ == 0) first = id + ": " + found->second.problem;
+  }
+  if (failed == 0) return std::nullopt;
+  return "could not redraw " +
+         (failed == 1 ? first : std::to_string(failed) + " widgets, " + first);
 }
 
 void WidgetService::removedFromListingsLocked(std::size_t index) {

@@ -119,6 +119,14 @@ class WidgetService : public WidgetServiceFixture {
                                           R"("],"widgets":[)" + widgets +
                                           R"(],"nextWidgetNumber":)" + next + "}");
   }
+  // A command that must fail (status 1) as one that could not redraw a
+  // widget fails: its answer parsed all the same.
+  JSONValue failedAnswer(const std::vector<std::string>& arguments) const {
+    const auto result = widgetd(arguments);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.err.rfind("widgetd: could not redraw ", 0), 0u) << result.err;
+    return JSONValue::parse(result.out).value_or(JSONValue());
+  }
   // `widgetd ARGUMENTS`, stopped (SIGTERM) when it has not ended within 10 s:
   // a service that ought to refuse to start cannot hang the test.
   ProcessResult runBriefly(const std::vector<std::string>& arguments) const {
@@ -359,7 +367,7 @@ TEST_F(WidgetService, KeepsTheLastPictureWhenARequestHangsCrashesOrAnswersNonsen
   for (const auto& [members, problem] : failures) {
     SCOPED_TRACE(problem);
     script(members);
-    expectKept(answer({"reload", "Clock"}), {{"w1", problem}, {"w2", problem}});
+    expectKept(failedAnswer({"reload", "Clock"}), {{"w1", problem}, {"w2", problem}});
   }
 
   // An action may wait for the host and the user far longer than a timeline
@@ -370,7 +378,7 @@ TEST_F(WidgetService, KeepsTheLastPictureWhenARequestHangsCrashesOrAnswersNonsen
           {"Other", JSONValue::Object{{"hang", JSONValue::Array{"render"}}}}});
   RunningProcess tap(WIDGETD_EXECUTABLE, {"tap", "w3", "1", "1"}, environment());
   ASSERT_TRUE(waitUntil([&] { return held("perform"); }));
-  expectKept(answer({"reload", "Clock"}),
+  expectKept(failedAnswer({"reload", "Clock"}),
              {{"w1", "timeline took longer than 8 s and was killed"},
               {"w2", "render took longer than 8 s and was killed"}});
   release("perform");
@@ -457,6 +465,43 @@ TEST_F(WidgetService, ATapOnALinkOpensTheHostWithTheUrlAndReloadsTheKind) {
     EXPECT_EQ(*(point + 1), JSONValue("10,20.5"));
   }
   EXPECT_TRUE(tapSeen);
+}
+
+// A reload or a tap whose widgets could not all be redrawn fails: its status
+// says so, and one line names the first widget not redrawn, while its answer
+// still shows each widget as it stands. Before, both exited 0.
+TEST_F(WidgetService, AReloadOrATapThatCouldNotRedrawFails) {
+  startService({appex.string()});
+  answer({"place", "--kind", "Clock", "--family", "small"});
+  answer({"place", "--kind", "Clock", "--family", "small"});
+  const JSONValue::Object intent{
+      {"intent", JSONValue::Object{{"type", "Toggle"}, {"parameters", JSONValue::Object{}}}}};
+  setScript({{"timeline", timelineOf({{0, "b"}})},
+             {"exit", JSONValue::Object{{"render", 1}}},
+             {"tap", intent}});
+  const std::string problem = "render failed with exit status 1: render refused by the script";
+  const std::string told = "widgetd: could not redraw 2 widgets, w1: " + problem + "\n";
+
+  const auto reloaded = widgetd({"reload"});
+  EXPECT_EQ(reloaded.exitCode, 1);
+  EXPECT_EQ(reloaded.err, told);
+  const auto list = items(at(JSONValue::parse(reloaded.out).value_or(JSONValue()), {"reloaded"}));
+  ASSERT_EQ(list.size(), 2u) << reloaded.out;
+  for (const auto& widget : list) EXPECT_EQ(text(widget, "problem"), problem);
+
+  const auto tapped = widgetd({"tap", "w2", "1", "1"});
+  EXPECT_EQ(tapped.exitCode, 1);
+  EXPECT_EQ(tapped.err, told);
+  const auto tap = JSONValue::parse(tapped.out).value_or(JSONValue());
+  EXPECT_EQ(text(tap, "action"), "intent") << tapped.out;
+  EXPECT_EQ(text(at(tap, {"widget"}), "problem"), problem);
+
+  // Drawn again, each succeeds.
+  setScript({{"timeline", timelineOf({{0, "c"}})}, {"tap", intent}});
+  const auto redrawn = widgetd({"reload", "Clock"});
+  EXPECT_EQ(redrawn.exitCode, 0) << redrawn.err;
+  EXPECT_EQ(redrawn.err, "");
+  EXPECT_EQ(text(answer({"tap", "w1", "1", "1"}), "action"), "intent");
 }
 
 TEST_F(WidgetService, ATapOnAnIntentPerformsIt) {
@@ -1212,7 +1257,7 @@ TEST_F(WidgetService, RunsNoBundleThatAnotherUserCouldChange) {
   const auto before = requests().size();
 
   ASSERT_EQ(::chown((dir / "Stub.app").c_str(), 65534, 65534), 0);
-  const auto reloaded = answer({"reload"});
+  const auto reloaded = failedAnswer({"reload"});
   const auto* list = reloaded.find("reloaded");
   ASSERT_TRUE(list && list->array() && list->array()->size() == 1u) << reloaded.encoded();
   const auto& widget = list->array()->front();
@@ -1398,7 +1443,7 @@ TEST_F(WidgetService, SweepsItsTemporariesAndWhatAFailedRenderLeft) {
 
   setScript(
       JSONValue::Object{{"timeline", timelineOf({{0, "b"}})}, {"outAsFolder", outside.string()}});
-  const auto reloaded = answer({"reload"});
+  const auto reloaded = failedAnswer({"reload"});
   const auto& widget = at(reloaded, {"reloaded", 0});
   EXPECT_EQ(text(widget, "problem").rfind("the extension drew no readable file at", 0), 0u)
       << text(widget, "problem");
