@@ -40,6 +40,15 @@ using Clock = std::chrono::steady_clock;
 // client went on (5 s and more in each case below).
 constexpr auto kStatusBound = std::chrono::seconds(3);
 
+// A descriptor limit at which the service holds one connection at a time
+// and its extension's requests still have what they need.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' checks open descriptors of their own.
+constexpr int kFewDescriptors = 22;
+#else
+constexpr int kFewDescriptors = 18;
+#endif
+
 // The peak resident memory of a process, in bytes (VmHWM). Unused where
 // the sanitizers make memory figures meaningless.
 [[maybe_unused]] std::size_t peakResident(int pid) {
@@ -66,6 +75,18 @@ constexpr auto kStatusBound = std::chrono::seconds(3);
   clear.flush();
   return static_cast<bool>(clear);
 }
+
+// A process stopped (SIGSTOP) for as long as the value lives, then let go on.
+class Stopped {
+ public:
+  explicit Stopped(const RunningProcess& process) : process_(process) { process_.signal(SIGSTOP); }
+  ~Stopped() { process_.signal(SIGCONT); }
+  Stopped(const Stopped&) = delete;
+  Stopped& operator=(const Stopped&) = delete;
+
+ private:
+  const RunningProcess& process_;
+};
 
 class CrowdedService : public WidgetServiceFixture {
  protected:
@@ -227,12 +248,7 @@ TEST_F(CrowdedService, PartialRequestsHoldNoMoreThanTheServiceAllows) {
 // the limit counted descriptors that were not there: redraws failed with
 // "Too many open files", and status waited behind the idle clients.
 TEST_F(CrowdedService, AtASmallDescriptorLimitIdleClientsLockNoOneOut) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  // The sanitizers' checks open descriptors of their own.
-  constexpr int kDescriptors = 22;
-#else
-  constexpr int kDescriptors = 18;
-#endif
+  constexpr int kDescriptors = kFewDescriptors;
   // The counter, compiled code: where descriptors are so few, the Node of
   // the stub cannot start.
   startLogging(kDescriptors, installCounterExtension(dir.path()));
@@ -325,12 +341,7 @@ TEST_F(CrowdedService, UnreadListsOfALargeDesktopHoldAPieceEach) {
 // the next give-way let it go, its answer made ("… let this one go for a
 // newer one before answering").
 TEST_F(CrowdedService, AnAnswerMadeAsItsConnectionGivesWayIsSent) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  constexpr int kDescriptors = 22;
-#else
-  constexpr int kDescriptors = 18;
-#endif
-  startLogging(kDescriptors, installCounterExtension(dir.path()));
+  startLogging(kFewDescriptors, installCounterExtension(dir.path()));
   if (HasFatalFailure()) return;
   ASSERT_NE(readFile(log).find("; up to 1 connections at once"), std::string::npos)
       << readFile(log);
@@ -343,11 +354,7 @@ TEST_F(CrowdedService, AnAnswerMadeAsItsConnectionGivesWayIsSent) {
     {
       // Stopped, the service takes no connection: when it goes on, it finds
       // the honest request whole and idle connections behind it.
-      service->signal(SIGSTOP);
-      struct Resume {
-        const RunningProcess& process;
-        ~Resume() { process.signal(SIGCONT); }
-      } resume{*service};
+      const Stopped stopped(*service);
       honest = connectBy(control, deadline);
       ASSERT_TRUE(honest.isOpen());
       ASSERT_TRUE(sendWhole(honest.get(), "{\"command\":\"status\"}\n"));
@@ -438,11 +445,7 @@ TEST_F(CrowdedService, ABurstOfConnectionsWaitsForTheService) {
   std::vector<FileDescriptor> queued;
   {
     // Stopped, the service takes no connection; it goes on whatever happens.
-    service->signal(SIGSTOP);
-    struct Resume {
-      const RunningProcess& process;
-      ~Resume() { process.signal(SIGCONT); }
-    } resume{*service};
+    const Stopped stopped(*service);
     for (int i = 0; i < burst; ++i) {
       queued.push_back(connectBy(reloadSocket, Clock::now()));
       if (!queued.back().isOpen()) break;
