@@ -244,5 +244,12 @@ int main(int argc, char** argv) {
     // One line, as for every other failure; --help shows the usage.
     std::cerr << "widgetd: " << error.message << '\n';
     return kExitUsage;
+  } catch (const platform::foundation::JSONEncodingError&) {
+    // The request carries the arguments as JSON strings, which are UTF-8.
+    std::cerr << "widgetd: an argument is not valid UTF-8\n";
+    return kExitUsage;
+  } catch (const std::exception& error) {
+    std::cerr << "widgetd: " << error.what() << '\n';
+    return kExitFailure;
   }
 }

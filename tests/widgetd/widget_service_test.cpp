@@ -590,7 +590,10 @@ TEST_F(WidgetService, RefusesBadRequestsWithOneLine) {
            {"tap", "w1"},
            {"place", "--kind", "Clock"},
            {"frobnicate"},
-           {"place", "--kind", "Clock", "--family", "small", "--configuration", "[1]"}}) {
+           {"place", "--kind", "Clock", "--family", "small", "--configuration", "[1]"},
+           // Not UTF-8, which a request's JSON carries.
+           {"reload", "\xff"},
+           {"place", "--kind", "Clock\xc3", "--family", "small"}}) {
     const auto result = widgetd(arguments);
     EXPECT_EQ(result.exitCode, 64) << arguments.front();
     EXPECT_EQ(result.err.rfind("widgetd: ", 0), 0u);
