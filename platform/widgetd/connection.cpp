@@ -23,9 +23,17 @@ constexpr std::uint64_t kServiceDescriptors = 10;
 constexpr std::uint64_t kExtensionDescriptors = 10;
 // However few descriptors there are, one client at a time is served.
 constexpr std::size_t kFewestConnections = 1;
+// What that takes at the least, beyond the connection: each extension's
+// request as it starts (its output, error and start pipes, both ends each),
+// and the service's own writes (a file written whole, and its folder).
+constexpr std::uint64_t kLeastServiceDescriptors = 2;
+constexpr std::uint64_t kLeastExtensionDescriptors = 6;
 // Each connection costs a place in every wait of the loop and up to a
 // request's worth of memory.
 constexpr std::size_t kMostConnections = 256;
+// How much of an answer made in pieces is made ahead of the socket: one
+// send's worth, so that small pieces do not cost a send each.
+constexpr std::size_t kPiecesAhead = 64 * 1024;
 
 }  // namespace
 
@@ -58,16 +66,28 @@ bool Connection::expired(std::int64_t now) const {
 }
 
 std::function<void(std::string)> Connection::answerSink(std::function<void()> delivered) {
+  return answerSinks(std::move(delivered)).whole;
+}
+
+Connection::AnswerSinks Connection::answerSinks(std::function<void()> delivered) {
   stage_ = Stage::preparing;
   deadline_.reset();
   answer_ = std::make_shared<Answer>();
-  return [answer = answer_, delivered = std::move(delivered)](std::string bytes) {
-    {
-      std::lock_guard lock(answer->mutex);
-      answer->bytes = std::move(bytes);
-    }
-    delivered();
-  };
+  return {[answer = answer_, delivered](std::string bytes) {
+            {
+              std::lock_guard lock(answer->mutex);
+              answer->bytes = std::move(bytes);
+            }
+            delivered();
+          },
+          [answer = answer_, delivered](AnswerPieces pieces) {
+            {
+              std::lock_guard lock(answer->mutex);
+              answer->bytes.emplace();
+              answer->pieces = std::move(pieces);
+            }
+            delivered();
+          }};
 }
 
 void Connection::write(std::int64_t now) {
@@ -75,11 +95,12 @@ void Connection::write(std::int64_t now) {
     std::lock_guard lock(answer_->mutex);
     if (!answer_->bytes) return;
     out_ = std::move(*answer_->bytes);
+    pieces_ = std::move(answer_->pieces);
     stage_ = Stage::writing;
     deadline_ = now + patience_;
   }
   if (stage_ != Stage::writing) return;
-  while (sent_ < out_.size()) {
+  while (sent_ < out_.size() || takePieces()) {
     const auto taken = sendAvailable(fd_.get(), std::string_view(out_).substr(sent_));
     if (!taken) break;  // the peer is gone
     if (*taken == 0) return;
@@ -88,6 +109,21 @@ void Connection::write(std::int64_t now) {
   }
   stage_ = Stage::over;
   out_ = {};
+  pieces_ = nullptr;
+}
+
+bool Connection::takePieces() {
+  out_.clear();
+  sent_ = 0;
+  while (pieces_ && out_.size() < kPiecesAhead) {
+    auto piece = pieces_();
+    if (!piece) {
+      pieces_ = nullptr;
+      break;
+    }
+    out_ += *piece;
+  }
+  return !out_.empty();
 }
 
 void Connection::giveUp(std::string_view notice) {
@@ -96,6 +132,7 @@ void Connection::giveUp(std::string_view notice) {
   stage_ = Stage::over;
   deadline_.reset();
   out_ = {};
+  pieces_ = nullptr;
 }
 
 std::optional<std::size_t> connectionGivingWay(
@@ -138,6 +175,10 @@ std::size_t connectionLimit(std::uint64_t free, std::size_t extensions) {
   const auto left = free > reserved ? free - reserved : 0;
   return static_cast<std::size_t>(
       std::clamp<std::uint64_t>(left, kFewestConnections, kMostConnections));
+}
+
+std::uint64_t descriptorsNeeded(std::size_t extensions) {
+  return kFewestConnections + kLeastServiceDescriptors + kLeastExtensionDescriptors * extensions;
 }
 
 std::uint64_t descriptorsOpen() {

@@ -17,12 +17,19 @@
 
 namespace platform::widgetd {
 
+// An answer made as it goes out: each call gives the next piece of its text,
+// nothing once all is given. Called on the loop's thread, and only when the
+// socket has taken what came before, so that a peer that does not read holds
+// one piece, not the whole answer.
+using AnswerPieces = std::function<std::optional<std::string>()>;
+
 // One peer of the control or the reload socket, served by the service's loop
 // without ever waiting on it: its request is read as it comes, and its
-// answer, made on whichever thread, is kept here and written as the socket
-// takes it. A peer has `patience` milliseconds to send its request, and as
-// long again for each piece of its answer that it leaves untaken; past that
-// it is dropped. Times are milliseconds of a monotonic clock.
+// answer, made on whichever thread (whole, or as pieces made on the loop as
+// the socket takes them), is kept here and written as the socket takes it.
+// A peer has `patience` milliseconds to send its request, and as long again
+// for each piece of its answer that it leaves untaken; past that it is
+// dropped. Times are milliseconds of a monotonic clock.
 class Connection {
  public:
   enum class Socket { control, reload };
@@ -55,11 +62,19 @@ class Connection {
   // Ends the reading: from now on, where its one answer goes (from any
   // thread); `delivered` runs once the answer is there, to wake the loop.
   std::function<void(std::string bytes)> answerSink(std::function<void()> delivered);
+  // The same, for an answer that may instead come in pieces: one of the two
+  // is given, once.
+  struct AnswerSinks {
+    std::function<void(std::string bytes)> whole;
+    std::function<void(AnswerPieces pieces)> inPieces;
+  };
+  AnswerSinks answerSinks(std::function<void()> delivered);
   // Writes as much of a delivered answer as the socket takes now.
   void write(std::int64_t now);
   // Nothing more to read and nothing to answer.
   void end() { stage_ = Stage::over; }
-  // The bytes it holds: what it has of a request, and an answer going out.
+  // The bytes it holds: what it has of a request, and an answer (or the
+  // pieces of one made so far) going out.
   std::size_t held() const { return reader_.held() + out_.size(); }
   // Lets the peer go before its time: it is told `notice` (what the socket
   // takes now) unless part of an answer has reached it already, and any
@@ -70,7 +85,11 @@ class Connection {
   struct Answer {
     std::mutex mutex;
     std::optional<std::string> bytes;
+    AnswerPieces pieces;
   };
+
+  // Takes the next pieces into out_, up to a batch: false once none are left.
+  bool takePieces();
 
   foundation::FileDescriptor fd_;
   Socket socket_;
@@ -82,6 +101,7 @@ class Connection {
   std::shared_ptr<Answer> answer_;
   std::string out_;
   std::size_t sent_ = 0;
+  AnswerPieces pieces_;  // what is still to be made of the answer
 };
 
 // Of the connections held, oldest first, the one that gives way when a new
@@ -104,6 +124,12 @@ std::optional<std::size_t> connectionHoldingTheMost(
 // (the extensions' processes, the pictures and the page it writes), at least
 // one and at most a few hundred.
 std::size_t connectionLimit(std::uint64_t free, std::size_t extensions);
+
+// The fewest descriptors that must be free (beyond those open at rest) for
+// the service to serve one connection while each of its `extensions`
+// extensions runs a request: with fewer, their requests fail for want of
+// descriptors whenever a client is connected.
+std::uint64_t descriptorsNeeded(std::size_t extensions);
 
 // How many descriptors the process has open.
 std::uint64_t descriptorsOpen();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/foundation/json_value.h"
@@ -17,20 +18,36 @@ namespace platform::widgetd {
 class ControlReply {
  public:
   using Send = std::function<void(std::string line)>;
+  // The text of the line piece by piece, nothing after the last (see
+  // AnswerPieces): for answers that list what may be far larger than one
+  // client may make the service hold.
+  using Pieces = std::function<std::optional<std::string>()>;
+  using SendPieces = std::function<void(Pieces pieces)>;
+  // The items of a list one by one, nothing after the last.
+  using Items = std::function<std::optional<foundation::JSONValue>()>;
 
-  explicit ControlReply(Send send) : send_(std::move(send)) {}
+  explicit ControlReply(Send send, SendPieces sendPieces = {})
+      : send_(std::move(send)), sendPieces_(std::move(sendPieces)) {}
   ~ControlReply();
   ControlReply(const ControlReply&) = delete;
   ControlReply& operator=(const ControlReply&) = delete;
 
   void answer(const foundation::JSONValue& answer);
   void fail(int status, const std::string& error, foundation::JSONValue answer = nullptr);
+  // The answer `answer` whose member `key` is the list of `items`, the same
+  // line as answer() (or, with a status other than 0, fail()) would give for
+  // it, made as it goes out when there is a way to send pieces (whole
+  // otherwise). An item that cannot be written as JSON ends the line there:
+  // the client tells an answer cut off.
+  void answerListing(foundation::JSONValue::Object answer, const std::string& key, Items items,
+                     int status = 0, const std::string& error = {});
 
  private:
   void send(foundation::JSONValue::Object message);
 
   std::mutex mutex_;
   Send send_;  // empty once answered
+  SendPieces sendPieces_;
 };
 
 using ReplyHandle = std::shared_ptr<ControlReply>;

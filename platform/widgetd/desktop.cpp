@@ -22,7 +22,6 @@ namespace {
 using foundation::JSONValue;
 
 constexpr std::int64_t kVersion = 1;
-constexpr std::size_t kFileLimit = 16 * 1024 * 1024;
 
 const std::string& requiredString(const JSONValue& object, std::string_view key,
                                   const std::string& what) {
@@ -225,7 +224,7 @@ DesktopFile::Loaded DesktopFile::load(Opened opened) const {
       throw std::runtime_error("cannot read " + path_.string() + ": " + errorText(errno));
   }
   const auto bytes = opened.file.isOpen()
-                         ? foundation::readRegularFile(opened.file.get(), {kFileLimit})
+                         ? foundation::readRegularFile(opened.file.get(), {kSizeLimit})
                          : std::nullopt;
   if (!bytes) {
     loaded.damage = "not a readable file of at most 16 MiB";
@@ -260,6 +259,11 @@ void DesktopFile::save(const Desktop& desktop) const {
   if (!text) {
     throw std::runtime_error("cannot write " + path_.string() +
                              ": the desktop cannot be written as JSON");
+  }
+  if (text->size() + 1 > kSizeLimit) {
+    throw std::runtime_error("cannot write " + path_.string() + ": the desktop would take " +
+                             std::to_string(text->size() + 1) + " bytes, more than the " +
+                             std::to_string(kSizeLimit >> 20) + " MiB that are loaded back");
   }
   try {
     foundation::writeFileAtomically(path_, *text + "\n");

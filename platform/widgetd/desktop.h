@@ -67,6 +67,10 @@ struct Desktop {
 // The desktop's file ("desktop.json" in the state folder), written atomically.
 class DesktopFile {
  public:
+  // The largest file that is loaded, and so the largest that is saved: a
+  // desktop that would not load back is never written.
+  static constexpr std::size_t kSizeLimit = 16 * 1024 * 1024;
+
   explicit DesktopFile(std::filesystem::path path) : path_(std::move(path)) {}
 
   // The file as it stands, opened to be judged and then read: never through
@@ -95,7 +99,8 @@ class DesktopFile {
   Loaded load(Opened opened) const;
   Loaded load() const { return load(open()); }
   // Throws std::runtime_error naming the file and the reason; a desktop that
-  // holds one id twice is refused, never written.
+  // holds one id twice, or that would take more than kSizeLimit bytes, is
+  // refused, never written.
   void save(const Desktop& desktop) const;
 
   const std::filesystem::path& path() const { return path_; }

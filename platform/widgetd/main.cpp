@@ -132,6 +132,9 @@ int runService(const std::vector<std::string>& arguments) {
   sigaddset(&stopSignals, SIGTERM);
   ::sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
+  // A file grown past the size limit fails its write, which is told, rather
+  // than killing the service.
+  ::signal(SIGXFSZ, SIG_IGN);
   const int stop = ::signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
   if (stop < 0) {
     std::cerr << "widgetd: cannot take the stop signals\n";
@@ -147,7 +150,9 @@ int runService(const std::vector<std::string>& arguments) {
           << "widgetd: no reload socket (set PLATFORM_WIDGET_CENTER_SOCKET or XDG_RUNTIME_DIR)\n";
     }
     widgetService.run(stop);
-  } catch (const ServiceError& error) {
+  } catch (const std::exception& error) {
+    // A refusal to start, or what stopped it later (a desktop that cannot be
+    // saved on a full disk, say): one line, whatever threw it.
     std::cerr << "widgetd: " << error.what() << '\n';
     ::close(stop);
     return kExitFailure;
@@ -239,5 +244,12 @@ int main(int argc, char** argv) {
     // One line, as for every other failure; --help shows the usage.
     std::cerr << "widgetd: " << error.message << '\n';
     return kExitUsage;
+  } catch (const platform::foundation::JSONEncodingError&) {
+    // The request carries the arguments as JSON strings, which are UTF-8.
+    std::cerr << "widgetd: an argument is not valid UTF-8\n";
+    return kExitUsage;
+  } catch (const std::exception& error) {
+    std::cerr << "widgetd: " << error.what() << '\n';
+    return kExitFailure;
   }
 }

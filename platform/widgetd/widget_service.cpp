@@ -96,6 +96,7 @@ WidgetService::~WidgetService() {
 void WidgetService::start() {
   auto desktop = takeStateFolder();
   loadDesktop(std::move(desktop));
+  refuseTooFewDescriptors();
   installExtensions();
   std::vector<std::string> placed;
   {
@@ -182,6 +183,25 @@ void WidgetService::loadDesktop(DesktopFile::Opened opened) {
   for (const auto& widget : desktop_.widgets) {
     auto& state = states_[widget.id];
     state.hasPicture = std::filesystem::exists(options_.paths.pictures() / (widget.id + ".png"));
+  }
+}
+
+void WidgetService::refuseTooFewDescriptors() {
+  std::size_t extensions = 0;
+  {
+    std::lock_guard lock(mutex_);
+    extensions = desktop_.extensions.size();
+  }
+  rlimit descriptors{};
+  ::getrlimit(RLIMIT_NOFILE, &descriptors);
+  const auto open = descriptorsOpen();
+  const auto free = descriptors.rlim_cur > open ? descriptors.rlim_cur - open : 0;
+  const auto needed = descriptorsNeeded(extensions);
+  if (free < needed) {
+    throw ServiceError("too few descriptors: " + std::to_string(free) +
+                       " are free, and serving a client while " + std::to_string(extensions) +
+                       " extension(s) run takes " + std::to_string(needed) +
+                       " (raise the limit of open files, ulimit -n)");
   }
 }
 
@@ -401,9 +421,24 @@ void WidgetService::giveWay() {
     // A last look: the reload lines it sent count, and a request it sent
     // whole keeps it here, with another giving way instead.
     readConnection(connection);
-    if (connection.stage() == Stage::preparing || connection.stage() == Stage::writing) return;
+    if (connection.stage() == Stage::preparing || connection.stage() == Stage::writing) {
+      sendWhatIsMade(*chosen);
+      return;
+    }
   }
+  if (sendWhatIsMade(*chosen)) return;
   letGo(*chosen, Crowding::connections);
+}
+
+bool WidgetService::sendWhatIsMade(std::size_t index) {
+  // An answer that is made goes out before its connection could be let go:
+  // the socket mostly takes all of it at once, which makes the room without
+  // a loss.
+  auto& connection = *connections_[index];
+  connection.write(uptimeMilliseconds());
+  if (connection.stage() != Connection::Stage::over) return false;
+  connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(index));
+  return true;
 }
 
 void WidgetService::keepWithinBudget() {
@@ -484,7 +519,7 @@ void WidgetService::readConnection(Connection& connection) {
       return;
     }
     if (!lines.empty()) {
-      handleControlLine(lines.front(), std::make_shared<ControlReply>(answerSink(connection)));
+      handleControlLine(lines.front(), replyFor(connection));
       return;
     }
   } else {
@@ -499,6 +534,11 @@ void WidgetService::readConnection(Connection& connection) {
 
 ControlReply::Send WidgetService::answerSink(Connection& connection) {
   return connection.answerSink([this] { wake(); });
+}
+
+ReplyHandle WidgetService::replyFor(Connection& connection) {
+  auto sinks = connection.answerSinks([this] { wake(); });
+  return std::make_shared<ControlReply>(std::move(sinks.whole), std::move(sinks.inPieces));
 }
 
 void WidgetService::serveAnswers() {

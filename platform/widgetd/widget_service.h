@@ -106,6 +106,9 @@ class WidgetService {
   // the desktop file as opened and judged, for loadDesktop to read.
   DesktopFile::Opened takeStateFolder();
   void loadDesktop(DesktopFile::Opened opened);
+  // Throws ServiceError when the descriptors free could not serve one client
+  // while each extension of the desktop runs a request.
+  void refuseTooFewDescriptors();
   void installExtensions();
   void install(const std::filesystem::path& path);
 
@@ -116,6 +119,9 @@ class WidgetService {
   // Drops the connection that gives way to a new one at the limit (see
   // connectionGivingWay), telling a control client so.
   void giveWay();
+  // Writes what the socket takes of the connection's answer, if one is made,
+  // and lets the connection go when that was all of it: whether it went.
+  bool sendWhatIsMade(std::size_t index);
   // While the connections hold more bytes than the service allows, drops the
   // one holding the most (see connectionHoldingTheMost), telling it so.
   void keepWithinBudget();
@@ -126,6 +132,8 @@ class WidgetService {
   void readConnection(Connection& connection);
   // Where the connection's answer goes; it wakes the loop to write it.
   ControlReply::Send answerSink(Connection& connection);
+  // The reply to the connection's request, which may also be made in pieces.
+  ReplyHandle replyFor(Connection& connection);
   // Writes the answers that are there, and drops the connections that are
   // done or out of time.
   void serveAnswers();
@@ -138,8 +146,15 @@ class WidgetService {
   void remove(const foundation::JSONValue& request, const ReplyHandle& reply);
   void tap(const foundation::JSONValue& request, const ReplyHandle& reply);
   void reloadRequest(const foundation::JSONValue& request, const ReplyHandle& reply);
-  foundation::JSONValue listAnswer();
+  void list(const ReplyHandle& reply);
   foundation::JSONValue statusAnswer();
+  // The desktop's widgets that are `wanted` (all without it), in order, each
+  // as it is when its turn comes, for an answer made as it goes out: one that
+  // is removed before its turn is not listed, one placed before the end is.
+  ControlReply::Items widgetListing(std::function<bool(const PlacedWidget&)> wanted = {});
+  // Why the widgets named are not all redrawn, in one line (the first that
+  // is not, and how many); nothing when each of them is.
+  std::optional<std::string> redrawFailure(const std::vector<std::string>& ids);
 
   // Worker side.
   void reloadWidget(const std::string& id);
@@ -168,6 +183,8 @@ class WidgetService {
                              const std::filesystem::path& target);
 
   // Under mutex_.
+  // The widget at `index` is gone from the desktop: listings past it step back.
+  void removedFromListingsLocked(std::size_t index);
   void planRetryLocked(WidgetState& state, const std::string& problem);
   void saveDesktopLocked();
   void writePageLocked();
@@ -194,6 +211,11 @@ class WidgetService {
   std::optional<std::filesystem::path> damagedDesktop_;
   std::map<std::string, Extension> extensions_;  // by bundle identifier, or path when unreadable
   std::map<std::string, WidgetState> states_;
+  // Where each listing still being written has got to on the desktop.
+  struct ListingPlace {
+    std::size_t next = 0;
+  };
+  std::vector<std::weak_ptr<ListingPlace>> listings_;
 };
 
 }  // namespace platform::widgetd

@@ -1,9 +1,11 @@
 // The control socket's requests: place, remove, list, tap, reload, status.
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <set>
 
 #include "platform/widgetd/widget_service.h"
 #include "platform/widgetkit/exit_status.h"
@@ -46,6 +48,12 @@ double requiredCoordinate(const JSONValue& request, std::string_view key) {
   return *number;
 }
 
+// Whether a widget is one of those named, for listing them as they stand.
+std::function<bool(const PlacedWidget&)> oneOf(const std::vector<std::string>& ids) {
+  return [named = std::set<std::string, std::less<>>(ids.begin(), ids.end())](
+             const PlacedWidget& widget) { return named.count(widget.id) != 0; };
+}
+
 // "12", "12.5", "1e+300": a length in points as people write it, in the
 // fewest characters that still give the number back (a few dozen at most,
 // whatever number the request held).
@@ -63,7 +71,7 @@ void WidgetService::handleControlLine(const std::string& line, const ReplyHandle
     if (!request || !request->object()) throw UsageError{"the request is not a JSON object"};
     const auto& command = requiredString(*request, "command");
     if (command == "list") {
-      reply->answer(listAnswer());
+      list(reply);
     } else if (command == "status") {
       reply->answer(statusAnswer());
     } else if (command == "place") {
@@ -178,16 +186,19 @@ void WidgetService::remove(const JSONValue& request, const ReplyHandle& reply) {
   {
     std::lock_guard lock(mutex_);
     const auto previous = desktop_;
-    if (std::erase_if(desktop_.widgets,
-                      [&id](const PlacedWidget& widget) { return widget.id == id; }) == 0) {
-      throw std::runtime_error("no widget has the id " + id);
-    }
+    const auto found =
+        std::find_if(desktop_.widgets.begin(), desktop_.widgets.end(),
+                     [&id](const PlacedWidget& widget) { return widget.id == id; });
+    if (found == desktop_.widgets.end()) throw std::runtime_error("no widget has the id " + id);
+    const auto index = static_cast<std::size_t>(found - desktop_.widgets.begin());
+    desktop_.widgets.erase(found);
     try {
       saveDesktopLocked();
     } catch (const std::exception&) {
       desktop_ = previous;
       throw;
     }
+    removedFromListingsLocked(index);
     states_.erase(id);
     for (const char* suffix : {".png", ".json"}) {
       ::unlink((options_.paths.pictures() / (id + suffix)).c_str());
@@ -236,22 +247,57 @@ void WidgetService::reloadRequest(const JSONValue& request, const ReplyHandle& r
             ": " + std::to_string(ids.size()) + " widget(s)");
   reloadWidgets(ids, [this, ids, reply](bool drawn) {
     if (!drawn) return;  // the reply, dropped unanswered, says the service stopped
-    JSONValue::Array widgets;
-    std::unique_lock lock(mutex_);
-    for (const auto& id : ids) {
-      if (const auto* widget = desktop_.widget(id)) widgets.push_back(widgetJSONLocked(*widget));
-    }
-    lock.unlock();
-    reply->answer(JSONValue::Object{{"reloaded", std::move(widgets)}});
+    // A widget that could not be redrawn fails the request; the answer
+    // still shows each widget as it stands.
+    const auto failure = redrawFailure(ids);
+    reply->answerListing({}, "reloaded", widgetListing(oneOf(ids)),
+                         failure ? kExitFailure : widgetkit::kExitSuccess, failure.value_or(""));
   });
 }
 
-JSONValue WidgetService::listAnswer() {
+// Made as it goes out: a desktop of many large configurations would
+// otherwise be copied whole into each answer before any of it is sent.
+void WidgetService::list(const ReplyHandle& reply) {
+  reply->answerListing({{"page", (options_.paths.pictures() / "index.html").string()}}, "widgets",
+                       widgetListing());
+}
+
+ControlReply::Items WidgetService::widgetListing(
+    std::function<bool(const PlacedWidget&)> wanted) {
+  auto place = std::make_shared<ListingPlace>();
+  {
+    std::lock_guard lock(mutex_);
+    std::erase_if(listings_, [](const auto& listing) { return listing.expired(); });
+    listings_.push_back(place);
+  }
+  return [this, place, wanted = std::move(wanted)]() -> std::optional<JSONValue> {
+    std::lock_guard lock(mutex_);
+    while (place->next < desktop_.widgets.size()) {
+      const auto& widget = desktop_.widgets[place->next++];
+      if (!wanted || wanted(widget)) return widgetJSONLocked(widget);
+    }
+    return std::nullopt;
+  };
+}
+
+std::optional<std::string> WidgetService::redrawFailure(const std::vector<std::string>& ids) {
   std::lock_guard lock(mutex_);
-  JSONValue::Array widgets;
-  for (const auto& widget : desktop_.widgets) widgets.push_back(widgetJSONLocked(widget));
-  return JSONValue::Object{{"widgets", std::move(widgets)},
-                           {"page", (options_.paths.pictures() / "index.html").string()}};
+  std::size_t failed = 0;
+  std::string first;
+  for (const auto& id : ids) {
+    const auto found = states_.find(id);
+    if (found == states_.end() || found->second.problem.empty()) continue;
+    if (failed++ == 0) first = id + ": " + found->second.problem;
+  }
+  if (failed == 0) return std::nullopt;
+  return "could not redraw " +
+         (failed == 1 ? first : std::to_string(failed) + " widgets, " + first);
+}
+
+void WidgetService::removedFromListingsLocked(std::size_t index) {
+  for (const auto& listing : listings_) {
+    if (const auto place = listing.lock(); place && place->next > index) --place->next;
+  }
 }
 
 JSONValue WidgetService::statusAnswer() {

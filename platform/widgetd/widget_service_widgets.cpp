@@ -411,14 +411,19 @@ void WidgetService::reloadKind(const PlacedWidget& widget, const ReplyHandle& re
         ids.push_back(placed.id);
     }
   }
-  reloadWidgets(ids, [this, id = widget.id, reply, answer = std::move(answer), status,
+  reloadWidgets(ids, [this, ids, id = widget.id, reply, answer = std::move(answer), status,
                       error](bool drawn) mutable {
     if (!drawn) return;  // the reply, dropped unanswered, says the service stopped
+    // The action's own failure first; then one of the widgets not redrawn.
+    const auto failure =
+        status == widgetkit::kExitSuccess ? redrawFailure(ids) : std::optional<std::string>();
     std::unique_lock lock(mutex_);
     if (const auto* tapped = desktop_.widget(id))
       answer.object()->insert_or_assign("widget", widgetJSONLocked(*tapped));
     lock.unlock();
-    if (status == widgetkit::kExitSuccess) {
+    if (failure) {
+      reply->fail(kExitFailure, *failure, std::move(answer));
+    } else if (status == widgetkit::kExitSuccess) {
       reply->answer(answer);
     } else {
       reply->fail(status, error, std::move(answer));

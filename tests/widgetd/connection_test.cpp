@@ -102,6 +102,53 @@ TEST(Connection, APeerThatDoesNotReadNeverHoldsTheWriterAndIsDroppedInTime) {
   EXPECT_TRUE(received == answer);
 }
 
+// An answer in pieces is made only as far as the socket takes it: a peer
+// that reads nothing has a socket's worth (and a piece) made and held, not
+// the whole answer; one that reads gets all of it, in order.
+TEST(Connection, AnAnswerInPiecesIsMadeAsThePeerTakesIt) {
+  Pair pair;
+  std::atomic<int> wakes = 0;
+  auto sinks = pair.connection->answerSinks([&wakes] { ++wakes; });
+  constexpr int kPieces = 2000;
+  constexpr std::size_t kPiece = 8 * 1024;  // 16 MB in all
+  int made = 0;
+  std::string expected;
+  for (int i = 0; i < kPieces; ++i) expected += std::string(kPiece - 1, 'a' + i % 26) + '\n';
+  std::thread([&] {
+    sinks.inPieces([&made]() -> std::optional<std::string> {
+      if (made == kPieces) return std::nullopt;
+      const int i = made++;
+      return std::string(kPiece - 1, static_cast<char>('a' + i % 26)) + '\n';
+    });
+  }).join();
+  EXPECT_EQ(wakes, 1);
+  EXPECT_EQ(made, 0);  // nothing is made on the thread that answers
+
+  pair.connection->write(2000);
+  EXPECT_EQ(pair.connection->stage(), Stage::writing);
+  int buffer = 0;
+  socklen_t size = sizeof buffer;
+  ASSERT_EQ(::getsockopt(pair.connection->descriptor(), SOL_SOCKET, SO_SNDBUF, &buffer, &size), 0);
+  const auto ahead = static_cast<std::size_t>(buffer) + 2 * 64 * 1024;
+  EXPECT_LE(static_cast<std::size_t>(made) * kPiece, ahead);
+  EXPECT_LE(pair.connection->held(), 64 * 1024 + kPiece);
+  pair.connection->write(3000);  // nothing taken: nothing more made
+  EXPECT_LE(static_cast<std::size_t>(made) * kPiece, ahead);
+
+  std::string received;
+  for (int round = 0; pair.connection->stage() == Stage::writing && round < 100000; ++round) {
+    received += pair.drain();
+    pair.connection->write(4000);
+    EXPECT_LE(pair.connection->held(), 64 * 1024 + kPiece);
+  }
+  received += pair.drain();
+  EXPECT_EQ(pair.connection->stage(), Stage::over);
+  EXPECT_EQ(made, kPieces);
+  EXPECT_EQ(received.size(), expected.size());
+  EXPECT_TRUE(received == expected);
+  EXPECT_EQ(pair.connection->held(), 0u);
+}
+
 TEST(Connection, APeerThatLeftEndsTheWriting) {
   Pair pair;
   auto sink = pair.connection->answerSink([] {});

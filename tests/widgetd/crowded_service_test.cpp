@@ -15,6 +15,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -39,6 +40,15 @@ using Clock = std::chrono::steady_clock;
 // client went on (5 s and more in each case below).
 constexpr auto kStatusBound = std::chrono::seconds(3);
 
+// A descriptor limit at which the service holds one connection at a time
+// and its extension's requests still have what they need.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' checks open descriptors of their own.
+constexpr int kFewDescriptors = 22;
+#else
+constexpr int kFewDescriptors = 18;
+#endif
+
 // The peak resident memory of a process, in bytes (VmHWM). Unused where
 // the sanitizers make memory figures meaningless.
 [[maybe_unused]] std::size_t peakResident(int pid) {
@@ -48,6 +58,35 @@ constexpr auto kStatusBound = std::chrono::seconds(3);
   }
   return 0;
 }
+
+// The resident memory of a process now, in bytes (VmRSS); 0 when unknown.
+[[maybe_unused]] std::size_t resident(int pid) {
+  std::istringstream status(readFile("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+// Starts the peak of peakResident anew from the process's memory now.
+[[maybe_unused]] bool resetPeakResident(int pid) {
+  std::ofstream clear("/proc/" + std::to_string(pid) + "/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+// A process stopped (SIGSTOP) for as long as the value lives, then let go on.
+class Stopped {
+ public:
+  explicit Stopped(const RunningProcess& process) : process_(process) { process_.signal(SIGSTOP); }
+  ~Stopped() { process_.signal(SIGCONT); }
+  Stopped(const Stopped&) = delete;
+  Stopped& operator=(const Stopped&) = delete;
+
+ private:
+  const RunningProcess& process_;
+};
 
 class CrowdedService : public WidgetServiceFixture {
  protected:
@@ -209,12 +248,7 @@ TEST_F(CrowdedService, PartialRequestsHoldNoMoreThanTheServiceAllows) {
 // the limit counted descriptors that were not there: redraws failed with
 // "Too many open files", and status waited behind the idle clients.
 TEST_F(CrowdedService, AtASmallDescriptorLimitIdleClientsLockNoOneOut) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  // The sanitizers' checks open descriptors of their own.
-  constexpr int kDescriptors = 22;
-#else
-  constexpr int kDescriptors = 18;
-#endif
+  constexpr int kDescriptors = kFewDescriptors;
   // The counter, compiled code: where descriptors are so few, the Node of
   // the stub cannot start.
   startLogging(kDescriptors, installCounterExtension(dir.path()));
@@ -249,6 +283,107 @@ TEST_F(CrowdedService, AtASmallDescriptorLimitIdleClientsLockNoOneOut) {
   stopService();
   const auto logged = readFile(log);
   EXPECT_EQ(logged.find("Too many open files"), std::string::npos) << logged;
+}
+
+// Clients asking for the list of a large desktop and reading none of it:
+// each answer is made as its socket takes it, so the service holds about a
+// piece of each instead of each whole list, and status is answered all along.
+// Before, each list was made whole as it was asked for: 64 of a 14 MB
+// desktop held over 1 GB, and status waited while they were made (5.6 s).
+TEST_F(CrowdedService, UnreadListsOfALargeDesktopHoldAPieceEach) {
+  constexpr int kWidgets = 120;
+  constexpr std::size_t kNotes = 116 * 1024;  // 14 MB in all
+  ASSERT_GT(writeDesktopOf(kWidgets, kNotes), 14'000'000u);
+  startLogging();
+  if (HasFatalFailure()) return;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // From the desktop held at rest on (its loading had a peak of its own).
+  const auto atRest = resident(service->pid());
+  ASSERT_TRUE(resetPeakResident(service->pid()));
+#endif
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  constexpr int kClients = 64;
+  std::vector<FileDescriptor> unread;
+  for (int i = 0; i < kClients; ++i) {
+    unread.push_back(connectBy(state / "control.sock", deadline));
+    ASSERT_TRUE(unread.back().isOpen()) << "connection " << i << " was never taken";
+    ASSERT_TRUE(sendWhole(unread.back().get(), "{\"command\":\"list\"}\n"));
+  }
+  // Every answer has begun, and fills its socket.
+  for (const auto& client : unread) {
+    pollfd begun{client.get(), POLLIN, 0};
+    ASSERT_EQ(::poll(&begun, 1, 60'000), 1);
+  }
+  for (int i = 0; i < 3; ++i) expectStatusWithin(kStatusBound);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // The connections' budget (32 MiB) is the most they may hold; here they
+  // hold a piece of a list each, some 8 MB.
+  EXPECT_LT(peakResident(service->pid()), atRest + 32u * 1024 * 1024)
+      << "at rest: " << atRest;
+#endif
+
+  // A client that reads gets the whole list, each configuration whole.
+  const auto listed = answer({"list"});
+  const auto* widgets = listed.find("widgets");
+  ASSERT_TRUE(widgets && widgets->array());
+  ASSERT_EQ(widgets->array()->size(), static_cast<std::size_t>(kWidgets));
+  for (const auto& widget : *widgets->array()) {
+    const auto* configuration = widget.find("configuration");
+    const auto* notes = configuration ? configuration->find("notes") : nullptr;
+    EXPECT_TRUE(notes && notes->string() && notes->string()->size() == kNotes);
+  }
+  stopService();
+}
+
+// At the smallest descriptor limit the service holds one connection at a
+// time: a client whose request it read in the last look before that
+// connection gave way to a newer one gets the answer made for it. Before,
+// the next give-way let it go, its answer made ("… let this one go for a
+// newer one before answering").
+TEST_F(CrowdedService, AnAnswerMadeAsItsConnectionGivesWayIsSent) {
+  startLogging(kFewDescriptors, installCounterExtension(dir.path()));
+  if (HasFatalFailure()) return;
+  ASSERT_NE(readFile(log).find("; up to 1 connections at once"), std::string::npos)
+      << readFile(log);
+  const auto control = state / "control.sock";
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    FileDescriptor honest;
+    std::vector<FileDescriptor> idle;
+    {
+      // Stopped, the service takes no connection: when it goes on, it finds
+      // the honest request whole and idle connections behind it.
+      const Stopped stopped(*service);
+      honest = connectBy(control, deadline);
+      ASSERT_TRUE(honest.isOpen());
+      ASSERT_TRUE(sendWhole(honest.get(), "{\"command\":\"status\"}\n"));
+      for (int i = 0; i < 3; ++i) idle.push_back(connectBy(control, deadline));
+    }
+    const auto reply = readUntilClosed(honest.get(), deadline);
+    const auto parsed = JSONValue::parse(firstLine(reply));
+    ASSERT_TRUE(parsed) << reply;
+    EXPECT_EQ(at(*parsed, {"status"}).integer(), 0) << reply;
+  }
+  stopService();
+}
+
+// Below the descriptors that serving one client takes while the extensions
+// run their requests, the service refuses to start, in one line. Before, it
+// started with room for one connection, and while any client was connected
+// every start of the extension failed ("Too many open files").
+TEST_F(CrowdedService, TooFewDescriptorsForOneClientAndTheExtensionsStopTheStart) {
+  RunningProcess started(PRLIMIT_EXECUTABLE,
+                         {"--nofile=16:16", "--", WIDGETD_EXECUTABLE, "run",
+                          installCounterExtension(dir.path()).string()},
+                         environment());
+  // One that starts anyway serves until it is stopped.
+  if (!waitUntil([&] { return started.hasEnded(); }, 20000)) started.signal(SIGTERM);
+  const auto ended = started.wait();
+  EXPECT_EQ(ended.exitCode, 1);
+  EXPECT_EQ(ended.err.rfind("widgetd: too few descriptors: ", 0), 0u) << ended.err;
+  EXPECT_TRUE(ended.err.ends_with(" (raise the limit of open files, ulimit -n)\n")) << ended.err;
+  EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), 1) << ended.err;
 }
 
 // A client that got part of an answer says so, and that the request may
@@ -310,11 +445,7 @@ TEST_F(CrowdedService, ABurstOfConnectionsWaitsForTheService) {
   std::vector<FileDescriptor> queued;
   {
     // Stopped, the service takes no connection; it goes on whatever happens.
-    service->signal(SIGSTOP);
-    struct Resume {
-      const RunningProcess& process;
-      ~Resume() { process.signal(SIGCONT); }
-    } resume{*service};
+    const Stopped stopped(*service);
     for (int i = 0; i < burst; ++i) {
       queued.push_back(connectBy(reloadSocket, Clock::now()));
       if (!queued.back().isOpen()) break;

@@ -127,6 +127,39 @@ TEST(DesktopFile, NeverWritesADesktopThatHoldsAnIdTwice) {
   EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"desktop.json"});
 }
 
+// What is saved loads back: a desktop whose file takes the most that is
+// loaded is saved, and one a byte larger is refused, the file before it kept.
+TEST(DesktopFile, NeverWritesADesktopThatWouldNotLoadBack) {
+  TemporaryDirectory dir;
+  const DesktopFile file(dir / "desktop.json");
+  auto desktop = sampleDesktop();
+  const auto withNotes = [&desktop](std::size_t size) {
+    desktop.widgets.front().configuration = JSONValue::Object{{"notes", std::string(size, 'n')}};
+  };
+  withNotes(0);
+  const auto room = DesktopFile::kSizeLimit - (desktop.json().dump()->size() + 1);
+  withNotes(room);
+  file.save(desktop);
+  EXPECT_EQ(std::filesystem::file_size(dir / "desktop.json"), DesktopFile::kSizeLimit);
+  const auto loaded = file.load();
+  EXPECT_FALSE(loaded.keptAside) << loaded.damage;
+  EXPECT_EQ(loaded.desktop, desktop);
+
+  const auto saved = readFile(dir / "desktop.json");
+  withNotes(room + 1);
+  try {
+    file.save(desktop);
+    ADD_FAILURE() << "saved";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "cannot write " + (dir / "desktop.json").string() +
+                  ": the desktop would take 16777217 bytes, more than the 16 MiB that are "
+                  "loaded back");
+  }
+  EXPECT_TRUE(readFile(dir / "desktop.json") == saved);
+  EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"desktop.json"});
+}
+
 TEST(DesktopFile, SavesAndLoadsTheDesktopAsItWas) {
   TemporaryDirectory dir;
   const DesktopFile file(dir / "desktop.json");

@@ -113,6 +113,23 @@ std::string WidgetServiceFixture::sendControl(std::string_view bytes, bool thenC
   return answer;
 }
 
+std::uintmax_t WidgetServiceFixture::writeDesktopOf(int count,
+                                                    std::size_t configurationBytes) const {
+  fs::create_directories(state);
+  fs::permissions(state, fs::perms::owner_all);
+  const std::string notes(configurationBytes, 'n');
+  std::string text = R"({"version":1,"extensions":[],"widgets":[)";
+  for (int i = 1; i <= count; ++i) {
+    text += (i == 1 ? "" : ",") + std::string(R"({"id":"w)") + std::to_string(i) +
+            R"(","extension":"test.elsewhere","kind":"Clock","family":"small",)" +
+            R"("configuration":{"notes":")" + notes + R"("}})";
+  }
+  text += R"(],"nextWidgetNumber":)" + std::to_string(count + 1) + "}\n";
+  writeFile(state / "desktop.json", text);
+  fs::permissions(state / "desktop.json", fs::perms::owner_read | fs::perms::owner_write);
+  return text.size();
+}
+
 fs::path installStubExtension(const fs::path& dir, const std::string& identifier,
                               const std::string& name) {
   const auto app = dir / (name + ".app");

@@ -56,6 +56,11 @@ class WidgetServiceFixture : public ::testing::Test {
   void expectStatusWithin(std::chrono::seconds bound) const;
 
   std::filesystem::path pictures() const { return state / "pictures"; }
+  // Writes the desktop file that the next start loads (in the state folder,
+  // made as the service makes it): `count` widgets of an extension that is
+  // not installed, so that none is drawn, each with a configuration holding
+  // `configurationBytes` characters of notes. Returns the file's size.
+  std::uintmax_t writeDesktopOf(int count, std::size_t configurationBytes) const;
 
   TemporaryDirectory dir;
   std::filesystem::path state;

@@ -24,6 +24,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/foundation/atomic_file.h"
 #include "platform/widgetd/leftovers.h"
 #include "tests/support/reply.h"
 #include "tests/widgetd/widget_service_fixture.h"
@@ -117,6 +118,14 @@ class WidgetService : public WidgetServiceFixture {
     writeFile(state / "desktop.json", R"({"version":1,"extensions":[")" + appex.string() +
                                           R"("],"widgets":[)" + widgets +
                                           R"(],"nextWidgetNumber":)" + next + "}");
+  }
+  // A command that must fail (status 1) as one that could not redraw a
+  // widget fails: its answer parsed all the same.
+  JSONValue failedAnswer(const std::vector<std::string>& arguments) const {
+    const auto result = widgetd(arguments);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.err.rfind("widgetd: could not redraw ", 0), 0u) << result.err;
+    return JSONValue::parse(result.out).value_or(JSONValue());
   }
   // `widgetd ARGUMENTS`, stopped (SIGTERM) when it has not ended within 10 s:
   // a service that ought to refuse to start cannot hang the test.
@@ -358,7 +367,7 @@ TEST_F(WidgetService, KeepsTheLastPictureWhenARequestHangsCrashesOrAnswersNonsen
   for (const auto& [members, problem] : failures) {
     SCOPED_TRACE(problem);
     script(members);
-    expectKept(answer({"reload", "Clock"}), {{"w1", problem}, {"w2", problem}});
+    expectKept(failedAnswer({"reload", "Clock"}), {{"w1", problem}, {"w2", problem}});
   }
 
   // An action may wait for the host and the user far longer than a timeline
@@ -369,7 +378,7 @@ TEST_F(WidgetService, KeepsTheLastPictureWhenARequestHangsCrashesOrAnswersNonsen
           {"Other", JSONValue::Object{{"hang", JSONValue::Array{"render"}}}}});
   RunningProcess tap(WIDGETD_EXECUTABLE, {"tap", "w3", "1", "1"}, environment());
   ASSERT_TRUE(waitUntil([&] { return held("perform"); }));
-  expectKept(answer({"reload", "Clock"}),
+  expectKept(failedAnswer({"reload", "Clock"}),
              {{"w1", "timeline took longer than 8 s and was killed"},
               {"w2", "render took longer than 8 s and was killed"}});
   release("perform");
@@ -458,6 +467,43 @@ TEST_F(WidgetService, ATapOnALinkOpensTheHostWithTheUrlAndReloadsTheKind) {
   EXPECT_TRUE(tapSeen);
 }
 
+// A reload or a tap whose widgets could not all be redrawn fails: its status
+// says so, and one line names the first widget not redrawn, while its answer
+// still shows each widget as it stands. Before, both exited 0.
+TEST_F(WidgetService, AReloadOrATapThatCouldNotRedrawFails) {
+  startService({appex.string()});
+  answer({"place", "--kind", "Clock", "--family", "small"});
+  answer({"place", "--kind", "Clock", "--family", "small"});
+  const JSONValue::Object intent{
+      {"intent", JSONValue::Object{{"type", "Toggle"}, {"parameters", JSONValue::Object{}}}}};
+  setScript({{"timeline", timelineOf({{0, "b"}})},
+             {"exit", JSONValue::Object{{"render", 1}}},
+             {"tap", intent}});
+  const std::string problem = "render failed with exit status 1: render refused by the script";
+  const std::string told = "widgetd: could not redraw 2 widgets, w1: " + problem + "\n";
+
+  const auto reloaded = widgetd({"reload"});
+  EXPECT_EQ(reloaded.exitCode, 1);
+  EXPECT_EQ(reloaded.err, told);
+  const auto list = items(at(JSONValue::parse(reloaded.out).value_or(JSONValue()), {"reloaded"}));
+  ASSERT_EQ(list.size(), 2u) << reloaded.out;
+  for (const auto& widget : list) EXPECT_EQ(text(widget, "problem"), problem);
+
+  const auto tapped = widgetd({"tap", "w2", "1", "1"});
+  EXPECT_EQ(tapped.exitCode, 1);
+  EXPECT_EQ(tapped.err, told);
+  const auto tap = JSONValue::parse(tapped.out).value_or(JSONValue());
+  EXPECT_EQ(text(tap, "action"), "intent") << tapped.out;
+  EXPECT_EQ(text(at(tap, {"widget"}), "problem"), problem);
+
+  // Drawn again, each succeeds.
+  setScript({{"timeline", timelineOf({{0, "c"}})}, {"tap", intent}});
+  const auto redrawn = widgetd({"reload", "Clock"});
+  EXPECT_EQ(redrawn.exitCode, 0) << redrawn.err;
+  EXPECT_EQ(redrawn.err, "");
+  EXPECT_EQ(text(answer({"tap", "w1", "1", "1"}), "action"), "intent");
+}
+
 TEST_F(WidgetService, ATapOnAnIntentPerformsIt) {
   startService({appex.string()});
   answer({"place", "--kind", "Clock", "--family", "small"});
@@ -544,7 +590,10 @@ TEST_F(WidgetService, RefusesBadRequestsWithOneLine) {
            {"tap", "w1"},
            {"place", "--kind", "Clock"},
            {"frobnicate"},
-           {"place", "--kind", "Clock", "--family", "small", "--configuration", "[1]"}}) {
+           {"place", "--kind", "Clock", "--family", "small", "--configuration", "[1]"},
+           // Not UTF-8, which a request's JSON carries.
+           {"reload", "\xff"},
+           {"place", "--kind", "Clock\xc3", "--family", "small"}}) {
     const auto result = widgetd(arguments);
     EXPECT_EQ(result.exitCode, 64) << arguments.front();
     EXPECT_EQ(result.err.rfind("widgetd: ", 0), 0u);
@@ -812,6 +861,70 @@ TEST_F(WidgetService, TheDesktopSurvivesARestart) {
   EXPECT_EQ(text(widgets[1], "id"), "w3");
   EXPECT_EQ(text(at(answer({"place", "--kind", "Clock", "--family", "small"}), {"widget"}), "id"),
             "w4");
+}
+
+// A place that would take the desktop past what the service loads as it
+// starts is refused in one line, and nothing placed before is lost: the next
+// start loads the desktop whole. Before, it was saved, and the next start
+// set the desktop aside as damaged: every widget lost.
+TEST_F(WidgetService, NothingIsPlacedThatWouldKeepTheDesktopFromLoading) {
+  // Some 20 KB short of what is loaded: room for a small widget, none for
+  // one of 40 KB (which is still less than a log's pipe holds).
+  constexpr int kWidgets = 2;
+  constexpr std::uintmax_t kLoaded = 16 * 1024 * 1024;
+  constexpr std::size_t kNotes = 40 * 1024;
+  const auto size = writeDesktopOf(kWidgets, (kLoaded - 20 * 1024) / kWidgets - 200);
+  ASSERT_LT(size + 4096, kLoaded);
+  ASSERT_GT(size + kNotes, kLoaded);
+  startService({appex.string()});
+
+  const auto configuration = R"({"notes":")" + std::string(kNotes, 'p') + R"("})";
+  const auto refused =
+      widgetd({"place", "--kind", "Clock", "--family", "small", "--configuration", configuration});
+  EXPECT_EQ(refused.exitCode, 1);
+  const auto told = "widgetd: cannot write " + (state / "desktop.json").string() +
+                    ": the desktop would take ";
+  EXPECT_EQ(refused.err.rfind(told, 0), 0u) << refused.err;
+  const std::string limit = " bytes, more than the 16 MiB that are loaded back\n";
+  EXPECT_TRUE(refused.err.ends_with(limit)) << refused.err;
+  EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(at(answer({"status"}), {"widgets"}).integer(), kWidgets);
+  // A small one still fits.
+  EXPECT_EQ(text(at(answer({"place", "--kind", "Clock", "--family", "small"}), {"widget"}), "id"),
+            "w" + std::to_string(kWidgets + 1));
+
+  const auto stopped = stopService();
+  EXPECT_EQ(stopped.exitCode, 0) << stopped.err;
+  EXPECT_LE(fs::file_size(state / "desktop.json"), kLoaded);
+  startService({});
+  const auto status = answer({"status"});
+  EXPECT_EQ(status.find("damagedDesktop"), nullptr) << status.encoded();
+  EXPECT_EQ(at(status, {"widgets"}).integer(), kWidgets + 1);
+}
+
+// A desktop that cannot be saved as the service starts (its disk full; here
+// a file size limit below the desktop's size, which works as any user)
+// stops it in one line with status 1, and the desktop file stays as it was.
+// Before, the error went uncaught: "terminate called after throwing …",
+// status 134.
+TEST_F(WidgetService, ADesktopThatCannotBeSavedAtTheStartStopsItInOneLine) {
+  writeDesktopOf(1, 64 * 1024);
+  const auto before = readFile(state / "desktop.json");
+  // The bundle is new to the desktop, which is saved with it.
+  const auto started = runProcess(
+      PRLIMIT_EXECUTABLE, {"--fsize=16384", "--", WIDGETD_EXECUTABLE, "run", appex.string()},
+      environment());
+  EXPECT_EQ(started.exitCode, 1) << started.err;
+  EXPECT_EQ(started.err.rfind("widgetd: cannot write " + (state / "desktop.json").string() + ": ",
+                              0),
+            0u)
+      << started.err;
+  EXPECT_NE(started.err.find(std::strerror(EFBIG)), std::string::npos) << started.err;
+  EXPECT_EQ(std::count(started.err.begin(), started.err.end(), '\n'), 1) << started.err;
+  EXPECT_EQ(readFile(state / "desktop.json"), before);
+  for (const auto& name : folderEntries(state))
+    EXPECT_FALSE(platform::foundation::isTemporaryFileName(name)) << name;
 }
 
 TEST_F(WidgetService, KeepsADamagedDesktopAsideAndStartsEmpty) {
@@ -1147,7 +1260,7 @@ TEST_F(WidgetService, RunsNoBundleThatAnotherUserCouldChange) {
   const auto before = requests().size();
 
   ASSERT_EQ(::chown((dir / "Stub.app").c_str(), 65534, 65534), 0);
-  const auto reloaded = answer({"reload"});
+  const auto reloaded = failedAnswer({"reload"});
   const auto* list = reloaded.find("reloaded");
   ASSERT_TRUE(list && list->array() && list->array()->size() == 1u) << reloaded.encoded();
   const auto& widget = list->array()->front();
@@ -1333,7 +1446,7 @@ TEST_F(WidgetService, SweepsItsTemporariesAndWhatAFailedRenderLeft) {
 
   setScript(
       JSONValue::Object{{"timeline", timelineOf({{0, "b"}})}, {"outAsFolder", outside.string()}});
-  const auto reloaded = answer({"reload"});
+  const auto reloaded = failedAnswer({"reload"});
   const auto& widget = at(reloaded, {"reloaded", 0});
   EXPECT_EQ(text(widget, "problem").rfind("the extension drew no readable file at", 0), 0u)
       << text(widget, "problem");
