@@ -61,13 +61,22 @@ std::function<void(std::string)> Connection::answerSink(std::function<void()> de
   stage_ = Stage::preparing;
   deadline_.reset();
   answer_ = std::make_shared<Answer>();
-  return [answer = answer_, delivered = std::move(delivered)](std::string bytes) {
+  // Held by the connection alone: an answer made for one that is gone is
+  // not kept.
+  return [answer = std::weak_ptr<Answer>(answer_),
+          delivered = std::move(delivered)](std::string bytes) {
+    const auto awaited = answer.lock();
+    if (!awaited) return;
     {
-      std::lock_guard lock(answer->mutex);
-      answer->bytes = std::move(bytes);
+      std::lock_guard lock(awaited->mutex);
+      awaited->bytes = std::move(bytes);
     }
     delivered();
   };
+}
+
+std::function<bool()> Connection::answerAwaited() const {
+  return [answer = std::weak_ptr<Answer>(answer_)] { return !answer.expired(); };
 }
 
 void Connection::write(std::int64_t now) {

@@ -55,6 +55,9 @@ class Connection {
   // Ends the reading: from now on, where its one answer goes (from any
   // thread); `delivered` runs once the answer is there, to wake the loop.
   std::function<void(std::string bytes)> answerSink(std::function<void()> delivered);
+  // From then on, whether its answer is still awaited (from any thread): not
+  // once it is let go or gone, when an answer delivered goes nowhere.
+  std::function<bool()> answerAwaited() const;
   // Writes as much of a delivered answer as the socket takes now.
   void write(std::int64_t now);
   // Nothing more to read and nothing to answer.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,10 @@ class ControlReply {
   using Send = std::function<void(std::string line)>;
 
   explicit ControlReply(Send send) : send_(std::move(send)) {}
+  // For whom: the peer process that asked (0 when unknown), and whether it
+  // still waits for the answer (asked from any thread; always, untold).
+  ControlReply(Send send, std::int64_t client, std::function<bool()> awaited)
+      : send_(std::move(send)), client_(client), awaited_(std::move(awaited)) {}
   ~ControlReply();
   ControlReply(const ControlReply&) = delete;
   ControlReply& operator=(const ControlReply&) = delete;
@@ -26,11 +31,16 @@ class ControlReply {
   void answer(const foundation::JSONValue& answer);
   void fail(int status, const std::string& error, foundation::JSONValue answer = nullptr);
 
+  std::int64_t client() const { return client_; }
+  bool awaited() const { return !awaited_ || awaited_(); }
+
  private:
   void send(foundation::JSONValue::Object message);
 
   std::mutex mutex_;
   Send send_;  // empty once answered
+  std::int64_t client_ = 0;
+  std::function<bool()> awaited_;
 };
 
 using ReplyHandle = std::shared_ptr<ControlReply>;

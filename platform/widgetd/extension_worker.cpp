@@ -1,5 +1,7 @@
 #include "platform/widgetd/extension_worker.h"
 
+#include <algorithm>
+
 namespace platform::widgetd {
 
 ExtensionWorker::ExtensionWorker(Handlers handlers) : handlers_(std::move(handlers)) {
@@ -19,7 +21,8 @@ void ExtensionWorker::run(std::function<void()> job) {
   wake_.notify_one();
 }
 
-void ExtensionWorker::reload(const std::vector<std::string>& widgets, Done done) {
+void ExtensionWorker::reload(const std::vector<std::string>& widgets, Done done, Wanted wanted) {
+  std::vector<Waiter> unwanted;
   {
     std::unique_lock lock(mutex_);
     if (stopping_) {
@@ -28,9 +31,18 @@ void ExtensionWorker::reload(const std::vector<std::string>& widgets, Done done)
       return;
     }
     reloads_.insert(widgets.begin(), widgets.end());
-    if (done) reloadWaiters_.push_back(std::move(done));
+    // Those no one waits for any more go now rather than with the batch, so
+    // that what waits stays as many as those waiting.
+    const auto gone = std::stable_partition(
+        reloadWaiters_.begin(), reloadWaiters_.end(),
+        [](const Waiter& waiter) { return !waiter.wanted || waiter.wanted(); });
+    std::move(gone, reloadWaiters_.end(), std::back_inserter(unwanted));
+    reloadWaiters_.erase(gone, reloadWaiters_.end());
+    if (done) reloadWaiters_.push_back({std::move(done), std::move(wanted)});
   }
   wake_.notify_one();
+  // Dropped untold, and outside the lock: what they held goes with them.
+  unwanted.clear();
 }
 
 void ExtensionWorker::draw(const std::string& widget) {
@@ -43,7 +55,7 @@ void ExtensionWorker::draw(const std::string& widget) {
 }
 
 void ExtensionWorker::stop() {
-  std::vector<Done> abandoned;
+  std::vector<Waiter> abandoned;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -54,7 +66,7 @@ void ExtensionWorker::stop() {
   }
   wake_.notify_one();
   if (thread_.joinable()) thread_.join();
-  for (auto& done : abandoned) done(false);
+  for (auto& waiter : abandoned) waiter.done(false);
 }
 
 void ExtensionWorker::loop() {
@@ -82,7 +94,7 @@ void ExtensionWorker::loop() {
       lock.lock();
       const bool finished = !stopping_;  // a stop cut the batch short
       lock.unlock();
-      for (auto& done : waiters) done(finished);
+      for (auto& waiter : waiters) waiter.done(finished);
       lock.lock();
     } else {
       const auto widget = *draws_.begin();

@@ -21,6 +21,9 @@ class ExtensionWorker {
   // Called with true once the work it waited for is done, or with false when
   // the worker stops before or during it.
   using Done = std::function<void(bool done)>;
+  // Whether anyone still waits to be told (asked from the worker's callers'
+  // threads); a waiter no longer wanted is dropped.
+  using Wanted = std::function<bool()>;
   struct Handlers {
     std::function<void(const std::string& widget)> reload;
     std::function<void(const std::string& widget)> draw;
@@ -32,13 +35,19 @@ class ExtensionWorker {
   ExtensionWorker& operator=(const ExtensionWorker&) = delete;
 
   void run(std::function<void()> job);
-  void reload(const std::vector<std::string>& widgets, Done done = {});
+  // A `done` is kept until the batch ends, unless `wanted` says, by the next
+  // reload asked for, that no one waits for it any more.
+  void reload(const std::vector<std::string>& widgets, Done done = {}, Wanted wanted = {});
   void draw(const std::string& widget);
   // Drops the work not begun (its Done gets false), waits for the work that
   // runs, and ends the thread.
   void stop();
 
  private:
+  struct Waiter {
+    Done done;
+    Wanted wanted;
+  };
   void loop();
 
   Handlers handlers_;
@@ -46,7 +55,7 @@ class ExtensionWorker {
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
   std::set<std::string> reloads_;
-  std::vector<Done> reloadWaiters_;
+  std::vector<Waiter> reloadWaiters_;
   std::set<std::string> draws_;
   bool stopping_ = false;
   std::thread thread_;

@@ -484,7 +484,11 @@ void WidgetService::readConnection(Connection& connection) {
       return;
     }
     if (!lines.empty()) {
-      handleControlLine(lines.front(), std::make_shared<ControlReply>(answerSink(connection)));
+      // Whether the answer is awaited can be told once it has somewhere to go.
+      auto sink = answerSink(connection);
+      handleControlLine(lines.front(), std::make_shared<ControlReply>(std::move(sink),
+                                                                      connection.client(),
+                                                                      connection.answerAwaited()));
       return;
     }
   } else {
@@ -551,6 +555,11 @@ void WidgetService::wake() {
 
 void WidgetService::reloadWidgets(const std::vector<std::string>& ids,
                                   std::function<void(bool drawn)> done) {
+  reloadWidgets(ids, nullptr, std::move(done));
+}
+
+void WidgetService::reloadWidgets(const std::vector<std::string>& ids, const ReplyHandle& awaiting,
+                                  std::function<void(bool drawn)> done) {
   std::map<ExtensionWorker*, std::vector<std::string>> byWorker;
   {
     std::lock_guard lock(mutex_);
@@ -565,6 +574,11 @@ void WidgetService::reloadWidgets(const std::vector<std::string>& ids,
     if (done) done(true);
     return;
   }
+  if (!done) {
+    // No one to tell: nothing is kept beyond the widgets' names.
+    for (auto& [worker, widgets] : byWorker) worker->reload(widgets);
+    return;
+  }
   // Told once every worker is done; drawn unless one stopped first.
   struct Waiting {
     std::atomic<std::size_t> remaining;
@@ -574,11 +588,16 @@ void WidgetService::reloadWidgets(const std::vector<std::string>& ids,
   auto waiting = std::make_shared<Waiting>();
   waiting->remaining = byWorker.size();
   waiting->done = std::move(done);
+  ExtensionWorker::Wanted wanted;
+  if (awaiting) wanted = [awaiting] { return awaiting->awaited(); };
   for (auto& [worker, widgets] : byWorker) {
-    worker->reload(widgets, [this, waiting](bool drawn) {
-      if (!drawn || stopSignal_.raised()) waiting->drawn = false;
-      if (waiting->remaining.fetch_sub(1) == 1 && waiting->done) waiting->done(waiting->drawn);
-    });
+    worker->reload(
+        widgets,
+        [this, waiting](bool drawn) {
+          if (!drawn || stopSignal_.raised()) waiting->drawn = false;
+          if (waiting->remaining.fetch_sub(1) == 1 && waiting->done) waiting->done(waiting->drawn);
+        },
+        wanted);
   }
 }
 

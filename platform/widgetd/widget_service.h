@@ -150,6 +150,10 @@ class WidgetService {
   // Asks the widgets to reload, by extension; `done` runs once all are done,
   // with false when the service stopped first.
   void reloadWidgets(const std::vector<std::string>& ids, std::function<void(bool drawn)> done);
+  // The same for a control request: `done` is dropped untold (with what it
+  // holds) as soon as no one waits for `awaiting` any more.
+  void reloadWidgets(const std::vector<std::string>& ids, const ReplyHandle& awaiting,
+                     std::function<void(bool drawn)> done);
   // Runs one request of `extension` within `timeLimit` (zero: the service's
   // time limit).
   ExtensionOutcome runRequest(const InstalledExtension& extension,

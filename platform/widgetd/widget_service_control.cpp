@@ -162,7 +162,7 @@ void WidgetService::place(const JSONValue& request, const ReplyHandle& reply) {
     }
     log_.line("placed " + widget.id + ": " + widget.kind + " " + widget.family +
               (widget.configuration.isNull() ? "" : " " + widget.configuration.encoded()));
-    reloadWidgets({widget.id}, [this, id = widget.id, reply](bool drawn) {
+    reloadWidgets({widget.id}, reply, [this, id = widget.id, reply](bool drawn) {
       if (!drawn) return;  // the reply, dropped unanswered, says the service stopped
       std::unique_lock lock(mutex_);
       const auto* placed = desktop_.widget(id);
@@ -234,7 +234,7 @@ void WidgetService::reloadRequest(const JSONValue& request, const ReplyHandle& r
   }
   log_.line(std::string("reload asked on the control socket") + (kind ? " for " + *kind : "") +
             ": " + std::to_string(ids.size()) + " widget(s)");
-  reloadWidgets(ids, [this, ids, reply](bool drawn) {
+  reloadWidgets(ids, reply, [this, ids, reply](bool drawn) {
     if (!drawn) return;  // the reply, dropped unanswered, says the service stopped
     JSONValue::Array widgets;
     std::unique_lock lock(mutex_);

@@ -411,19 +411,20 @@ void WidgetService::reloadKind(const PlacedWidget& widget, const ReplyHandle& re
         ids.push_back(placed.id);
     }
   }
-  reloadWidgets(ids, [this, id = widget.id, reply, answer = std::move(answer), status,
-                      error](bool drawn) mutable {
-    if (!drawn) return;  // the reply, dropped unanswered, says the service stopped
-    std::unique_lock lock(mutex_);
-    if (const auto* tapped = desktop_.widget(id))
-      answer.object()->insert_or_assign("widget", widgetJSONLocked(*tapped));
-    lock.unlock();
-    if (status == widgetkit::kExitSuccess) {
-      reply->answer(answer);
-    } else {
-      reply->fail(status, error, std::move(answer));
-    }
-  });
+  reloadWidgets(
+      ids, reply,
+      [this, id = widget.id, reply, answer = std::move(answer), status, error](bool drawn) mutable {
+        if (!drawn) return;  // the reply, dropped unanswered, says the service stopped
+        std::unique_lock lock(mutex_);
+        if (const auto* tapped = desktop_.widget(id))
+          answer.object()->insert_or_assign("widget", widgetJSONLocked(*tapped));
+        lock.unlock();
+        if (status == widgetkit::kExitSuccess) {
+          reply->answer(answer);
+        } else {
+          reply->fail(status, error, std::move(answer));
+        }
+      });
 }
 
 }  // namespace platform::widgetd

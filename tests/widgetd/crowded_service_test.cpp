@@ -15,6 +15,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -39,14 +40,18 @@ using Clock = std::chrono::steady_clock;
 // client went on (5 s and more in each case below).
 constexpr auto kStatusBound = std::chrono::seconds(3);
 
-// The peak resident memory of a process, in bytes (VmHWM). Unused where
-// the sanitizers make memory figures meaningless.
-[[maybe_unused]] std::size_t peakResident(int pid) {
+// A memory figure of a process's status, in bytes (VmHWM: its peak resident
+// memory; VmRSS: what is resident now). Unused where the sanitizers make
+// memory figures meaningless.
+[[maybe_unused]] std::size_t memoryFigure(int pid, const std::string& name) {
   std::istringstream status(readFile("/proc/" + std::to_string(pid) + "/status"));
   for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    if (line.rfind(name + ":", 0) == 0) return std::stoull(line.substr(name.size() + 1)) * 1024;
   }
   return 0;
+}
+[[maybe_unused]] std::size_t peakResident(int pid) {
+  return memoryFigure(pid, "VmHWM");
 }
 
 class CrowdedService : public WidgetServiceFixture {
@@ -73,20 +78,80 @@ class CrowdedService : public WidgetServiceFixture {
   // startService does, its log going to a file that the test can read while
   // it runs (a pipe that nobody reads until the end would hold it up).
   void startLogging(std::optional<int> descriptors = std::nullopt,
-                    std::optional<fs::path> extension = std::nullopt) {
+                    std::optional<fs::path> extension = std::nullopt,
+                    const std::vector<std::string>& options = {}) {
     std::vector<std::string> command{"-c", "exec \"$@\" 2>>\"$0\"", log.string()};
     if (descriptors) {
       const auto limit = std::to_string(*descriptors);
       command.insert(command.end(), {PRLIMIT_EXECUTABLE, "--nofile=" + limit + ":" + limit, "--"});
     }
-    command.insert(command.end(), {WIDGETD_EXECUTABLE, "run", extension.value_or(appex).string()});
+    command.insert(command.end(), {WIDGETD_EXECUTABLE, "run"});
+    command.insert(command.end(), options.begin(), options.end());
+    command.push_back(extension.value_or(appex).string());
     service = std::make_unique<RunningProcess>("/bin/sh", command, environment());
     ASSERT_TRUE(waitUntil([this] { return widgetd({"status"}).exitCode == 0; }))
         << "widgetd did not start: " << readFile(log);
   }
 
+  // What the stub answers from now on (the script's members as JSON text),
+  // each request noted in its log; requests named in `held` wait until
+  // release().
+  void setScript(const std::string& members, const std::vector<std::string>& held = {}) {
+    std::string hold;
+    for (const auto& name : held)
+      hold += (hold.empty() ? "" : ",") + ("\"" + name + "\":\"" + released.string() + "\"");
+    replaceFile(dir / "script.json", "{" + members + ",\"hold\":{" + hold + "},\"log\":\"" +
+                                         (dir / "requests.log").string() + "\"}");
+  }
+  void release() const { writeFile(released, ""); }
+  // The requests the stub noted, in order: each one's name and event
+  // ("start", "held", "end") and its arguments as JSON text.
+  struct Noted {
+    std::string request;
+    std::string event;
+    std::string arguments;
+  };
+  std::vector<Noted> noted() const {
+    std::vector<Noted> events;
+    std::istringstream lines(readFile(dir / "requests.log"));
+    for (std::string line; std::getline(lines, line);) {
+      const auto parsed = JSONValue::parse(line);
+      if (!parsed) continue;  // a line being written
+      events.push_back({textAt(*parsed, {"request"}), textAt(*parsed, {"event"}),
+                        at(*parsed, {"arguments"}).encoded()});
+    }
+    return events;
+  }
+  // The lines of the log with this text, counting each merged line for as
+  // many as it stands for: what a client caused, as told.
+  std::uint64_t logged(const std::string& text) const {
+    const auto times = [](const std::string& count) -> std::uint64_t {
+      return count.rfind("once", 0) == 0 ? 1 : std::stoull(count);
+    };
+    std::uint64_t lines = 0;
+    std::istringstream logged(readFile(log));
+    const auto told = "widgetd: " + text;
+    for (std::string line; std::getline(logged, line);) {
+      if (line == told) {
+        ++lines;
+      } else if (line.rfind(told + " (", 0) == 0) {
+        lines += times(line.substr(told.size() + 2));
+      } else if (line.rfind("widgetd: more from process ", 0) == 0) {
+        // "...: first (3 times); second (once); 2 other line(s)"
+        for (const std::string separator : {": ", "; "}) {
+          if (const auto found = line.find(separator + text + " ("); found != std::string::npos) {
+            lines += times(line.substr(found + separator.size() + text.size() + 2));
+            break;
+          }
+        }
+      }
+    }
+    return lines;
+  }
+
   fs::path appex;
   fs::path log = dir / "widgetd.log";
+  fs::path released = dir / "released";
 };
 
 // One client writing the same reload line without pause (on a new
@@ -155,6 +220,65 @@ TEST_F(CrowdedService, OneClientSendingWithoutPauseHoldsNoOneUpNorFillsTheLog) {
   EXPECT_LE(counted(), sent);
   const auto grown = fs::file_size(log) - logAtFirst;
   EXPECT_LT(grown, 1024u * 1024) << sent << " lines sent";
+  stopService();
+}
+
+// One client writing reload lines without pause while a redraw is under way
+// (held here until the lines are all read): each asks for what is asked
+// already, and the service holds nothing more for it. Before, each line
+// left a waiter until the redraw was done, some 150 bytes a line: 2.4 GB
+// in 30 s.
+TEST_F(CrowdedService, ReloadLinesDuringARedrawHoldNothingEach) {
+  startLogging(std::nullopt, std::nullopt, {"--time-limit", "3600"});
+  if (HasFatalFailure()) return;
+  answer({"place", "--kind", "Clock", "--family", "small"});
+  setScript(R"("timeline":{"entries":[{"offset":0}],"policy":"never"})", {"timeline"});
+  sendReload("reload-all\n");
+  ASSERT_TRUE(waitUntil([&] {
+    const auto events = noted();
+    return std::any_of(events.begin(), events.end(), [](const Noted& noted) {
+      return noted.request == "timeline" && noted.event == "held";
+    });
+  })) << readFile(log);
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr int kConnections = 12;
+#else
+  constexpr int kConnections = 128;
+#endif
+  constexpr int kLinesEach = 8192;
+  [[maybe_unused]] const auto residentAtFirst = memoryFigure(service->pid(), "VmRSS");
+  std::string lines;
+  for (int i = 0; i < kLinesEach; ++i) lines += "reload-all\n";
+  for (int i = 0; i < kConnections; ++i) {
+    // Each read whole before the next: the service closes it then.
+    const auto fd = connectTo(reloadSocket);
+    ASSERT_TRUE(fd.isOpen());
+    std::string_view left = lines;
+    while (!left.empty()) {
+      const auto sent = ::send(fd.get(), left.data(), left.size(), MSG_NOSIGNAL);
+      ASSERT_GT(sent, 0) << "dropped after " << i << " connections";
+      left.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    ::shutdown(fd.get(), SHUT_WR);
+    char byte = 0;
+    ASSERT_EQ(::read(fd.get(), &byte, 1), 0);
+  }
+  const std::uint64_t asked = kConnections * kLinesEach + 1;
+  EXPECT_TRUE(waitUntil([&] { return logged("reload-all: w1") == asked; }))
+      << logged("reload-all: w1") << " of " << asked << " told";
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // (The sanitizers keep freed memory aside and add their own.)
+  EXPECT_LT(memoryFigure(service->pid(), "VmRSS"), residentAtFirst + 16 * 1024 * 1024)
+      << asked << " lines";
+#endif
+  release();
+  EXPECT_TRUE(waitUntil([&] {
+    const auto events = noted();
+    return std::count_if(events.begin(), events.end(), [](const Noted& noted) {
+             return noted.request == "timeline" && noted.event == "end";
+           }) == 2;  // the one held, and one more for all the lines
+  })) << readFile(log);
   stopService();
 }
 

@@ -113,4 +113,34 @@ TEST(ExtensionWorker, StoppingAbandonsWorkNotBegunAndTellsItsWaiters) {
   EXPECT_EQ(recorder.events(), std::vector<std::string>{"reload w1"});
 }
 
+// A waiter no one waits for any more (its client was let go) goes as the
+// next reload is asked for, however long the batch runs: waiters stay as
+// many as those waiting, not as many as the reloads asked for.
+TEST(ExtensionWorker, WaitersNoOneWantsGoAsReloadsComeIn) {
+  Recorder recorder;
+  recorder.hold("w1");
+  ExtensionWorker worker(recorder.handlers());
+  worker.reload({"w1"});
+  ASSERT_TRUE(waitUntil([&] { return recorder.holding(); }));
+  auto gone = std::make_shared<int>(0);
+  auto waiting = std::make_shared<int>(0);
+  std::atomic<int> toldGone{0};
+  std::promise<bool> toldWaiting;
+  worker.reload(
+      {"w2"}, [waiting, &toldWaiting](bool done) { toldWaiting.set_value(done); },
+      [] { return true; });
+  for (int i = 0; i < 1000; ++i) {
+    worker.reload(
+        {"w2"}, [gone, &toldGone](bool) { ++toldGone; }, [] { return false; });
+    worker.reload({"w3"});  // wants no answer: nothing kept
+  }
+  EXPECT_EQ(gone.use_count(), 1);  // only ours: every one of the 1000 went
+  EXPECT_EQ(waiting.use_count(), 2);
+  recorder.release();
+  EXPECT_TRUE(toldWaiting.get_future().get());
+  EXPECT_EQ(toldGone, 0);
+  ASSERT_TRUE(waitUntil([&] { return recorder.events().size() == 3; }));
+  EXPECT_EQ(recorder.events(), (std::vector<std::string>{"reload w1", "reload w2", "reload w3"}));
+}
+
 }  // namespace
