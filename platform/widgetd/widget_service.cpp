@@ -553,6 +553,11 @@ void WidgetService::wake() {
   [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
 }
 
+void WidgetService::clientLine(std::int64_t client, const std::string& text) {
+  clientLines_.line(client, text, uptimeMilliseconds());
+  wake();
+}
+
 void WidgetService::reloadWidgets(const std::vector<std::string>& ids,
                                   std::function<void(bool drawn)> done) {
   reloadWidgets(ids, nullptr, std::move(done));

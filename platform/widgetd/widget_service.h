@@ -132,6 +132,9 @@ class WidgetService {
   void handleReloadLine(const std::string& line, std::int64_t client);
   void handleControlLine(const std::string& line, const ReplyHandle& reply);
   void wake();
+  // A line that a client's request causes, merged with that client's
+  // repeats; from any thread (it wakes the loop, which tells what is held).
+  void clientLine(std::int64_t client, const std::string& text);
 
   // Control requests.
   void place(const foundation::JSONValue& request, const ReplyHandle& reply);
@@ -180,7 +183,7 @@ class WidgetService {
 
   ServiceOptions options_;
   ServiceLog log_;
-  ClientLines clientLines_{log_};  // the loop's lines on behalf of clients
+  ClientLines clientLines_{log_};  // lines on behalf of clients
   StopSignal stopSignal_;
   int wake_ = -1;
   int lock_ = -1;

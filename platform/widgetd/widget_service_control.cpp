@@ -160,8 +160,10 @@ void WidgetService::place(const JSONValue& request, const ReplyHandle& reply) {
       states_[widget.id] = WidgetState{};
       writePageLocked();
     }
-    log_.line("placed " + widget.id + ": " + widget.kind + " " + widget.family +
-              (widget.configuration.isNull() ? "" : " " + widget.configuration.encoded()));
+    clientLine(reply->client(), "placed " + widget.id + ": " + widget.kind + " " + widget.family +
+                                    (widget.configuration.isNull()
+                                         ? ""
+                                         : " " + clientText(widget.configuration.encoded())));
     reloadWidgets({widget.id}, reply, [this, id = widget.id, reply](bool drawn) {
       if (!drawn) return;  // the reply, dropped unanswered, says the service stopped
       std::unique_lock lock(mutex_);
@@ -194,7 +196,7 @@ void WidgetService::remove(const JSONValue& request, const ReplyHandle& reply) {
     }
     writePageLocked();
   }
-  log_.line("removed " + id);
+  clientLine(reply->client(), "removed " + id);
   reply->answer(JSONValue::Object{{"removed", id}});
 }
 
@@ -232,8 +234,9 @@ void WidgetService::reloadRequest(const JSONValue& request, const ReplyHandle& r
       if (!kind || widget.kind == *kind) ids.push_back(widget.id);
     }
   }
-  log_.line(std::string("reload asked on the control socket") + (kind ? " for " + *kind : "") +
-            ": " + std::to_string(ids.size()) + " widget(s)");
+  clientLine(reply->client(), std::string("reload asked on the control socket") +
+                                  (kind ? " for " + clientText(*kind) : "") + ": " +
+                                  std::to_string(ids.size()) + " widget(s)");
   reloadWidgets(ids, reply, [this, ids, reply](bool drawn) {
     if (!drawn) return;  // the reply, dropped unanswered, says the service stopped
     JSONValue::Array widgets;

@@ -282,6 +282,40 @@ TEST_F(CrowdedService, ReloadLinesDuringARedrawHoldNothingEach) {
   stopService();
 }
 
+// Every line a client causes merges its repeats, on the control socket too,
+// and quotes what it sent by a short prefix and its length: twenty reloads
+// of a kind of a million characters leave a line or two, not 20 MB, and a
+// widget placed with a large configuration is logged in a short line.
+TEST_F(CrowdedService, TheLogQuotesAShortPrefixOfWhatAClientSentAndMergesItsRepeats) {
+  startLogging();
+  if (HasFatalFailure()) return;
+  answer({"place", "--kind", "Clock", "--family", "small"});
+  const auto logAtFirst = fs::file_size(log);
+
+  const std::string kind(1000000, 'K');
+  constexpr int kAsked = 20;
+  for (int i = 0; i < kAsked; ++i) {
+    const auto reply = JSONValue::parse(
+        firstLine(sendControl("{\"command\":\"reload\",\"kind\":\"" + kind + "\"}\n")));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(at(*reply, {"status"}).integer(), 0) << reply->encoded();
+  }
+  const std::string padding(100000, 'x');
+  const auto configuration = "{\"padding\":\"" + padding + "\"}";
+  answer({"place", "--kind", "Clock", "--family", "small", "--configuration", configuration});
+  stopService();  // what is held is told as it stops
+
+  EXPECT_LT(fs::file_size(log) - logAtFirst, 64u * 1024);
+  const auto prefix = [](const std::string& text) {
+    return "\"" + text.substr(0, 100) + "\u2026\" (" + std::to_string(text.size()) + " bytes)";
+  };
+  EXPECT_EQ(logged("reload asked on the control socket for " + prefix(kind) + ": 0 widget(s)"),
+            static_cast<std::uint64_t>(kAsked))
+      << readFile(log).substr(0, 4000);
+  EXPECT_EQ(logged("placed w2: Clock small " + prefix(configuration)), 1u)
+      << readFile(log).substr(0, 4000);
+}
+
 // Many clients each holding a large request without its end: together they
 // hold no more than the service allows, the one holding the most giving way
 // (and told why), so the service stays small and status is answered. Before,
