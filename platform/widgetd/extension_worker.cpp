@@ -12,11 +12,13 @@ ExtensionWorker::~ExtensionWorker() {
   stop();
 }
 
-void ExtensionWorker::run(std::function<void()> job) {
+void ExtensionWorker::run(std::function<void()> job, std::int64_t client) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
-    jobs_.push_back(std::move(job));
+    auto& queue = jobs_[client];
+    if (queue.empty()) turns_.push_back(client);
+    queue.push_back(std::move(job));
   }
   wake_.notify_one();
 }
@@ -60,6 +62,7 @@ void ExtensionWorker::stop() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     jobs_.clear();
+    turns_.clear();
     reloads_.clear();
     draws_.clear();
     abandoned.swap(reloadWaiters_);
@@ -69,39 +72,77 @@ void ExtensionWorker::stop() {
   for (auto& waiter : abandoned) waiter.done(false);
 }
 
+ExtensionWorker::Work ExtensionWorker::nextLocked() {
+  const bool jobs = !turns_.empty();
+  const bool reloads = !reloads_.empty() || !reloadWaiters_.empty();
+  const bool draws = !draws_.empty();
+  Work next = Work::draw;
+  if (reloads && reloadsPassedOver_ >= kTurnsWaited) {
+    next = Work::reloads;
+  } else if (draws && drawsPassedOver_ >= kTurnsWaited) {
+    next = Work::draw;
+  } else if (jobs) {
+    next = Work::job;
+  } else if (reloads) {
+    next = Work::reloads;
+  }
+  reloadsPassedOver_ = reloads && next != Work::reloads ? reloadsPassedOver_ + 1 : 0;
+  drawsPassedOver_ = draws && next != Work::draw ? drawsPassedOver_ + 1 : 0;
+  return next;
+}
+
 void ExtensionWorker::loop() {
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] {
-      return stopping_ || !jobs_.empty() || !reloads_.empty() || !reloadWaiters_.empty() ||
+      return stopping_ || !turns_.empty() || !reloads_.empty() || !reloadWaiters_.empty() ||
              !draws_.empty();
     });
     if (stopping_) return;
-    if (!jobs_.empty()) {
-      auto job = std::move(jobs_.front());
-      jobs_.pop_front();
-      lock.unlock();
-      job();
-      lock.lock();
-    } else if (!reloads_.empty() || !reloadWaiters_.empty()) {
-      auto widgets = std::move(reloads_);
-      auto waiters = std::move(reloadWaiters_);
-      reloads_.clear();
-      reloadWaiters_.clear();
-      for (const auto& widget : widgets) draws_.erase(widget);  // a new timeline draws them anyway
-      lock.unlock();
-      for (const auto& widget : widgets) handlers_.reload(widget);
-      lock.lock();
-      const bool finished = !stopping_;  // a stop cut the batch short
-      lock.unlock();
-      for (auto& waiter : waiters) waiter.done(finished);
-      lock.lock();
-    } else {
-      const auto widget = *draws_.begin();
-      draws_.erase(draws_.begin());
-      lock.unlock();
-      handlers_.draw(widget);
-      lock.lock();
+    switch (nextLocked()) {
+      case Work::job: {
+        const auto client = turns_.front();
+        turns_.pop_front();
+        const auto queue = jobs_.find(client);
+        auto job = std::move(queue->second.front());
+        queue->second.pop_front();
+        // Its next job waits for the other clients' turns.
+        if (queue->second.empty()) {
+          jobs_.erase(queue);
+        } else {
+          turns_.push_back(client);
+        }
+        lock.unlock();
+        job();
+        job = nullptr;  // what it held goes before the next turn
+        lock.lock();
+        break;
+      }
+      case Work::reloads: {
+        auto widgets = std::move(reloads_);
+        auto waiters = std::move(reloadWaiters_);
+        reloads_.clear();
+        reloadWaiters_.clear();
+        for (const auto& widget : widgets)
+          draws_.erase(widget);  // a new timeline draws them anyway
+        lock.unlock();
+        for (const auto& widget : widgets) handlers_.reload(widget);
+        lock.lock();
+        const bool finished = !stopping_;  // a stop cut the batch short
+        lock.unlock();
+        for (auto& waiter : waiters) waiter.done(finished);
+        waiters.clear();
+        lock.lock();
+        break;
+      }
+      case Work::draw: {
+        const auto widget = *draws_.begin();
+        draws_.erase(draws_.begin());
+        lock.unlock();
+        handlers_.draw(widget);
+        lock.lock();
+        break;
+      }
     }
   }
 }

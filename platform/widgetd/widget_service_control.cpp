@@ -126,8 +126,10 @@ void WidgetService::place(const JSONValue& request, const ReplyHandle& reply) {
   auto* worker = chosen->worker.get();
   guard.unlock();
 
+  const auto queued = admitWork(reply, "place");
+  if (!queued) return;
   PlacedWidget widget{{}, installed.bundle.identifier, kind, family, configuration};
-  worker->run([this, widget, installed, reply]() mutable {
+  auto job = [this, widget, installed, reply = queued]() mutable {
     // The extension judges a given configuration, as its editor would; a
     // widget placed without one keeps the initial configuration it is given
     // now (a new calendar view, say) for good.
@@ -172,7 +174,8 @@ void WidgetService::place(const JSONValue& request, const ReplyHandle& reply) {
       lock.unlock();
       reply->answer(JSONValue::Object{{"widget", answer}});
     });
-  });
+  };
+  worker->run(std::move(job), reply->client());
 }
 
 void WidgetService::remove(const JSONValue& request, const ReplyHandle& reply) {
@@ -222,7 +225,9 @@ void WidgetService::tap(const JSONValue& request, const ReplyHandle& reply) {
   }
   auto* worker = extension->worker.get();
   lock.unlock();
-  worker->run([this, id, x, y, reply] { runTap(id, x, y, reply); });
+  const auto queued = admitWork(reply, "tap");
+  if (!queued) return;
+  worker->run([this, id, x, y, reply = queued] { runTap(id, x, y, reply); }, reply->client());
 }
 
 void WidgetService::reloadRequest(const JSONValue& request, const ReplyHandle& reply) {

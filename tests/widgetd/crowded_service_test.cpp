@@ -149,6 +149,33 @@ class CrowdedService : public WidgetServiceFixture {
     return lines;
   }
 
+  // One process sending `request` on the control socket, `inFlight`
+  // connections at a time (tests/widgetd/control_flood.js), until
+  // floodTally(); how many connections it has made so far.
+  std::unique_ptr<RunningProcess> startFlood(int inFlight, const std::string& request) const {
+    return std::make_unique<RunningProcess>(
+        CONTROL_FLOOD,
+        std::vector<std::string>{(state / "control.sock").string(), std::to_string(inFlight),
+                                 request},
+        std::map<std::string, std::string>{}, StandardOutput::into(dir / "flood.out"));
+  }
+  int floodMade() const {
+    const auto out = readFile(dir / "flood.out");
+    const auto last = out.rfind("made ");
+    return last == std::string::npos ? 0 : std::stoi(out.substr(last + 5));
+  }
+  // Stops the flood; its answers by status and the first error of each.
+  JSONValue floodTally(RunningProcess& flood) const {
+    flood.signal(SIGTERM);
+    flood.wait();
+    const auto out = readFile(dir / "flood.out");
+    return JSONValue::parse(out.substr(out.rfind("\n{") + 1)).value_or(JSONValue());
+  }
+  bool heldNow(const std::string& request) const {
+    const auto events = noted();
+    return !events.empty() && events.back().request == request && events.back().event == "held";
+  }
+
   fs::path appex;
   fs::path log = dir / "widgetd.log";
   fs::path released = dir / "released";
@@ -282,6 +309,44 @@ TEST_F(CrowdedService, ReloadLinesDuringARedrawHoldNothingEach) {
   stopService();
 }
 
+// One client asking for reloads on the control socket, two hundred at a time,
+// while a redraw is under way (held here): each joins the redraw pending,
+// and past its share of the connections waiting (a quarter of the limit)
+// its oldest is let go, told that its reload goes on; its connections come
+// and go instead of waiting. An honest reload asked meanwhile is answered
+// once the redraw is made. Before, every one of its connections waited, as
+// many as it made, until the connection limit let the oldest go, an honest
+// client's among them.
+TEST_F(CrowdedService, OneClientsReloadsKeepToItsShareOfTheConnectionsWaiting) {
+  startLogging(std::nullopt, std::nullopt, {"--time-limit", "3600"});
+  if (HasFatalFailure()) return;
+  answer({"place", "--kind", "Clock", "--family", "small"});
+  setScript(R"("timeline":{"entries":[{"offset":0}],"policy":"never"})", {"timeline"});
+  const auto flood = startFlood(200, R"({"command":"reload"})");
+  ASSERT_TRUE(waitUntil([&] { return heldNow("timeline"); })) << readFile(log);
+
+  const auto deadline = Clock::now() + std::chrono::seconds(120);
+  const auto honest = connectBy(state / "control.sock", deadline);
+  ASSERT_TRUE(honest.isOpen());
+  ASSERT_TRUE(sendWhole(honest.get(), "{\"command\":\"reload\"}\n"));
+  const auto madeThen = floodMade();
+  ASSERT_TRUE(waitUntil([&] { return floodMade() >= madeThen + 600; })) << floodMade();
+  release();
+
+  const auto reply = JSONValue::parse(firstLine(readUntilClosed(honest.get(), deadline)));
+  ASSERT_TRUE(reply) << readFile(log).substr(0, 4000);
+  EXPECT_EQ(at(*reply, {"status"}).integer(), 0) << reply->encoded();
+  EXPECT_EQ(textAt(*reply, {"answer", "reloaded", 0, "id"}), "w1") << reply->encoded();
+  const auto tally = floodTally(*flood);
+  const auto* letGo = tally.find("statuses") ? tally.find("statuses")->find("1") : nullptr;
+  ASSERT_TRUE(letGo && letGo->integer()) << tally.encoded();
+  EXPECT_GT(*letGo->integer(), 0);
+  EXPECT_EQ(textAt(tally, {"errors", "1"}),
+            "the widget service had too many connections at once and let this one go for a "
+            "newer one before answering; the request goes on");
+  stopService();
+}
+
 // Every line a client causes merges its repeats, on the control socket too,
 // and quotes what it sent by a short prefix and its length: twenty reloads
 // of a kind of a million characters leave a line or two, not 20 MB, and a
@@ -314,6 +379,88 @@ TEST_F(CrowdedService, TheLogQuotesAShortPrefixOfWhatAClientSentAndMergesItsRepe
       << readFile(log).substr(0, 4000);
   EXPECT_EQ(logged("placed w2: Clock small " + prefix(configuration)), 1u)
       << readFile(log).substr(0, 4000);
+}
+
+// One client queuing taps without pause, two hundred at a time (a script
+// gone wrong), while a tap takes long: past 64 queued it is told at once
+// that the service is busy, and its connections come and go instead of
+// waiting; an honest place goes ahead of the taps still queued, and its
+// redraw follows a few of them, though each tap asks for a redraw of its
+// own. The log merges the client's lines. Before, every tap was queued and
+// its connection waited (the honest place was let go for the newer ones
+// once they filled the connection limit), and the honest place waited
+// behind every tap.
+TEST_F(CrowdedService, OneClientsQueuedWorkIsBoundedAndTheOthersServedInTurn) {
+  startLogging(std::nullopt, std::nullopt, {"--time-limit", "3600"});
+  if (HasFatalFailure()) return;
+  answer({"place", "--kind", "Clock", "--family", "small"});
+  setScript(R"("timeline":{"entries":[{"offset":0}],"policy":"never"},)"
+            R"("tap":{"link":"plenda://open"})",
+            {"tap"});
+  const auto flood = startFlood(200, R"({"command":"tap","widget":"w1","x":10,"y":10})");
+  ASSERT_TRUE(waitUntil([&] { return heldNow("tap"); })) << readFile(log);
+
+  // The honest client: its place is queued once a status it asked for
+  // after it is answered (the service reads its connections oldest first).
+  const auto deadline = Clock::now() + std::chrono::seconds(120);
+  const auto place = connectBy(state / "control.sock", deadline);
+  ASSERT_TRUE(place.isOpen());
+  ASSERT_TRUE(sendWhole(place.get(), R"({"command":"place","kind":"Clock","family":"small",)"
+                                     R"("configuration":{"honest":true}})"
+                                     "\n"));
+  expectStatusWithin(kStatusBound);
+  const auto queuedAt = noted().size();
+  // The flood goes on: several hundred more of its connections.
+  const auto madeThen = floodMade();
+  ASSERT_TRUE(waitUntil([&] { return floodMade() >= madeThen + 600; })) << floodMade();
+  release();
+
+  const auto reply = JSONValue::parse(firstLine(readUntilClosed(place.get(), deadline)));
+  ASSERT_TRUE(reply) << readFile(log).substr(0, 4000);
+  EXPECT_EQ(at(*reply, {"status"}).integer(), 0) << reply->encoded();
+  EXPECT_EQ(textAt(*reply, {"answer", "widget", "id"}), "w2") << reply->encoded();
+  const auto tally = floodTally(*flood);
+  const auto* busy = tally.find("statuses") ? tally.find("statuses")->find("75") : nullptr;
+  ASSERT_TRUE(busy && busy->integer()) << tally.encoded();
+  EXPECT_GT(*busy->integer(), 0);
+  EXPECT_EQ(textAt(tally, {"errors", "75"}),
+            "the widget service is busy with 64 requests of this process; try again once they "
+            "are answered");
+
+  // After the held tap, the flood's next, then the honest place; its
+  // widget's timeline after a few more.
+  const auto events = noted();
+  std::size_t tapsFirst = 0;
+  std::size_t configuration = queuedAt;
+  for (; configuration < events.size() && events[configuration].request != "configuration";
+       ++configuration) {
+    tapsFirst += events[configuration].request == "tap" && events[configuration].event == "start";
+  }
+  ASSERT_LT(configuration, events.size());
+  EXPECT_LE(tapsFirst, 2u);
+  std::size_t tapsThen = 0;
+  std::size_t timeline = configuration;
+  for (; timeline < events.size() &&
+         !(events[timeline].request == "timeline" &&
+           events[timeline].arguments.find("honest") != std::string::npos);
+       ++timeline) {
+    tapsThen += events[timeline].request == "tap" && events[timeline].event == "start";
+  }
+  ASSERT_LT(timeline, events.size());
+  EXPECT_LE(tapsThen, 8u);
+
+  // The flood's lines merged: each of its busy answers and taps counted,
+  // in lines that name its process.
+  stopService();
+  const auto taps = static_cast<std::uint64_t>(std::count_if(
+      events.begin(), events.end(),
+      [](const Noted& noted) { return noted.request == "tap" && noted.event == "end"; }));
+  EXPECT_EQ(logged("w1 tap at 10,10: opened plenda://open with " + (dir / "Stub.app").string()),
+            taps);
+  // (It may have left with some of its answers still unread.)
+  EXPECT_GE(logged("busy: refused a tap of a client with 64 queued already"),
+            static_cast<std::uint64_t>(*busy->integer()));
+  EXPECT_NE(readFile(log).find("from process " + std::to_string(flood->pid())), std::string::npos);
 }
 
 // Many clients each holding a large request without its end: together they
