@@ -36,7 +36,7 @@ class ExtensionWorker {
   };
 
   // How many times work waiting lets other work go ahead of it.
-  static constexpr std::size_t kTurnsWaited = 4;
+  static constexpr std::size_t kTurnsWaited = 2;
 
   explicit ExtensionWorker(Handlers handlers);
   ~ExtensionWorker();  // stops
