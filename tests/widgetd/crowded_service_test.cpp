@@ -93,6 +93,15 @@ class CrowdedService : public WidgetServiceFixture {
         << "widgetd did not start: " << readFile(log);
   }
 
+  // Starts the service, with a time limit no hold comes near, and places w1;
+  // from then on the stub answers as `members` say, and holds the requests
+  // named in `held` until release().
+  void startWithW1(const std::string& members, const std::vector<std::string>& held) {
+    startLogging(std::nullopt, std::nullopt, {"--time-limit", "3600"});
+    if (HasFatalFailure()) return;
+    answer({"place", "--kind", "Clock", "--family", "small"});
+    setScript(members, held);
+  }
   // What the stub answers from now on (the script's members as JSON text),
   // each request noted in its log; requests named in `held` wait until
   // release().
@@ -171,6 +180,39 @@ class CrowdedService : public WidgetServiceFixture {
     const auto out = readFile(dir / "flood.out");
     return JSONValue::parse(out.substr(out.rfind("\n{") + 1)).value_or(JSONValue());
   }
+  // An honest client's request, sent on a connection of its own while the
+  // flood goes on for several hundred more of its connections.
+  FileDescriptor askDuringTheFlood(const std::string& request,
+                                   std::chrono::steady_clock::time_point deadline) const {
+    auto fd = connectBy(state / "control.sock", deadline);
+    EXPECT_TRUE(fd.isOpen());
+    EXPECT_TRUE(sendWhole(fd.get(), request + "\n"));
+    // (A status asked after it is answered: the service reads its
+    // connections oldest first, so the request is in its hands by now.)
+    expectStatusWithin(kStatusBound);
+    return fd;
+  }
+  void letTheFloodGoOn() const {
+    const auto madeThen = floodMade();
+    EXPECT_TRUE(waitUntil([&] { return floodMade() >= madeThen + 600; })) << floodMade();
+  }
+  // Lets the held requests go on; the honest client's answer, a success.
+  JSONValue answerOnceReleased(const FileDescriptor& fd,
+                               std::chrono::steady_clock::time_point deadline) const {
+    release();
+    const auto reply =
+        JSONValue::parse(firstLine(readUntilClosed(fd.get(), deadline))).value_or(JSONValue());
+    const auto* status = reply.find("status");
+    EXPECT_EQ(status ? status->integer() : std::nullopt, 0) << reply.encoded() << "\n"
+                                                            << readFile(log).substr(0, 4000);
+    return reply;
+  }
+  // How many of the flood's answers had this status.
+  static std::int64_t answered(const JSONValue& tally, const std::string& status) {
+    const auto* statuses = tally.find("statuses");
+    const auto* count = statuses ? statuses->find(status) : nullptr;
+    return count && count->integer() ? *count->integer() : 0;
+  }
   bool heldNow(const std::string& request) const {
     const auto events = noted();
     return !events.empty() && events.back().request == request && events.back().event == "held";
@@ -197,8 +239,8 @@ TEST_F(CrowdedService, OneClientSendingWithoutPauseHoldsNoOneUpNorFillsTheLog) {
   std::string chunk;
   for (int i = 0; i < 4096; ++i) chunk += line;
   std::atomic<bool> flooding = true;
-  std::uint64_t sent = 0;      // whole lines
-  std::uint64_t unread = 0;    // at most what was sent but never read (dropped)
+  std::uint64_t sent = 0;    // whole lines
+  std::uint64_t unread = 0;  // at most what was sent but never read (dropped)
   std::thread flood([&] {
     while (flooding) {
       const auto fd = connectTo(reloadSocket);
@@ -256,17 +298,10 @@ TEST_F(CrowdedService, OneClientSendingWithoutPauseHoldsNoOneUpNorFillsTheLog) {
 // left a waiter until the redraw was done, some 150 bytes a line: 2.4 GB
 // in 30 s.
 TEST_F(CrowdedService, ReloadLinesDuringARedrawHoldNothingEach) {
-  startLogging(std::nullopt, std::nullopt, {"--time-limit", "3600"});
+  startWithW1(R"("timeline":{"entries":[{"offset":0}],"policy":"never"})", {"timeline"});
   if (HasFatalFailure()) return;
-  answer({"place", "--kind", "Clock", "--family", "small"});
-  setScript(R"("timeline":{"entries":[{"offset":0}],"policy":"never"})", {"timeline"});
   sendReload("reload-all\n");
-  ASSERT_TRUE(waitUntil([&] {
-    const auto events = noted();
-    return std::any_of(events.begin(), events.end(), [](const Noted& noted) {
-      return noted.request == "timeline" && noted.event == "held";
-    });
-  })) << readFile(log);
+  ASSERT_TRUE(waitUntil([&] { return heldNow("timeline"); })) << readFile(log);
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   constexpr int kConnections = 12;
@@ -318,29 +353,19 @@ TEST_F(CrowdedService, ReloadLinesDuringARedrawHoldNothingEach) {
 // many as it made, until the connection limit let the oldest go, an honest
 // client's among them.
 TEST_F(CrowdedService, OneClientsReloadsKeepToItsShareOfTheConnectionsWaiting) {
-  startLogging(std::nullopt, std::nullopt, {"--time-limit", "3600"});
+  startWithW1(R"("timeline":{"entries":[{"offset":0}],"policy":"never"})", {"timeline"});
   if (HasFatalFailure()) return;
-  answer({"place", "--kind", "Clock", "--family", "small"});
-  setScript(R"("timeline":{"entries":[{"offset":0}],"policy":"never"})", {"timeline"});
   const auto flood = startFlood(200, R"({"command":"reload"})");
   ASSERT_TRUE(waitUntil([&] { return heldNow("timeline"); })) << readFile(log);
 
   const auto deadline = Clock::now() + std::chrono::seconds(120);
-  const auto honest = connectBy(state / "control.sock", deadline);
-  ASSERT_TRUE(honest.isOpen());
-  ASSERT_TRUE(sendWhole(honest.get(), "{\"command\":\"reload\"}\n"));
-  const auto madeThen = floodMade();
-  ASSERT_TRUE(waitUntil([&] { return floodMade() >= madeThen + 600; })) << floodMade();
-  release();
-
-  const auto reply = JSONValue::parse(firstLine(readUntilClosed(honest.get(), deadline)));
-  ASSERT_TRUE(reply) << readFile(log).substr(0, 4000);
-  EXPECT_EQ(at(*reply, {"status"}).integer(), 0) << reply->encoded();
-  EXPECT_EQ(textAt(*reply, {"answer", "reloaded", 0, "id"}), "w1") << reply->encoded();
+  const auto honest = askDuringTheFlood(R"({"command":"reload"})", deadline);
+  letTheFloodGoOn();
+  if (HasFailure()) return;
+  const auto reply = answerOnceReleased(honest, deadline);
+  EXPECT_EQ(textAt(reply, {"answer", "reloaded", 0, "id"}), "w1") << reply.encoded();
   const auto tally = floodTally(*flood);
-  const auto* letGo = tally.find("statuses") ? tally.find("statuses")->find("1") : nullptr;
-  ASSERT_TRUE(letGo && letGo->integer()) << tally.encoded();
-  EXPECT_GT(*letGo->integer(), 0);
+  EXPECT_GT(answered(tally, "1"), 0) << tally.encoded();
   EXPECT_EQ(textAt(tally, {"errors", "1"}),
             "the widget service had too many connections at once and let this one go for a "
             "newer one before answering; the request goes on");
@@ -391,38 +416,25 @@ TEST_F(CrowdedService, TheLogQuotesAShortPrefixOfWhatAClientSentAndMergesItsRepe
 // once they filled the connection limit), and the honest place waited
 // behind every tap.
 TEST_F(CrowdedService, OneClientsQueuedWorkIsBoundedAndTheOthersServedInTurn) {
-  startLogging(std::nullopt, std::nullopt, {"--time-limit", "3600"});
+  startWithW1(R"("timeline":{"entries":[{"offset":0}],"policy":"never"},)"
+              R"("tap":{"link":"plenda://open"})",
+              {"tap"});
   if (HasFatalFailure()) return;
-  answer({"place", "--kind", "Clock", "--family", "small"});
-  setScript(R"("timeline":{"entries":[{"offset":0}],"policy":"never"},)"
-            R"("tap":{"link":"plenda://open"})",
-            {"tap"});
   const auto flood = startFlood(200, R"({"command":"tap","widget":"w1","x":10,"y":10})");
   ASSERT_TRUE(waitUntil([&] { return heldNow("tap"); })) << readFile(log);
 
-  // The honest client: its place is queued once a status it asked for
-  // after it is answered (the service reads its connections oldest first).
   const auto deadline = Clock::now() + std::chrono::seconds(120);
-  const auto place = connectBy(state / "control.sock", deadline);
-  ASSERT_TRUE(place.isOpen());
-  ASSERT_TRUE(sendWhole(place.get(), R"({"command":"place","kind":"Clock","family":"small",)"
-                                     R"("configuration":{"honest":true}})"
-                                     "\n"));
-  expectStatusWithin(kStatusBound);
+  const auto place = askDuringTheFlood(
+      R"({"command":"place","kind":"Clock","family":"small","configuration":{"honest":true}})",
+      deadline);
   const auto queuedAt = noted().size();
-  // The flood goes on: several hundred more of its connections.
-  const auto madeThen = floodMade();
-  ASSERT_TRUE(waitUntil([&] { return floodMade() >= madeThen + 600; })) << floodMade();
-  release();
-
-  const auto reply = JSONValue::parse(firstLine(readUntilClosed(place.get(), deadline)));
-  ASSERT_TRUE(reply) << readFile(log).substr(0, 4000);
-  EXPECT_EQ(at(*reply, {"status"}).integer(), 0) << reply->encoded();
-  EXPECT_EQ(textAt(*reply, {"answer", "widget", "id"}), "w2") << reply->encoded();
+  letTheFloodGoOn();
+  if (HasFailure()) return;
+  const auto reply = answerOnceReleased(place, deadline);
+  EXPECT_EQ(textAt(reply, {"answer", "widget", "id"}), "w2") << reply.encoded();
   const auto tally = floodTally(*flood);
-  const auto* busy = tally.find("statuses") ? tally.find("statuses")->find("75") : nullptr;
-  ASSERT_TRUE(busy && busy->integer()) << tally.encoded();
-  EXPECT_GT(*busy->integer(), 0);
+  const auto busy = answered(tally, "75");
+  EXPECT_GT(busy, 0) << tally.encoded();
   EXPECT_EQ(textAt(tally, {"errors", "75"}),
             "the widget service is busy with 64 requests of this process; try again once they "
             "are answered");
@@ -459,7 +471,7 @@ TEST_F(CrowdedService, OneClientsQueuedWorkIsBoundedAndTheOthersServedInTurn) {
             taps);
   // (It may have left with some of its answers still unread.)
   EXPECT_GE(logged("busy: refused a tap of a client with 64 queued already"),
-            static_cast<std::uint64_t>(*busy->integer()));
+            static_cast<std::uint64_t>(busy));
   EXPECT_NE(readFile(log).find("from process " + std::to_string(flood->pid())), std::string::npos);
 }
 
