@@ -73,14 +73,21 @@ Connection::AnswerSinks Connection::answerSinks(std::function<void()> delivered)
   stage_ = Stage::preparing;
   deadline_.reset();
   answer_ = std::make_shared<Answer>();
-  return {[answer = answer_, delivered](std::string bytes) {
+  // Held by the connection alone: an answer made for one that is gone is
+  // not kept.
+  const std::weak_ptr<Answer> awaited = answer_;
+  return {[awaited, delivered](std::string bytes) {
+            const auto answer = awaited.lock();
+            if (!answer) return;
             {
               std::lock_guard lock(answer->mutex);
               answer->bytes = std::move(bytes);
             }
             delivered();
           },
-          [answer = answer_, delivered](AnswerPieces pieces) {
+          [awaited, delivered](AnswerPieces pieces) {
+            const auto answer = awaited.lock();
+            if (!answer) return;
             {
               std::lock_guard lock(answer->mutex);
               answer->bytes.emplace();
@@ -88,6 +95,10 @@ Connection::AnswerSinks Connection::answerSinks(std::function<void()> delivered)
             }
             delivered();
           }};
+}
+
+std::function<bool()> Connection::answerAwaited() const {
+  return [answer = std::weak_ptr<Answer>(answer_)] { return !answer.expired(); };
 }
 
 void Connection::write(std::int64_t now) {

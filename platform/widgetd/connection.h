@@ -69,6 +69,9 @@ class Connection {
     std::function<void(AnswerPieces pieces)> inPieces;
   };
   AnswerSinks answerSinks(std::function<void()> delivered);
+  // From then on, whether its answer is still awaited (from any thread): not
+  // once it is let go or gone, when an answer delivered goes nowhere.
+  std::function<bool()> answerAwaited() const;
   // Writes as much of a delivered answer as the socket takes now.
   void write(std::int64_t now);
   // Nothing more to read and nothing to answer.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,14 @@ class ControlReply {
 
   explicit ControlReply(Send send, SendPieces sendPieces = {})
       : send_(std::move(send)), sendPieces_(std::move(sendPieces)) {}
+  // For whom: the peer process that asked (0 when unknown), and whether it
+  // still waits for the answer (asked from any thread; always, untold).
+  ControlReply(Send send, std::int64_t client, std::function<bool()> awaited,
+               SendPieces sendPieces = {})
+      : send_(std::move(send)),
+        sendPieces_(std::move(sendPieces)),
+        client_(client),
+        awaited_(std::move(awaited)) {}
   ~ControlReply();
   ControlReply(const ControlReply&) = delete;
   ControlReply& operator=(const ControlReply&) = delete;
@@ -42,12 +51,17 @@ class ControlReply {
   void answerListing(foundation::JSONValue::Object answer, const std::string& key, Items items,
                      int status = 0, const std::string& error = {});
 
+  std::int64_t client() const { return client_; }
+  bool awaited() const { return !awaited_ || awaited_(); }
+
  private:
   void send(foundation::JSONValue::Object message);
 
   std::mutex mutex_;
   Send send_;  // empty once answered
   SendPieces sendPieces_;
+  std::int64_t client_ = 0;
+  std::function<bool()> awaited_;
 };
 
 using ReplyHandle = std::shared_ptr<ControlReply>;

@@ -1,5 +1,7 @@
 #include "platform/widgetd/extension_worker.h"
 
+#include <algorithm>
+
 namespace platform::widgetd {
 
 ExtensionWorker::ExtensionWorker(Handlers handlers) : handlers_(std::move(handlers)) {
@@ -10,16 +12,19 @@ ExtensionWorker::~ExtensionWorker() {
   stop();
 }
 
-void ExtensionWorker::run(std::function<void()> job) {
+void ExtensionWorker::run(std::function<void()> job, std::int64_t client) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
-    jobs_.push_back(std::move(job));
+    auto& queue = jobs_[client];
+    if (queue.empty()) turns_.push_back(client);
+    queue.push_back(std::move(job));
   }
   wake_.notify_one();
 }
 
-void ExtensionWorker::reload(const std::vector<std::string>& widgets, Done done) {
+void ExtensionWorker::reload(const std::vector<std::string>& widgets, Done done, Wanted wanted) {
+  std::vector<Waiter> unwanted;
   {
     std::unique_lock lock(mutex_);
     if (stopping_) {
@@ -28,9 +33,18 @@ void ExtensionWorker::reload(const std::vector<std::string>& widgets, Done done)
       return;
     }
     reloads_.insert(widgets.begin(), widgets.end());
-    if (done) reloadWaiters_.push_back(std::move(done));
+    // Those no one waits for any more go now rather than with the batch, so
+    // that what waits stays as many as those waiting.
+    const auto gone = std::stable_partition(
+        reloadWaiters_.begin(), reloadWaiters_.end(),
+        [](const Waiter& waiter) { return !waiter.wanted || waiter.wanted(); });
+    std::move(gone, reloadWaiters_.end(), std::back_inserter(unwanted));
+    reloadWaiters_.erase(gone, reloadWaiters_.end());
+    if (done) reloadWaiters_.push_back({std::move(done), std::move(wanted)});
   }
   wake_.notify_one();
+  // Dropped untold, and outside the lock: what they held goes with them.
+  unwanted.clear();
 }
 
 void ExtensionWorker::draw(const std::string& widget) {
@@ -43,53 +57,92 @@ void ExtensionWorker::draw(const std::string& widget) {
 }
 
 void ExtensionWorker::stop() {
-  std::vector<Done> abandoned;
+  std::vector<Waiter> abandoned;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     jobs_.clear();
+    turns_.clear();
     reloads_.clear();
     draws_.clear();
     abandoned.swap(reloadWaiters_);
   }
   wake_.notify_one();
   if (thread_.joinable()) thread_.join();
-  for (auto& done : abandoned) done(false);
+  for (auto& waiter : abandoned) waiter.done(false);
+}
+
+ExtensionWorker::Work ExtensionWorker::nextLocked() {
+  const bool jobs = !turns_.empty();
+  const bool reloads = !reloads_.empty() || !reloadWaiters_.empty();
+  const bool draws = !draws_.empty();
+  Work next = Work::draw;
+  if (reloads && reloadsPassedOver_ >= kTurnsWaited) {
+    next = Work::reloads;
+  } else if (draws && drawsPassedOver_ >= kTurnsWaited) {
+    next = Work::draw;
+  } else if (jobs) {
+    next = Work::job;
+  } else if (reloads) {
+    next = Work::reloads;
+  }
+  reloadsPassedOver_ = reloads && next != Work::reloads ? reloadsPassedOver_ + 1 : 0;
+  drawsPassedOver_ = draws && next != Work::draw ? drawsPassedOver_ + 1 : 0;
+  return next;
 }
 
 void ExtensionWorker::loop() {
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] {
-      return stopping_ || !jobs_.empty() || !reloads_.empty() || !reloadWaiters_.empty() ||
+      return stopping_ || !turns_.empty() || !reloads_.empty() || !reloadWaiters_.empty() ||
              !draws_.empty();
     });
     if (stopping_) return;
-    if (!jobs_.empty()) {
-      auto job = std::move(jobs_.front());
-      jobs_.pop_front();
-      lock.unlock();
-      job();
-      lock.lock();
-    } else if (!reloads_.empty() || !reloadWaiters_.empty()) {
-      auto widgets = std::move(reloads_);
-      auto waiters = std::move(reloadWaiters_);
-      reloads_.clear();
-      reloadWaiters_.clear();
-      for (const auto& widget : widgets) draws_.erase(widget);  // a new timeline draws them anyway
-      lock.unlock();
-      for (const auto& widget : widgets) handlers_.reload(widget);
-      lock.lock();
-      const bool finished = !stopping_;  // a stop cut the batch short
-      lock.unlock();
-      for (auto& done : waiters) done(finished);
-      lock.lock();
-    } else {
-      const auto widget = *draws_.begin();
-      draws_.erase(draws_.begin());
-      lock.unlock();
-      handlers_.draw(widget);
-      lock.lock();
+    switch (nextLocked()) {
+      case Work::job: {
+        const auto client = turns_.front();
+        turns_.pop_front();
+        const auto queue = jobs_.find(client);
+        auto job = std::move(queue->second.front());
+        queue->second.pop_front();
+        // Its next job waits for the other clients' turns.
+        if (queue->second.empty()) {
+          jobs_.erase(queue);
+        } else {
+          turns_.push_back(client);
+        }
+        lock.unlock();
+        job();
+        job = nullptr;  // what it held goes before the next turn
+        lock.lock();
+        break;
+      }
+      case Work::reloads: {
+        auto widgets = std::move(reloads_);
+        auto waiters = std::move(reloadWaiters_);
+        reloads_.clear();
+        reloadWaiters_.clear();
+        for (const auto& widget : widgets)
+          draws_.erase(widget);  // a new timeline draws them anyway
+        lock.unlock();
+        for (const auto& widget : widgets) handlers_.reload(widget);
+        lock.lock();
+        const bool finished = !stopping_;  // a stop cut the batch short
+        lock.unlock();
+        for (auto& waiter : waiters) waiter.done(finished);
+        waiters.clear();
+        lock.lock();
+        break;
+      }
+      case Work::draw: {
+        const auto widget = *draws_.begin();
+        draws_.erase(draws_.begin());
+        lock.unlock();
+        handlers_.draw(widget);
+        lock.lock();
+        break;
+      }
     }
   }
 }

@@ -11,6 +11,8 @@ constexpr std::int64_t kSecond = 1000;
 // Texts of a client remembered to know its repeats, and held with counts.
 constexpr std::size_t kRecentTexts = 16;
 constexpr std::size_t kHeldTexts = 4;
+// What a client sent is quoted whole up to this many bytes, and cut there.
+constexpr std::size_t kQuotedBytes = 100;
 
 std::string times(std::uint64_t count) {
   return count == 1 ? std::string("once") : std::to_string(count) + " times";
@@ -30,6 +32,8 @@ void ServiceLog::line(std::string_view text) {
 }
 
 void ClientLines::line(std::int64_t key, const std::string& text, std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  now = latest_ = std::max(latest_, now);
   auto [found, fresh] = clients_.try_emplace(key);
   auto& client = found->second;
   if (fresh) client.since = now;
@@ -97,6 +101,8 @@ void ClientLines::tell(std::int64_t key, Client& client, std::int64_t now) {
 }
 
 void ClientLines::tellDue(std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  now = latest_ = std::max(latest_, now);
   for (auto it = clients_.begin(); it != clients_.end();) {
     auto& client = it->second;
     if (now - client.since >= kSecond) {
@@ -114,6 +120,7 @@ void ClientLines::tellDue(std::int64_t now) {
 }
 
 std::optional<std::int64_t> ClientLines::nextDue() const {
+  std::lock_guard lock(mutex_);
   std::optional<std::int64_t> due;
   for (const auto& [key, client] : clients_) {
     // One that has nothing held is due to be forgotten.
@@ -126,10 +133,20 @@ std::optional<std::int64_t> ClientLines::nextDue() const {
 }
 
 void ClientLines::tellAll(std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  now = latest_ = std::max(latest_, now);
   for (auto& [key, client] : clients_) {
     if (!client.held.empty() || client.others > 0) tell(key, client, now);
   }
   clients_.clear();
+}
+
+std::string clientText(std::string_view text) {
+  if (text.size() <= kQuotedBytes) return std::string(text);
+  auto cut = kQuotedBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return "\"" + std::string(text.substr(0, cut)) + "\u2026\" (" + std::to_string(text.size()) +
+         " bytes)";
 }
 
 }  // namespace platform::widgetd

@@ -31,8 +31,9 @@ class ServiceLog {
 // A line it caused already within the last second is held and counted, as
 // is anything past the first few different lines it causes in a second;
 // what a client has held is told in one line once a second has passed since
-// its last line was told. Used by the loop alone; times in milliseconds of a
-// monotonic clock.
+// its last line was told. Used from any thread (the loop tells what is
+// due); times in milliseconds of a monotonic clock, taken as the latest yet
+// when a thread comes with an earlier one.
 class ClientLines {
  public:
   explicit ClientLines(ServiceLog& log) : log_(log) {}
@@ -64,7 +65,14 @@ class ClientLines {
   void tell(std::int64_t key, Client& client, std::int64_t now);
 
   ServiceLog& log_;
+  mutable std::mutex mutex_;
+  std::int64_t latest_ = 0;
   std::map<std::int64_t, Client> clients_;
 };
+
+// What a client sent (a kind, a configuration), as a log line quotes it:
+// whole when it is short, else its first bytes, cut between characters, in
+// quotes and with its length: "KKKK…" (1000000 bytes).
+std::string clientText(std::string_view text);
 
 }  // namespace platform::widgetd

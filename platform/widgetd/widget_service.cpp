@@ -49,6 +49,13 @@ constexpr int kAcceptsPerRound = 64;
 constexpr std::int64_t kListeningPauseMilliseconds = 100;
 // The longest the loop sleeps, so that a change of the wall clock is seen.
 constexpr std::int64_t kLongestSleepMilliseconds = 60000;
+// The requests that one client may have queued at once (places and taps,
+// each until answered): far more than a person or a host asks for at once;
+// past them it is told the service is busy. Its connections waiting for
+// answers get a quarter of the connection limit at most, and no more than
+// that either, so that the others always find room.
+constexpr std::size_t kQueuedPerClient = 64;
+constexpr std::size_t kWaitingShare = 4;
 
 std::int64_t uptimeMilliseconds() {
   return static_cast<std::int64_t>(foundation::uptimeNanoseconds() / 1000000);
@@ -274,6 +281,8 @@ void WidgetService::run(int stop) {
     const auto open = descriptorsOpen();
     connectionLimit_ =
         connectionLimit(descriptors.rlim_cur > open ? descriptors.rlim_cur - open : 0, running);
+    waitingPerClient_ =
+        std::clamp<std::size_t>(connectionLimit_ / kWaitingShare, 1, kQueuedPerClient);
     log_.line("serving " + std::to_string(desktop_.widgets.size()) + " widget(s); control socket " +
               options_.paths.control().string() + "; reload socket " +
               (reload_ ? reload_->path().string() : std::string("none")) + "; pictures in " +
@@ -305,6 +314,7 @@ void WidgetService::run(int stop) {
     }
     serveAnswers();
     keepWithinBudget();
+    keepClientsToTheirShare();
     if ((entries[2].revents & POLLIN) != 0) acceptConnections(*control_, true);
     if (reload_ && (entries[3].revents & POLLIN) != 0) acceptConnections(*reload_, false);
     clientLines_.tellDue(uptimeMilliseconds());
@@ -532,13 +542,38 @@ void WidgetService::readConnection(Connection& connection) {
   if (ended) connection.end();
 }
 
+void WidgetService::keepClientsToTheirShare() {
+  std::size_t waiting = 0;
+  for (const auto& connection : connections_)
+    waiting += connection->stage() == Connection::Stage::preparing ? 1 : 0;
+  if (waiting <= waitingPerClient_) return;
+  std::map<std::int64_t, std::size_t> byClient;
+  for (const auto& connection : connections_) {
+    if (connection->stage() == Connection::Stage::preparing) ++byClient[connection->client()];
+  }
+  // Oldest first: the newest of a client stay.
+  for (std::size_t i = 0; i < connections_.size();) {
+    const auto& connection = *connections_[i];
+    if (connection.stage() == Connection::Stage::preparing) {
+      if (auto& count = byClient[connection.client()]; count > waitingPerClient_) {
+        --count;
+        letGo(i, Crowding::connections);
+        continue;
+      }
+    }
+    ++i;
+  }
+}
+
 ControlReply::Send WidgetService::answerSink(Connection& connection) {
   return connection.answerSink([this] { wake(); });
 }
 
 ReplyHandle WidgetService::replyFor(Connection& connection) {
   auto sinks = connection.answerSinks([this] { wake(); });
-  return std::make_shared<ControlReply>(std::move(sinks.whole), std::move(sinks.inPieces));
+  // Whether the answer is awaited can be told once it has somewhere to go.
+  return std::make_shared<ControlReply>(std::move(sinks.whole), connection.client(),
+                                        connection.answerAwaited(), std::move(sinks.inPieces));
 }
 
 void WidgetService::serveAnswers() {
@@ -589,7 +624,38 @@ void WidgetService::wake() {
   [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
 }
 
+void WidgetService::clientLine(std::int64_t client, const std::string& text) {
+  clientLines_.line(client, text, uptimeMilliseconds());
+  wake();
+}
+
+ReplyHandle WidgetService::admitWork(const ReplyHandle& reply, const std::string& what) {
+  auto ticket = clientWork_.admit(reply->client(), kQueuedPerClient);
+  if (!ticket) {
+    const auto most = std::to_string(kQueuedPerClient);
+    clientLines_.line(reply->client(),
+                      "busy: refused a " + what + " of a client with " + most + " queued already",
+                      uptimeMilliseconds());
+    reply->fail(widgetkit::kExitBusy, "the widget service is busy with " + most +
+                                          " requests of this process; try again once they "
+                                          "are answered");
+    return nullptr;
+  }
+  // Answered (or dropped) once no one holds it: then its place goes too.
+  struct Queued {
+    ReplyHandle reply;
+    ClientWork::Ticket ticket;
+  };
+  auto queued = std::make_shared<Queued>(Queued{reply, std::move(*ticket)});
+  return ReplyHandle(queued, queued->reply.get());
+}
+
 void WidgetService::reloadWidgets(const std::vector<std::string>& ids,
+                                  std::function<void(bool drawn)> done) {
+  reloadWidgets(ids, nullptr, std::move(done));
+}
+
+void WidgetService::reloadWidgets(const std::vector<std::string>& ids, const ReplyHandle& awaiting,
                                   std::function<void(bool drawn)> done) {
   std::map<ExtensionWorker*, std::vector<std::string>> byWorker;
   {
@@ -605,6 +671,11 @@ void WidgetService::reloadWidgets(const std::vector<std::string>& ids,
     if (done) done(true);
     return;
   }
+  if (!done) {
+    // No one to tell: nothing is kept beyond the widgets' names.
+    for (auto& [worker, widgets] : byWorker) worker->reload(widgets);
+    return;
+  }
   // Told once every worker is done; drawn unless one stopped first.
   struct Waiting {
     std::atomic<std::size_t> remaining;
@@ -614,11 +685,16 @@ void WidgetService::reloadWidgets(const std::vector<std::string>& ids,
   auto waiting = std::make_shared<Waiting>();
   waiting->remaining = byWorker.size();
   waiting->done = std::move(done);
+  ExtensionWorker::Wanted wanted;
+  if (awaiting) wanted = [awaiting] { return awaiting->awaited(); };
   for (auto& [worker, widgets] : byWorker) {
-    worker->reload(widgets, [this, waiting](bool drawn) {
-      if (!drawn || stopSignal_.raised()) waiting->drawn = false;
-      if (waiting->remaining.fetch_sub(1) == 1 && waiting->done) waiting->done(waiting->drawn);
-    });
+    worker->reload(
+        widgets,
+        [this, waiting](bool drawn) {
+          if (!drawn || stopSignal_.raised()) waiting->drawn = false;
+          if (waiting->remaining.fetch_sub(1) == 1 && waiting->done) waiting->done(waiting->drawn);
+        },
+        wanted);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/foundation/json_value.h"
+#include "platform/widgetd/client_work.h"
 #include "platform/widgetd/control_reply.h"
 #include "platform/widgetd/desktop.h"
 #include "platform/widgetd/extension_process.h"
@@ -128,6 +129,10 @@ class WidgetService {
   enum class Crowding { connections, bytes };
   // Drops a connection for want of room, telling a control client why.
   void letGo(std::size_t index, Crowding why);
+  // Lets a client's oldest connections waiting for answers go while it has
+  // more than its share of the connections waiting (their requests go on),
+  // so that one client's flood leaves room for the others.
+  void keepClientsToTheirShare();
   // Reads what one round allows, and acts on it.
   void readConnection(Connection& connection);
   // Where the connection's answer goes; it wakes the loop to write it.
@@ -140,6 +145,13 @@ class WidgetService {
   void handleReloadLine(const std::string& line, std::int64_t client);
   void handleControlLine(const std::string& line, const ReplyHandle& reply);
   void wake();
+  // A line that a client's request causes, merged with that client's
+  // repeats; from any thread (it wakes the loop, which tells what is held).
+  void clientLine(std::int64_t client, const std::string& text);
+  // The reply to a request that queues work for its client, holding the
+  // client's place among its queued requests while it is held; none when
+  // the client has as many queued as it may (it is told the service is busy).
+  ReplyHandle admitWork(const ReplyHandle& reply, const std::string& what);
 
   // Control requests.
   void place(const foundation::JSONValue& request, const ReplyHandle& reply);
@@ -165,6 +177,10 @@ class WidgetService {
   // Asks the widgets to reload, by extension; `done` runs once all are done,
   // with false when the service stopped first.
   void reloadWidgets(const std::vector<std::string>& ids, std::function<void(bool drawn)> done);
+  // The same for a control request: `done` is dropped untold (with what it
+  // holds) as soon as no one waits for `awaiting` any more.
+  void reloadWidgets(const std::vector<std::string>& ids, const ReplyHandle& awaiting,
+                     std::function<void(bool drawn)> done);
   // Runs one request of `extension` within `timeLimit` (zero: the service's
   // time limit).
   ExtensionOutcome runRequest(const InstalledExtension& extension,
@@ -193,7 +209,11 @@ class WidgetService {
 
   ServiceOptions options_;
   ServiceLog log_;
-  ClientLines clientLines_{log_};  // the loop's lines on behalf of clients
+  ClientLines clientLines_{log_};  // lines on behalf of clients
+  ClientWork clientWork_;
+  // The connections of one client that may wait for answers at once (set
+  // with the connection limit).
+  std::size_t waitingPerClient_ = 1;
   StopSignal stopSignal_;
   int wake_ = -1;
   int lock_ = -1;

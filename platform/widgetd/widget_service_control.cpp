@@ -134,8 +134,10 @@ void WidgetService::place(const JSONValue& request, const ReplyHandle& reply) {
   auto* worker = chosen->worker.get();
   guard.unlock();
 
+  const auto queued = admitWork(reply, "place");
+  if (!queued) return;
   PlacedWidget widget{{}, installed.bundle.identifier, kind, family, configuration};
-  worker->run([this, widget, installed, reply]() mutable {
+  auto job = [this, widget, installed, reply = queued]() mutable {
     // The extension judges a given configuration, as its editor would; a
     // widget placed without one keeps the initial configuration it is given
     // now (a new calendar view, say) for good.
@@ -168,9 +170,11 @@ void WidgetService::place(const JSONValue& request, const ReplyHandle& reply) {
       states_[widget.id] = WidgetState{};
       writePageLocked();
     }
-    log_.line("placed " + widget.id + ": " + widget.kind + " " + widget.family +
-              (widget.configuration.isNull() ? "" : " " + widget.configuration.encoded()));
-    reloadWidgets({widget.id}, [this, id = widget.id, reply](bool drawn) {
+    clientLine(reply->client(), "placed " + widget.id + ": " + widget.kind + " " + widget.family +
+                                    (widget.configuration.isNull()
+                                         ? ""
+                                         : " " + clientText(widget.configuration.encoded())));
+    reloadWidgets({widget.id}, reply, [this, id = widget.id, reply](bool drawn) {
       if (!drawn) return;  // the reply, dropped unanswered, says the service stopped
       std::unique_lock lock(mutex_);
       const auto* placed = desktop_.widget(id);
@@ -178,7 +182,8 @@ void WidgetService::place(const JSONValue& request, const ReplyHandle& reply) {
       lock.unlock();
       reply->answer(JSONValue::Object{{"widget", answer}});
     });
-  });
+  };
+  worker->run(std::move(job), reply->client());
 }
 
 void WidgetService::remove(const JSONValue& request, const ReplyHandle& reply) {
@@ -205,7 +210,7 @@ void WidgetService::remove(const JSONValue& request, const ReplyHandle& reply) {
     }
     writePageLocked();
   }
-  log_.line("removed " + id);
+  clientLine(reply->client(), "removed " + id);
   reply->answer(JSONValue::Object{{"removed", id}});
 }
 
@@ -231,7 +236,9 @@ void WidgetService::tap(const JSONValue& request, const ReplyHandle& reply) {
   }
   auto* worker = extension->worker.get();
   lock.unlock();
-  worker->run([this, id, x, y, reply] { runTap(id, x, y, reply); });
+  const auto queued = admitWork(reply, "tap");
+  if (!queued) return;
+  worker->run([this, id, x, y, reply = queued] { runTap(id, x, y, reply); }, reply->client());
 }
 
 void WidgetService::reloadRequest(const JSONValue& request, const ReplyHandle& reply) {
@@ -243,9 +250,10 @@ void WidgetService::reloadRequest(const JSONValue& request, const ReplyHandle& r
       if (!kind || widget.kind == *kind) ids.push_back(widget.id);
     }
   }
-  log_.line(std::string("reload asked on the control socket") + (kind ? " for " + *kind : "") +
-            ": " + std::to_string(ids.size()) + " widget(s)");
-  reloadWidgets(ids, [this, ids, reply](bool drawn) {
+  clientLine(reply->client(), std::string("reload asked on the control socket") +
+                                  (kind ? " for " + clientText(*kind) : "") + ": " +
+                                  std::to_string(ids.size()) + " widget(s)");
+  reloadWidgets(ids, reply, [this, ids, reply](bool drawn) {
     if (!drawn) return;  // the reply, dropped unanswered, says the service stopped
     // A widget that could not be redrawn fails the request; the answer
     // still shows each widget as it stands.

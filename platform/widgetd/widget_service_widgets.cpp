@@ -320,7 +320,7 @@ void WidgetService::runTap(const std::string& id, double x, double y, const Repl
     const auto problem = link->string() ? tapLinkProblem(*link->string())
                                         : std::optional<std::string>("is not text");
     if (problem) {
-      log_.line(where + "refused its link, which " + *problem);
+      clientLine(reply->client(), where + "refused its link, which " + *problem);
       reply->fail(kExitFailure, "tap: the link " + *problem + "; nothing was opened");
       return;
     }
@@ -332,7 +332,7 @@ void WidgetService::runTap(const std::string& id, double x, double y, const Repl
       return;
     }
     if (const auto refusal = foundation::applicationRefusal(*application)) {
-      log_.line(where + "cannot open " + url + ": " + *refusal);
+      clientLine(reply->client(), where + "cannot open " + url + ": " + *refusal);
       reply->fail(kExitFailure, "cannot open " + url + ": " + *refusal);
       return;
     }
@@ -351,12 +351,12 @@ void WidgetService::runTap(const std::string& id, double x, double y, const Repl
                              ? result.get()
                              : std::string("it did not start within 10 s");
     if (!failure.empty()) {
-      log_.line(where + "cannot open " + url + ": " + failure);
+      clientLine(reply->client(), where + "cannot open " + url + ": " + failure);
       reply->fail(kExitFailure,
                   "cannot open " + application->string() + " with " + url + ": " + failure);
       return;
     }
-    log_.line(where + "opened " + url + " with " + application->string());
+    clientLine(reply->client(), where + "opened " + url + " with " + application->string());
     reloadKind(
         job->widget, reply,
         JSONValue::Object{{"action", "link"}, {"url", url}, {"application", application->string()}},
@@ -377,7 +377,8 @@ void WidgetService::runTap(const std::string& id, double x, double y, const Repl
                   : performed.problem;
       if (!result.find("error")) result = JSONValue::Object{{"error", error}};
     }
-    log_.line(where + *type->string() + (error.empty() ? " done" : " failed: " + error));
+    clientLine(reply->client(),
+               where + *type->string() + (error.empty() ? " done" : " failed: " + error));
     reloadKind(
         job->widget, reply,
         JSONValue::Object{{"action", "intent"}, {"intent", *intent}, {"result", std::move(result)}},
@@ -388,7 +389,7 @@ void WidgetService::runTap(const std::string& id, double x, double y, const Repl
   // Nothing there: {}, or {"link":...} with an empty link (no link by now).
   const auto* members = answer ? answer->object() : nullptr;
   if (members && members->size() == (answer->find("link") ? 1U : 0U)) {
-    log_.line(where + "nothing there");
+    clientLine(reply->client(), where + "nothing there");
     std::unique_lock lock(mutex_);
     const auto* widget = desktop_.widget(id);
     auto state = widget ? widgetJSONLocked(*widget) : JSONValue();
@@ -411,24 +412,26 @@ void WidgetService::reloadKind(const PlacedWidget& widget, const ReplyHandle& re
         ids.push_back(placed.id);
     }
   }
-  reloadWidgets(ids, [this, ids, id = widget.id, reply, answer = std::move(answer), status,
-                      error](bool drawn) mutable {
-    if (!drawn) return;  // the reply, dropped unanswered, says the service stopped
-    // The action's own failure first; then one of the widgets not redrawn.
-    const auto failure =
-        status == widgetkit::kExitSuccess ? redrawFailure(ids) : std::optional<std::string>();
-    std::unique_lock lock(mutex_);
-    if (const auto* tapped = desktop_.widget(id))
-      answer.object()->insert_or_assign("widget", widgetJSONLocked(*tapped));
-    lock.unlock();
-    if (failure) {
-      reply->fail(kExitFailure, *failure, std::move(answer));
-    } else if (status == widgetkit::kExitSuccess) {
-      reply->answer(answer);
-    } else {
-      reply->fail(status, error, std::move(answer));
-    }
-  });
+  reloadWidgets(ids, reply,
+                [this, ids, id = widget.id, reply, answer = std::move(answer), status,
+                 error](bool drawn) mutable {
+                  if (!drawn) return;  // the reply, dropped unanswered, says the service stopped
+                  // The action's own failure first; then one of the widgets not redrawn.
+                  const auto failure = status == widgetkit::kExitSuccess
+                                           ? redrawFailure(ids)
+                                           : std::optional<std::string>();
+                  std::unique_lock lock(mutex_);
+                  if (const auto* tapped = desktop_.widget(id))
+                    answer.object()->insert_or_assign("widget", widgetJSONLocked(*tapped));
+                  lock.unlock();
+                  if (failure) {
+                    reply->fail(kExitFailure, *failure, std::move(answer));
+                  } else if (status == widgetkit::kExitSuccess) {
+                    reply->answer(answer);
+                  } else {
+                    reply->fail(status, error, std::move(answer));
+                  }
+                });
 }
 
 }  // namespace platform::widgetd

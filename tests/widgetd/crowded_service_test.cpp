@@ -49,23 +49,23 @@ constexpr int kFewDescriptors = 22;
 constexpr int kFewDescriptors = 18;
 #endif
 
-// The peak resident memory of a process, in bytes (VmHWM). Unused where
-// the sanitizers make memory figures meaningless.
-[[maybe_unused]] std::size_t peakResident(int pid) {
+// A memory figure of a process's status, in bytes (VmHWM: its peak resident
+// memory; VmRSS: what is resident now). Unused where the sanitizers make
+// memory figures meaningless.
+[[maybe_unused]] std::size_t memoryFigure(int pid, const std::string& name) {
   std::istringstream status(readFile("/proc/" + std::to_string(pid) + "/status"));
   for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    if (line.rfind(name + ":", 0) == 0) return std::stoull(line.substr(name.size() + 1)) * 1024;
   }
   return 0;
+}
+[[maybe_unused]] std::size_t peakResident(int pid) {
+  return memoryFigure(pid, "VmHWM");
 }
 
 // The resident memory of a process now, in bytes (VmRSS); 0 when unknown.
 [[maybe_unused]] std::size_t resident(int pid) {
-  std::istringstream status(readFile("/proc/" + std::to_string(pid) + "/status"));
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
-  }
-  return 0;
+  return memoryFigure(pid, "VmRSS");
 }
 
 // Starts the peak of peakResident anew from the process's memory now.
@@ -112,20 +112,149 @@ class CrowdedService : public WidgetServiceFixture {
   // startService does, its log going to a file that the test can read while
   // it runs (a pipe that nobody reads until the end would hold it up).
   void startLogging(std::optional<int> descriptors = std::nullopt,
-                    std::optional<fs::path> extension = std::nullopt) {
+                    std::optional<fs::path> extension = std::nullopt,
+                    const std::vector<std::string>& options = {}) {
     std::vector<std::string> command{"-c", "exec \"$@\" 2>>\"$0\"", log.string()};
     if (descriptors) {
       const auto limit = std::to_string(*descriptors);
       command.insert(command.end(), {PRLIMIT_EXECUTABLE, "--nofile=" + limit + ":" + limit, "--"});
     }
-    command.insert(command.end(), {WIDGETD_EXECUTABLE, "run", extension.value_or(appex).string()});
+    command.insert(command.end(), {WIDGETD_EXECUTABLE, "run"});
+    command.insert(command.end(), options.begin(), options.end());
+    command.push_back(extension.value_or(appex).string());
     service = std::make_unique<RunningProcess>("/bin/sh", command, environment());
     ASSERT_TRUE(waitUntil([this] { return widgetd({"status"}).exitCode == 0; }))
         << "widgetd did not start: " << readFile(log);
   }
 
+  // Starts the service, with a time limit no hold comes near, and places w1;
+  // from then on the stub answers as `members` say, and holds the requests
+  // named in `held` until release().
+  void startWithW1(const std::string& members, const std::vector<std::string>& held) {
+    startLogging(std::nullopt, std::nullopt, {"--time-limit", "3600"});
+    if (HasFatalFailure()) return;
+    answer({"place", "--kind", "Clock", "--family", "small"});
+    setScript(members, held);
+  }
+  // What the stub answers from now on (the script's members as JSON text),
+  // each request noted in its log; requests named in `held` wait until
+  // release().
+  void setScript(const std::string& members, const std::vector<std::string>& held = {}) {
+    std::string hold;
+    for (const auto& name : held)
+      hold += (hold.empty() ? "" : ",") + ("\"" + name + "\":\"" + released.string() + "\"");
+    replaceFile(dir / "script.json", "{" + members + ",\"hold\":{" + hold + "},\"log\":\"" +
+                                         (dir / "requests.log").string() + "\"}");
+  }
+  void release() const { writeFile(released, ""); }
+  // The requests the stub noted, in order: each one's name and event
+  // ("start", "held", "end") and its arguments as JSON text.
+  struct Noted {
+    std::string request;
+    std::string event;
+    std::string arguments;
+  };
+  std::vector<Noted> noted() const {
+    std::vector<Noted> events;
+    std::istringstream lines(readFile(dir / "requests.log"));
+    for (std::string line; std::getline(lines, line);) {
+      const auto parsed = JSONValue::parse(line);
+      if (!parsed) continue;  // a line being written
+      events.push_back({textAt(*parsed, {"request"}), textAt(*parsed, {"event"}),
+                        at(*parsed, {"arguments"}).encoded()});
+    }
+    return events;
+  }
+  // The lines of the log with this text, counting each merged line for as
+  // many as it stands for: what a client caused, as told.
+  std::uint64_t logged(const std::string& text) const {
+    const auto times = [](const std::string& count) -> std::uint64_t {
+      return count.rfind("once", 0) == 0 ? 1 : std::stoull(count);
+    };
+    std::uint64_t lines = 0;
+    std::istringstream logged(readFile(log));
+    const auto told = "widgetd: " + text;
+    for (std::string line; std::getline(logged, line);) {
+      if (line == told) {
+        ++lines;
+      } else if (line.rfind(told + " (", 0) == 0) {
+        lines += times(line.substr(told.size() + 2));
+      } else if (line.rfind("widgetd: more from process ", 0) == 0) {
+        // "...: first (3 times); second (once); 2 other line(s)"
+        for (const std::string separator : {": ", "; "}) {
+          if (const auto found = line.find(separator + text + " ("); found != std::string::npos) {
+            lines += times(line.substr(found + separator.size() + text.size() + 2));
+            break;
+          }
+        }
+      }
+    }
+    return lines;
+  }
+
+  // One process sending `request` on the control socket, `inFlight`
+  // connections at a time (tests/widgetd/control_flood.js), until
+  // floodTally(); how many connections it has made so far.
+  std::unique_ptr<RunningProcess> startFlood(int inFlight, const std::string& request) const {
+    return std::make_unique<RunningProcess>(
+        CONTROL_FLOOD,
+        std::vector<std::string>{(state / "control.sock").string(), std::to_string(inFlight),
+                                 request},
+        std::map<std::string, std::string>{}, StandardOutput::into(dir / "flood.out"));
+  }
+  int floodMade() const {
+    const auto out = readFile(dir / "flood.out");
+    const auto last = out.rfind("made ");
+    return last == std::string::npos ? 0 : std::stoi(out.substr(last + 5));
+  }
+  // Stops the flood; its answers by status and the first error of each.
+  JSONValue floodTally(RunningProcess& flood) const {
+    flood.signal(SIGTERM);
+    flood.wait();
+    const auto out = readFile(dir / "flood.out");
+    return JSONValue::parse(out.substr(out.rfind("\n{") + 1)).value_or(JSONValue());
+  }
+  // An honest client's request, sent on a connection of its own while the
+  // flood goes on for several hundred more of its connections.
+  FileDescriptor askDuringTheFlood(const std::string& request,
+                                   std::chrono::steady_clock::time_point deadline) const {
+    auto fd = connectBy(state / "control.sock", deadline);
+    EXPECT_TRUE(fd.isOpen());
+    EXPECT_TRUE(sendWhole(fd.get(), request + "\n"));
+    // (A status asked after it is answered: the service reads its
+    // connections oldest first, so the request is in its hands by now.)
+    expectStatusWithin(kStatusBound);
+    return fd;
+  }
+  void letTheFloodGoOn() const {
+    const auto madeThen = floodMade();
+    EXPECT_TRUE(waitUntil([&] { return floodMade() >= madeThen + 600; })) << floodMade();
+  }
+  // Lets the held requests go on; the honest client's answer, a success.
+  JSONValue answerOnceReleased(const FileDescriptor& fd,
+                               std::chrono::steady_clock::time_point deadline) const {
+    release();
+    const auto reply =
+        JSONValue::parse(firstLine(readUntilClosed(fd.get(), deadline))).value_or(JSONValue());
+    const auto* status = reply.find("status");
+    EXPECT_EQ(status ? status->integer() : std::nullopt, 0) << reply.encoded() << "\n"
+                                                            << readFile(log).substr(0, 4000);
+    return reply;
+  }
+  // How many of the flood's answers had this status.
+  static std::int64_t answered(const JSONValue& tally, const std::string& status) {
+    const auto* statuses = tally.find("statuses");
+    const auto* count = statuses ? statuses->find(status) : nullptr;
+    return count && count->integer() ? *count->integer() : 0;
+  }
+  bool heldNow(const std::string& request) const {
+    const auto events = noted();
+    return !events.empty() && events.back().request == request && events.back().event == "held";
+  }
+
   fs::path appex;
   fs::path log = dir / "widgetd.log";
+  fs::path released = dir / "released";
 };
 
 // One client writing the same reload line without pause (on a new
@@ -144,8 +273,8 @@ TEST_F(CrowdedService, OneClientSendingWithoutPauseHoldsNoOneUpNorFillsTheLog) {
   std::string chunk;
   for (int i = 0; i < 4096; ++i) chunk += line;
   std::atomic<bool> flooding = true;
-  std::uint64_t sent = 0;      // whole lines
-  std::uint64_t unread = 0;    // at most what was sent but never read (dropped)
+  std::uint64_t sent = 0;    // whole lines
+  std::uint64_t unread = 0;  // at most what was sent but never read (dropped)
   std::thread flood([&] {
     while (flooding) {
       const auto fd = connectTo(reloadSocket);
@@ -195,6 +324,189 @@ TEST_F(CrowdedService, OneClientSendingWithoutPauseHoldsNoOneUpNorFillsTheLog) {
   const auto grown = fs::file_size(log) - logAtFirst;
   EXPECT_LT(grown, 1024u * 1024) << sent << " lines sent";
   stopService();
+}
+
+// One client writing reload lines without pause while a redraw is under way
+// (held here until the lines are all read): each asks for what is asked
+// already, and the service holds nothing more for it. Before, each line
+// left a waiter until the redraw was done, some 150 bytes a line: 2.4 GB
+// in 30 s.
+TEST_F(CrowdedService, ReloadLinesDuringARedrawHoldNothingEach) {
+  startWithW1(R"("timeline":{"entries":[{"offset":0}],"policy":"never"})", {"timeline"});
+  if (HasFatalFailure()) return;
+  sendReload("reload-all\n");
+  ASSERT_TRUE(waitUntil([&] { return heldNow("timeline"); })) << readFile(log);
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr int kConnections = 12;
+#else
+  constexpr int kConnections = 128;
+#endif
+  constexpr int kLinesEach = 8192;
+  [[maybe_unused]] const auto residentAtFirst = memoryFigure(service->pid(), "VmRSS");
+  std::string lines;
+  for (int i = 0; i < kLinesEach; ++i) lines += "reload-all\n";
+  for (int i = 0; i < kConnections; ++i) {
+    // Each read whole before the next: the service closes it then.
+    const auto fd = connectTo(reloadSocket);
+    ASSERT_TRUE(fd.isOpen());
+    std::string_view left = lines;
+    while (!left.empty()) {
+      const auto sent = ::send(fd.get(), left.data(), left.size(), MSG_NOSIGNAL);
+      ASSERT_GT(sent, 0) << "dropped after " << i << " connections";
+      left.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    ::shutdown(fd.get(), SHUT_WR);
+    char byte = 0;
+    ASSERT_EQ(::read(fd.get(), &byte, 1), 0);
+  }
+  const std::uint64_t asked = kConnections * kLinesEach + 1;
+  EXPECT_TRUE(waitUntil([&] { return logged("reload-all: w1") == asked; }))
+      << logged("reload-all: w1") << " of " << asked << " told";
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // (The sanitizers keep freed memory aside and add their own.)
+  EXPECT_LT(memoryFigure(service->pid(), "VmRSS"), residentAtFirst + 16 * 1024 * 1024)
+      << asked << " lines";
+#endif
+  release();
+  EXPECT_TRUE(waitUntil([&] {
+    const auto events = noted();
+    return std::count_if(events.begin(), events.end(), [](const Noted& noted) {
+             return noted.request == "timeline" && noted.event == "end";
+           }) == 2;  // the one held, and one more for all the lines
+  })) << readFile(log);
+  stopService();
+}
+
+// One client asking for reloads on the control socket, two hundred at a time,
+// while a redraw is under way (held here): each joins the redraw pending,
+// and past its share of the connections waiting (a quarter of the limit)
+// its oldest is let go, told that its reload goes on; its connections come
+// and go instead of waiting. An honest reload asked meanwhile is answered
+// once the redraw is made. Before, every one of its connections waited, as
+// many as it made, until the connection limit let the oldest go, an honest
+// client's among them.
+TEST_F(CrowdedService, OneClientsReloadsKeepToItsShareOfTheConnectionsWaiting) {
+  startWithW1(R"("timeline":{"entries":[{"offset":0}],"policy":"never"})", {"timeline"});
+  if (HasFatalFailure()) return;
+  const auto flood = startFlood(200, R"({"command":"reload"})");
+  ASSERT_TRUE(waitUntil([&] { return heldNow("timeline"); })) << readFile(log);
+
+  const auto deadline = Clock::now() + std::chrono::seconds(120);
+  const auto honest = askDuringTheFlood(R"({"command":"reload"})", deadline);
+  letTheFloodGoOn();
+  if (HasFailure()) return;
+  const auto reply = answerOnceReleased(honest, deadline);
+  EXPECT_EQ(textAt(reply, {"answer", "reloaded", 0, "id"}), "w1") << reply.encoded();
+  const auto tally = floodTally(*flood);
+  EXPECT_GT(answered(tally, "1"), 0) << tally.encoded();
+  EXPECT_EQ(textAt(tally, {"errors", "1"}),
+            "the widget service had too many connections at once and let this one go for a "
+            "newer one before answering; the request goes on");
+  stopService();
+}
+
+// Every line a client causes merges its repeats, on the control socket too,
+// and quotes what it sent by a short prefix and its length: twenty reloads
+// of a kind of a million characters leave a line or two, not 20 MB, and a
+// widget placed with a large configuration is logged in a short line.
+TEST_F(CrowdedService, TheLogQuotesAShortPrefixOfWhatAClientSentAndMergesItsRepeats) {
+  startLogging();
+  if (HasFatalFailure()) return;
+  answer({"place", "--kind", "Clock", "--family", "small"});
+  const auto logAtFirst = fs::file_size(log);
+
+  const std::string kind(1000000, 'K');
+  constexpr int kAsked = 20;
+  for (int i = 0; i < kAsked; ++i) {
+    const auto reply = JSONValue::parse(
+        firstLine(sendControl("{\"command\":\"reload\",\"kind\":\"" + kind + "\"}\n")));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(at(*reply, {"status"}).integer(), 0) << reply->encoded();
+  }
+  const std::string padding(100000, 'x');
+  const auto configuration = "{\"padding\":\"" + padding + "\"}";
+  answer({"place", "--kind", "Clock", "--family", "small", "--configuration", configuration});
+  stopService();  // what is held is told as it stops
+
+  EXPECT_LT(fs::file_size(log) - logAtFirst, 64u * 1024);
+  const auto prefix = [](const std::string& text) {
+    return "\"" + text.substr(0, 100) + "\u2026\" (" + std::to_string(text.size()) + " bytes)";
+  };
+  EXPECT_EQ(logged("reload asked on the control socket for " + prefix(kind) + ": 0 widget(s)"),
+            static_cast<std::uint64_t>(kAsked))
+      << readFile(log).substr(0, 4000);
+  EXPECT_EQ(logged("placed w2: Clock small " + prefix(configuration)), 1u)
+      << readFile(log).substr(0, 4000);
+}
+
+// One client queuing taps without pause, two hundred at a time (a script
+// gone wrong), while a tap takes long: past 64 queued it is told at once
+// that the service is busy, and its connections come and go instead of
+// waiting; an honest place goes ahead of the taps still queued, and its
+// redraw follows a few of them, though each tap asks for a redraw of its
+// own. The log merges the client's lines. Before, every tap was queued and
+// its connection waited (the honest place was let go for the newer ones
+// once they filled the connection limit), and the honest place waited
+// behind every tap.
+TEST_F(CrowdedService, OneClientsQueuedWorkIsBoundedAndTheOthersServedInTurn) {
+  startWithW1(R"("timeline":{"entries":[{"offset":0}],"policy":"never"},)"
+              R"("tap":{"link":"plenda://open"})",
+              {"tap"});
+  if (HasFatalFailure()) return;
+  const auto flood = startFlood(200, R"({"command":"tap","widget":"w1","x":10,"y":10})");
+  ASSERT_TRUE(waitUntil([&] { return heldNow("tap"); })) << readFile(log);
+
+  const auto deadline = Clock::now() + std::chrono::seconds(120);
+  const auto place = askDuringTheFlood(
+      R"({"command":"place","kind":"Clock","family":"small","configuration":{"honest":true}})",
+      deadline);
+  const auto queuedAt = noted().size();
+  letTheFloodGoOn();
+  if (HasFailure()) return;
+  const auto reply = answerOnceReleased(place, deadline);
+  EXPECT_EQ(textAt(reply, {"answer", "widget", "id"}), "w2") << reply.encoded();
+  const auto tally = floodTally(*flood);
+  const auto busy = answered(tally, "75");
+  EXPECT_GT(busy, 0) << tally.encoded();
+  EXPECT_EQ(textAt(tally, {"errors", "75"}),
+            "the widget service is busy with 64 requests of this process; try again once they "
+            "are answered");
+
+  // After the held tap, the flood's next, then the honest place; its
+  // widget's timeline after a few more.
+  const auto events = noted();
+  std::size_t tapsFirst = 0;
+  std::size_t configuration = queuedAt;
+  for (; configuration < events.size() && events[configuration].request != "configuration";
+       ++configuration) {
+    tapsFirst += events[configuration].request == "tap" && events[configuration].event == "start";
+  }
+  ASSERT_LT(configuration, events.size());
+  EXPECT_LE(tapsFirst, 2u);
+  std::size_t tapsThen = 0;
+  std::size_t timeline = configuration;
+  for (; timeline < events.size() &&
+         !(events[timeline].request == "timeline" &&
+           events[timeline].arguments.find("honest") != std::string::npos);
+       ++timeline) {
+    tapsThen += events[timeline].request == "tap" && events[timeline].event == "start";
+  }
+  ASSERT_LT(timeline, events.size());
+  EXPECT_LE(tapsThen, 8u);
+
+  // The flood's lines merged: each of its busy answers and taps counted,
+  // in lines that name its process.
+  stopService();
+  const auto taps = static_cast<std::uint64_t>(std::count_if(
+      events.begin(), events.end(),
+      [](const Noted& noted) { return noted.request == "tap" && noted.event == "end"; }));
+  EXPECT_EQ(logged("w1 tap at 10,10: opened plenda://open with " + (dir / "Stub.app").string()),
+            taps);
+  // (It may have left with some of its answers still unread.)
+  EXPECT_GE(logged("busy: refused a tap of a client with 64 queued already"),
+            static_cast<std::uint64_t>(busy));
+  EXPECT_NE(readFile(log).find("from process " + std::to_string(flood->pid())), std::string::npos);
 }
 
 // Many clients each holding a large request without its end: together they

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <mutex>
@@ -111,6 +112,103 @@ TEST(ExtensionWorker, StoppingAbandonsWorkNotBegunAndTellsItsWaiters) {
   worker->reload({"w3"}, [&](bool finished) { late = finished; });  // after stopping: told at once
   EXPECT_FALSE(late);
   EXPECT_EQ(recorder.events(), std::vector<std::string>{"reload w1"});
+}
+
+// Each client's jobs run in order, the clients in turn: one that queued many
+// holds another's back by one job at most.
+TEST(ExtensionWorker, ClientsJobsTakeTurns) {
+  Recorder recorder;
+  recorder.hold("w0");
+  ExtensionWorker worker(recorder.handlers());
+  worker.reload({"w0"});
+  ASSERT_TRUE(waitUntil([&] { return recorder.holding(); }));
+  for (const char* name : {"a1", "a2", "a3", "a4"})
+    worker.run([&recorder, name] { recorder.note(name); }, 7);
+  for (const char* name : {"b1", "b2"}) worker.run([&recorder, name] { recorder.note(name); }, 8);
+  worker.run([&recorder] { recorder.note("own"); });
+  recorder.release();
+  ASSERT_TRUE(waitUntil([&] { return recorder.events().size() == 8; }));
+  EXPECT_EQ(recorder.events(),
+            (std::vector<std::string>{"reload w0", "a1", "b1", "own", "a2", "b2", "a3", "a4"}));
+}
+
+// Jobs that keep coming, or reloads that keep coming, put off a reload or a
+// draw by a few turns, not for as long as they come.
+TEST(ExtensionWorker, WorkThatWaitsGoesNextAfterAFewOthers) {
+  constexpr auto kTurns = ExtensionWorker::kTurnsWaited;
+  {
+    Recorder recorder;
+    recorder.hold("w0");
+    ExtensionWorker worker(recorder.handlers());
+    worker.reload({"w0"});
+    ASSERT_TRUE(waitUntil([&] { return recorder.holding(); }));
+    worker.reload({"w1"});
+    worker.draw("w2");
+    constexpr std::size_t kJobs = 3 * kTurns;
+    for (std::size_t i = 0; i < kJobs; ++i)
+      worker.run([&recorder, i] { recorder.note("job " + std::to_string(i)); }, 7);
+    recorder.release();
+    ASSERT_TRUE(waitUntil([&] { return recorder.events().size() == kJobs + 3; }));
+    std::vector<std::string> expected{"reload w0"};
+    for (std::size_t i = 0; i < kJobs; ++i) {
+      expected.push_back("job " + std::to_string(i));
+      if (i + 1 == kTurns) expected.insert(expected.end(), {"reload w1", "draw w2"});
+    }
+    EXPECT_EQ(recorder.events(), expected);
+  }
+  {
+    // Each batch asks for the next, as a reload line every moment would.
+    Recorder recorder;
+    constexpr int kBatches = 5 * kTurns;
+    std::atomic<int> batches{0};
+    ExtensionWorker* self = nullptr;
+    std::promise<void> started;
+    auto ready = started.get_future().share();
+    ExtensionWorker worker({[&](const std::string& id) {
+                              ready.wait();
+                              recorder.note("reload " + id);
+                              if (++batches < kBatches) self->reload({"w1"});
+                            },
+                            [&](const std::string& id) { recorder.note("draw " + id); }});
+    self = &worker;
+    worker.reload({"w1"});
+    worker.draw("w2");
+    started.set_value();
+    ASSERT_TRUE(waitUntil([&] { return recorder.events().size() == kBatches + 1; }));
+    const auto events = recorder.events();
+    const auto drawn = std::find(events.begin(), events.end(), "draw w2") - events.begin();
+    EXPECT_LE(drawn, static_cast<std::ptrdiff_t>(kTurns) + 1);
+  }
+}
+
+// A waiter no one waits for any more (its client was let go) goes as the
+// next reload is asked for, however long the batch runs: waiters stay as
+// many as those waiting, not as many as the reloads asked for.
+TEST(ExtensionWorker, WaitersNoOneWantsGoAsReloadsComeIn) {
+  Recorder recorder;
+  recorder.hold("w1");
+  ExtensionWorker worker(recorder.handlers());
+  worker.reload({"w1"});
+  ASSERT_TRUE(waitUntil([&] { return recorder.holding(); }));
+  auto gone = std::make_shared<int>(0);
+  auto waiting = std::make_shared<int>(0);
+  std::atomic<int> toldGone{0};
+  std::promise<bool> toldWaiting;
+  worker.reload(
+      {"w2"}, [waiting, &toldWaiting](bool done) { toldWaiting.set_value(done); },
+      [] { return true; });
+  for (int i = 0; i < 1000; ++i) {
+    worker.reload(
+        {"w2"}, [gone, &toldGone](bool) { ++toldGone; }, [] { return false; });
+    worker.reload({"w3"});  // wants no answer: nothing kept
+  }
+  EXPECT_EQ(gone.use_count(), 1);  // only ours: every one of the 1000 went
+  EXPECT_EQ(waiting.use_count(), 2);
+  recorder.release();
+  EXPECT_TRUE(toldWaiting.get_future().get());
+  EXPECT_EQ(toldGone, 0);
+  ASSERT_TRUE(waitUntil([&] { return recorder.events().size() == 3; }));
+  EXPECT_EQ(recorder.events(), (std::vector<std::string>{"reload w1", "reload w2", "reload w3"}));
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using platform::widgetd::ClientLines;
+using platform::widgetd::clientText;
 using platform::widgetd::ServiceLog;
 
 class ClientLinesTest : public ::testing::Test {
@@ -80,6 +82,51 @@ TEST_F(ClientLinesTest, AClientOfManyDifferentLinesIsHeldToAFewASecond) {
             "widgetd: more from process 9 in 0.8 s: reload-kind K8: no widget (once); reload-kind "
             "K9: no widget (once); reload-kind K10: no widget (once); reload-kind K11: no widget "
             "(once); 988 other line(s)");
+}
+
+// The workers' lines and the loop's come from several threads at once: each
+// is counted once, whatever thread told it and in whatever order their
+// clocks were read.
+TEST_F(ClientLinesTest, LinesFromSeveralThreadsAreEachCountedOnce) {
+  constexpr int kThreads = 4;
+  constexpr int kEach = 5000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([this, t] {
+      // Each thread's clock lags another's by a little.
+      for (int i = 0; i < kEach; ++i) lines.line(7, "w1 tap at 10,10: nothing there", 1000 + t);
+    });
+  }
+  threads.emplace_back([this] {
+    for (int i = 0; i < kEach; ++i) lines.tellDue(1000 + i % 4);
+  });
+  for (auto& thread : threads) thread.join();
+  lines.tellDue(2003);
+  EXPECT_EQ(told(), (Lines{"widgetd: w1 tap at 10,10: nothing there",
+                           "widgetd: w1 tap at 10,10: nothing there (19999 times more from process "
+                           "7 in 1.0 s)"}));
+}
+
+// What a client sent is quoted whole while short, so that the lines of a
+// person's requests read as before; a long one by its first bytes, cut
+// between characters, and its length.
+TEST(ClientText, QuotesAShortPrefixOfALongText) {
+  const std::string hundred(100, 'K');
+  const std::string accents = std::string(99, 'a') + "\u00e9\u00e9";  // 2 bytes each
+  const struct {
+    std::string given;
+    std::string quoted;
+  } cases[] = {
+      {"", ""},
+      {"Clock", "Clock"},
+      {R"({"view":"4f9a1c2e-0b7d-4e11-9c3a-5d6e7f8091ab","mode":"month"})",
+       R"({"view":"4f9a1c2e-0b7d-4e11-9c3a-5d6e7f8091ab","mode":"month"})"},
+      {hundred, hundred},
+      {hundred + "K", "\"" + hundred + "\u2026\" (101 bytes)"},
+      {std::string(1000000, 'K'), "\"" + hundred + "\u2026\" (1000000 bytes)"},
+      {accents, "\"" + std::string(99, 'a') + "\u2026\" (103 bytes)"},
+  };
+  for (const auto& test : cases) EXPECT_EQ(clientText(test.given), test.quoted) << test.given;
 }
 
 }  // namespace
