@@ -91,6 +91,14 @@ ExtensionWorker::Work ExtensionWorker::nextLocked() {
   return next;
 }
 
+void ExtensionWorker::attempt(const std::string& what, const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& error) {
+    if (handlers_.failed) handlers_.failed(what + " failed: " + error.what());
+  }
+}
+
 void ExtensionWorker::loop() {
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -113,7 +121,7 @@ void ExtensionWorker::loop() {
           turns_.push_back(client);
         }
         lock.unlock();
-        job();
+        attempt("a job", job);
         job = nullptr;  // what it held goes before the next turn
         lock.lock();
         break;
@@ -126,7 +134,8 @@ void ExtensionWorker::loop() {
         for (const auto& widget : widgets)
           draws_.erase(widget);  // a new timeline draws them anyway
         lock.unlock();
-        for (const auto& widget : widgets) handlers_.reload(widget);
+        for (const auto& widget : widgets)
+          attempt("the reload of " + widget, [&] { handlers_.reload(widget); });
         lock.lock();
         const bool finished = !stopping_;  // a stop cut the batch short
         lock.unlock();
@@ -139,7 +148,7 @@ void ExtensionWorker::loop() {
         const auto widget = *draws_.begin();
         draws_.erase(draws_.begin());
         lock.unlock();
-        handlers_.draw(widget);
+        attempt("the drawing of " + widget, [&] { handlers_.draw(widget); });
         lock.lock();
         break;
       }

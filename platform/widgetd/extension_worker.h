@@ -33,6 +33,9 @@ class ExtensionWorker {
   struct Handlers {
     std::function<void(const std::string& widget)> reload;
     std::function<void(const std::string& widget)> draw;
+    // Told, in one line, of a piece of work that ended in an error none of
+    // the above handles (no memory, say); the worker then goes on.
+    std::function<void(const std::string& line)> failed = {};
   };
 
   // How many times work waiting lets other work go ahead of it.
@@ -62,6 +65,9 @@ class ExtensionWorker {
   void loop();
   // What runs next, of what waits (some must).
   Work nextLocked();
+  // Runs one piece of work: an error it ends in is told, not let out of the
+  // thread, where it would end the whole service.
+  void attempt(const std::string& what, const std::function<void()>& work);
 
   Handlers handlers_;
   std::mutex mutex_;

@@ -256,9 +256,10 @@ void WidgetService::install(const std::filesystem::path& path) {
       kinds += (kinds.empty() ? "" : ", ") + declaration.kind;
     log_.line("installed " + key + " from " + path.string() + " (" +
               (kinds.empty() ? "no widgets" : kinds) + ")");
-    auto worker = std::make_unique<ExtensionWorker>(
-        ExtensionWorker::Handlers{[this](const std::string& id) { reloadWidget(id); },
-                                  [this](const std::string& id) { drawWidget(id, false); }});
+    auto worker = std::make_unique<ExtensionWorker>(ExtensionWorker::Handlers{
+        [this](const std::string& id) { reloadWidget(id); },
+        [this](const std::string& id) { drawWidget(id, false); },
+        [this, key](const std::string& line) { log_.line(key + ": " + line); }});
     std::lock_guard lock(mutex_);
     extensions_[key] = Extension{path, std::move(installed), {}, std::move(worker)};
   } catch (const ExtensionError& error) {

@@ -212,3 +212,32 @@ TEST(ExtensionWorker, WaitersNoOneWantsGoAsReloadsComeIn) {
 }
 
 }  // namespace
+
+// A piece of work that ends in an error nothing handles (no memory, say) is
+// told in one line, and the worker goes on with the rest: the error never
+// leaves its thread, where it would end the whole service.
+TEST(ExtensionWorker, AnErrorOfOnePieceOfWorkIsToldAndTheRestGoesOn) {
+  Recorder recorder;
+  std::mutex mutex;
+  std::vector<std::string> told;
+  auto handlers = recorder.handlers();
+  handlers.reload = [&recorder](const std::string& id) {
+    recorder.note("reload " + id);
+    if (id == "w1") throw std::runtime_error("no room");
+  };
+  handlers.failed = [&](const std::string& line) {
+    std::lock_guard lock(mutex);
+    told.push_back(line);
+  };
+  ExtensionWorker worker(handlers);
+  worker.run([] { throw std::bad_alloc(); });
+  worker.reload({"w1", "w2"});
+  std::promise<void> ran;
+  worker.run([&ran] { ran.set_value(); });
+  ran.get_future().get();
+  ASSERT_TRUE(waitUntil([&] { return recorder.events().size() == 2; }));
+  EXPECT_EQ(recorder.events(), (std::vector<std::string>{"reload w1", "reload w2"}));
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(told, (std::vector<std::string>{"a job failed: std::bad_alloc",
+                                            "the reload of w1 failed: no room"}));
+}
