@@ -20,9 +20,11 @@
 namespace {
 
 using namespace plenda;
+using plenda::testing::makeFolders;
 using plenda::testing::ScopedEnvironment;
 using plenda::testing::TemporaryDirectory;
 using plenda::testing::UnixListener;
+using plenda::testing::writeFile;
 namespace fs = std::filesystem;
 
 constexpr const char* kIdentifierRequired = "An App Group identifier is required.";
@@ -45,7 +47,7 @@ class BridgeTest : public ::testing::Test {
   void SetUp() override {
     env.set("PLATFORM_APP_GROUPS_DIR", (dir / "groups").string());
     env.set("PLATFORM_WIDGET_CENTER_SOCKET", (dir / "widgets.sock").string());
-    fs::create_directories(dir / "groups" / "group.app.plenda");
+    makeFolders(dir / "groups" / "group.app.plenda");
   }
   TemporaryDirectory dir;
   ScopedEnvironment env;

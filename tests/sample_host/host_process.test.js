@@ -278,7 +278,7 @@ test('the temporaries a host killed while writing left are gone after the next l
 test('a model lock left by a host that died while taking it keeps no later launch out', async (t) => {
   const host = await setUp(t);
   const lock = path.join(host.dir, 'data', 'model.lock');
-  fs.mkdirSync(lock, { recursive: true });
+  fs.mkdirSync(lock, { recursive: true, mode: 0o700 });
   fs.writeFileSync(path.join(lock, 'pid'), '');  // its process id never written
   assert.deepEqual(await host.run(), { status: 0, stderr: '' });
   assert.deepEqual(await host.run(), { status: 0, stderr: '' });

@@ -46,7 +46,7 @@ test('a folder is taken only when nothing on its way is in another user\'s reach
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   const at = (name) => path.join(dir, name);
   const folder = (name, mode = 0o700) => {
-    fs.mkdirSync(at(name), { recursive: true });
+    fs.mkdirSync(at(name), { recursive: true, mode: 0o700 });
     fs.chmodSync(at(name), mode);
     return at(name);
   };
