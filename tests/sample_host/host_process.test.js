@@ -23,6 +23,7 @@ const NOW = 1768449600;  // 2026-01-15 12:00 in Shanghai
 const HANG_MS = 60000;
 // What the test's own connection to the widget service's socket sends.
 const MARKER = 'marker\n';
+const modeOf = (info) => (info.mode & 0o7777).toString(8);
 
 // The host as a child that dies with the test, however the test ends.
 function tied(file, argv) {
@@ -102,6 +103,23 @@ async function setUp(t) {
   };
   return host;
 }
+
+// Whatever the umask the build ran under and the checkout's modes: a bundle
+// its group may write would be refused by the widget service.
+test('the build lays out Plenda.app with modes of its own: folders and what runs 0755, other files 0644', () => {
+  const modes = {};
+  for (const name of ['', ...fs.readdirSync(app, { recursive: true })]) {
+    const info = fs.lstatSync(path.join(app, name));
+    const runs = info.isDirectory() || (info.mode & 0o111) !== 0;
+    assert.equal(modeOf(info), runs ? '755' : '644', name);
+    modes[name] = modeOf(info);
+  }
+  const appex = path.join('Contents', 'PlugIns', 'PlendaWidgets.appex', 'Contents');
+  assert.equal(modes[path.join('Contents', 'MacOS', 'Plenda')], '755');
+  assert.equal(modes[path.join(appex, 'MacOS', 'PlendaWidgets')], '755');
+  assert.equal(modes[path.join(appex, 'Info.plist')], '644');
+  assert.equal(modes[path.join('Contents', 'Resources', 'host', 'main.js')], '644');
+});
 
 test('opening the app publishes its snapshot whole and asks for a reload', async (t) => {
   const host = await setUp(t);
