@@ -64,6 +64,9 @@ TEST_F(BridgeTest, ContainerPathOfAKnownGroup) {
 }
 
 TEST_F(BridgeTest, ContainerPathRefusalsCarryTheirTexts) {
+  // In a container's place, what is no folder is no container.
+  writeFile(dir / "groups" / "group.file", "x");
+  fs::create_directory_symlink("group.app.plenda", dir / "groups" / "group.link");
   struct Case {
     const char* identifier;
     const char* text;
@@ -75,6 +78,8 @@ TEST_F(BridgeTest, ContainerPathRefusalsCarryTheirTexts) {
       {"group.\xc0\xae", kIdentifierRequired},    // overlong "."
       {"group.\xed\xa0\x80", kIdentifierRequired},  // surrogate
       {"group.missing", kContainerUnavailable},
+      {"group.file", kContainerUnavailable},
+      {"group.link", kContainerUnavailable},
       {".", kContainerUnavailable},
       {"..", kContainerUnavailable},
       {"../groups/group.app.plenda", kContainerUnavailable},
@@ -88,6 +93,11 @@ TEST_F(BridgeTest, ContainerPathRefusalsCarryTheirTexts) {
     EXPECT_EQ(take(error), c.text) << label;
     EXPECT_EQ(plendaWidgetContainerPath(c.identifier, nullptr), nullptr) << label;
   }
+  // Nor is there any in an App Group root that is a file.
+  env.set("PLATFORM_APP_GROUPS_DIR", (dir / "groups" / "group.file").string());
+  char* error = kStale;
+  EXPECT_EQ(plendaWidgetContainerPath("group.app.plenda", &error), nullptr);
+  EXPECT_EQ(take(error), kContainerUnavailable);
 }
 
 // A container, or an App Group root, that another user could change is
