@@ -144,7 +144,7 @@ test('a folder its group may write is taken only when that group is its owner\'s
   folder('others', 0o757);
   const gid = fs.statSync(at('group')).gid;
   const user = (name, uid, primary) => `${name}:x:${uid}:${primary}:${name}:/home/${name}:/bin/sh`;
-  const other = someoneElse + 1;
+  const other = gid + 1;  // a primary group that is not theirs
   // Which group the entries' group is, and whether it is the owner's own.
   const cases = [
     ['the owner\'s primary group, listing no one', [`own:x:${gid}:`], [user('me', me, gid)], true],
