@@ -71,7 +71,7 @@ class Container {
   openFolder(name, make = false) {
     const opened = files.openFolder(path.join(this.at, name), make);
     if (opened.fd !== undefined || opened.missing) return opened;
-    return { refusal: `the container folder ${path.join(this.folder, name)} ${opened.problem}: not followed` };
+    return { refusal: `the container folder ${this.folder}/${name} ${opened.problem}: not followed` };
   }
 
   // The folder where the results of `command` go, opened (made when
@@ -83,7 +83,7 @@ class Container {
     const opened = this.openFolder(command.results, true);
     if (opened.fd === undefined) {
       throw new FolderRefusal(opened.refusal ||
-        `the container folder ${path.join(this.folder, command.results)} cannot be made`);
+        `the container folder ${this.folder}/${command.results} cannot be made`);
     }
     return { at: `/proc/self/fd/${opened.fd}`, close: () => fs.closeSync(opened.fd) };
   }

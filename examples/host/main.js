@@ -25,10 +25,12 @@ const { buildSnapshot } = require('./snapshot');
 
 const config = JSON.parse(fs.readFileSync(path.join(__dirname, 'config.json'), 'utf8'));
 
+// Joined as text, not by path.join: a ".." in it is the walk's to take from
+// the folder it reaches (owned.js), as the kernel takes it.
 function dataFolder() {
   if (process.env.PLENDA_DATA_DIR) return process.env.PLENDA_DATA_DIR;
-  const data = process.env.XDG_DATA_HOME || path.join(os.homedir(), '.local', 'share');
-  return path.join(data, 'Plenda');
+  const data = process.env.XDG_DATA_HOME || `${os.homedir()}/.local/share`;
+  return `${data}/Plenda`;
 }
 
 // The model store in the data folder, once that is judged.

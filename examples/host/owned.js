@@ -11,8 +11,12 @@
 // - a symbolic link is followed only when it belongs to root or this user,
 //   and what it leads to is judged in the same way, at most 40 links;
 // - the folder itself belongs to this user and no one else can write to it.
-// Folders missing on the way, the folder itself included, are made (mode
-// 0700) when asked, and judged as made.
+// A group that may write counts as no one else when it is the private group
+// of the entry's owner (see isPrivateGroup). Folders missing on the way, the
+// folder itself included, are made (mode 0700) when asked, and judged as made.
+// The path is walked as the kernel walks it: ".." after a link leads to the
+// parent of the folder the link led to, never to the link's own folder.
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 
@@ -21,22 +25,130 @@ const MOST_LINKS = 40;
 
 const modeText = (mode) => (mode & 0o7777).toString(8).padStart(4, '0');
 
+// How long one question to the user database may take, and how much it may
+// answer (every user, for a walk of them all), before it counts as not
+// looked up.
+const LOOKUP_MS = 10000;
+const LOOKUP_BYTES = 16 * 1024 * 1024;
+
+// getent's answer on the database and key in `args`; null when it knows no
+// such key. getent asks the name service switch, as the C library's lookups
+// of the widget service and the bridge do, so that both sides judge a group
+// by the same users and groups (local files, a directory service alike).
+function getent(args) {
+  try {
+    return execFileSync('getent', args, {
+      encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], timeout: LOOKUP_MS, maxBuffer: LOOKUP_BYTES,
+    });
+  } catch (error) {
+    if (error.status === 2) return null;  // no such key
+    throw error;
+  }
+}
+
+// The fields of one line of the group or passwd database, checked for their
+// count and their numbers; anything else throws.
+function fieldsOf(line, count, numbers) {
+  const fields = line.split(':');
+  if (fields.length !== count || numbers.some((at) => !/^[0-9]+$/.test(fields[at]))) {
+    throw new Error(`unreadable user database line: ${JSON.stringify(line)}`);
+  }
+  return fields;
+}
+const linesOf = (text) => text.split('\n').filter((line) => line !== '');
+
+// The user database as the private-group rule asks it, through `ask` (getent,
+// or a test's own), each answer kept for the life of the process. Each
+// question answers null for no such group or user, and throws when it cannot
+// be answered.
+function userDatabase(ask = getent) {
+  const known = new Map();
+  const once = (key, work) => {
+    if (!known.has(key)) {
+      try {
+        known.set(key, { value: work() });
+      } catch (error) {
+        known.set(key, { error });
+      }
+    }
+    const answer = known.get(key);
+    if (answer.error) throw answer.error;
+    return answer.value;
+  };
+  // Every user: { name, uid, gid }.
+  const everyone = () => once('passwd', () => {
+    const text = ask(['passwd']);
+    if (text === null) throw new Error('the users cannot be walked');
+    return linesOf(text).map((line) => {
+      const [name, , uid, gid] = fieldsOf(line, 7, [2, 3]);
+      return { name, uid: Number(uid), gid: Number(gid) };
+    });
+  });
+  return {
+    // The names the group lists as its members; null: no such group.
+    groupMembers: (gid) => once(`group ${gid}`, () => {
+      const text = ask(['group', String(gid)]);
+      if (text === null) return null;
+      const [line, ...more] = linesOf(text);
+      const fields = fieldsOf(line || '', 4, [2]);
+      if (more.length > 0 || Number(fields[2]) !== gid) throw new Error(`getent answered another group than ${gid}`);
+      return fields[3] === '' ? [] : fields[3].split(',');
+    }),
+    // The uid of the user of that name; null: no such user.
+    userNamed: (name) => once(`user ${name}`, () => {
+      const text = ask(['passwd', name]);
+      if (text === null) return null;
+      const [line, ...more] = linesOf(text);
+      const fields = fieldsOf(line || '', 7, [2, 3]);
+      // A name made of digits is taken for a uid.
+      if (more.length > 0 || fields[0] !== name) throw new Error(`getent answered another user than ${name}`);
+      return Number(fields[2]);
+    }),
+    // The uids of every user whose primary group it is.
+    primaryMembers: (gid) => everyone().filter((user) => user.gid === gid).map((user) => user.uid),
+  };
+}
+
+// The system's, asked only when an entry its group may write is met.
+const systemUsers = userDatabase();
+
+// Whether `gid` is the private group of the user `owner`, so that its
+// members can change nothing the owner could not: the group exists, it lists
+// no member but the owner, every user whose primary group it is is the owner,
+// and the owner belongs to it (as the primary group, or as its one listed
+// member: a group with no member at all is no one's). Whatever cannot be
+// looked up makes it no private group.
+function isPrivateGroup(gid, owner, users = systemUsers) {
+  try {
+    const members = users.groupMembers(gid);
+    if (!members || members.length > 1) return false;
+    const listed = members.length === 1;
+    if (listed && users.userNamed(members[0]) !== owner) return false;
+    const primary = users.primaryMembers(gid);
+    if (primary.some((uid) => uid !== owner)) return false;
+    return listed || primary.length > 0;
+  } catch {
+    return false;
+  }
+}
+
 // "is writable by its group (mode 0770)"; null when neither its group nor
-// others may write.
-function writableProblem(mode) {
-  const group = (mode & 0o020) !== 0;
-  const others = (mode & 0o002) !== 0;
+// others may write. A group that is the private group of the entry's owner
+// writes only as the owner does, unless others may write too.
+function writableProblem(info, users) {
+  const others = (info.mode & 0o002) !== 0;
+  const group = (info.mode & 0o020) !== 0 && (others || !isPrivateGroup(info.gid, info.uid, users));
   if (!group && !others) return null;
   const who = group && others ? 'its group and others' : group ? 'its group' : 'others';
-  return `is writable by ${who} (mode ${modeText(mode)})`;
+  return `is writable by ${who} (mode ${modeText(info.mode)})`;
 }
 
 // What a folder on the way must be: root's or the owner's, and writable by
 // no one else unless it is sticky.
-function wayProblem(info, owner) {
+function wayProblem(info, owner, users) {
   if (info.uid !== 0 && info.uid !== owner) return `belongs to another user (uid ${info.uid})`;
   if ((info.mode & 0o1000) !== 0) return null;
-  const writable = writableProblem(info.mode);
+  const writable = writableProblem(info, users);
   return writable && `${writable} and is not sticky`;
 }
 
@@ -48,8 +160,11 @@ const namesOf = (text) => text.split('/').filter((name) => name !== '');
 // that follow its name, whether it is the folder itself, whether a rule
 // refused it rather than the system failing to examine it); or { folder,
 // info } naming the folder as reached, links followed, when it can be.
-function judge(folder, { owner = process.geteuid(), make = false } = {}) {
-  const left = namesOf(path.resolve(folder));
+// `users` is the user database the private-group rule asks.
+function judge(folder, { owner = process.geteuid(), make = false, users = systemUsers } = {}) {
+  // A relative path is taken from the working folder; "." and ".." are left
+  // to the walk, which takes them from the folder actually reached.
+  const left = namesOf(path.isAbsolute(folder) ? folder : `${process.cwd()}/${folder}`);
   const way = ['/'];
   let info;
   try {
@@ -58,7 +173,7 @@ function judge(folder, { owner = process.geteuid(), make = false } = {}) {
     return { entry: '/', problem: examined(error), atFolder: left.length === 0 };
   }
   if (left.length > 0) {
-    const problem = wayProblem(info, owner);
+    const problem = wayProblem(info, owner, users);
     if (problem) return { entry: '/', problem, untrusted: true };
   }
   let links = 0;
@@ -114,7 +229,7 @@ function judge(folder, { owner = process.geteuid(), make = false } = {}) {
     if (!info.isDirectory()) return { entry, problem: 'is not a folder', atFolder, untrusted: true };
     // The folder itself is judged below, by the stricter rule.
     if (!atFolder) {
-      const problem = wayProblem(info, owner);
+      const problem = wayProblem(info, owner, users);
       if (problem) return { entry, problem, untrusted: true };
     }
     way.push(entry);
@@ -129,7 +244,7 @@ function judge(folder, { owner = process.geteuid(), make = false } = {}) {
     return { entry: reached, problem: `belongs to another user (uid ${info.uid}, not ${owner})`, atFolder: true,
              untrusted: true };
   }
-  const writable = writableProblem(info.mode);
+  const writable = writableProblem(info, users);
   if (writable) return { entry: reached, problem: writable, atFolder: true, untrusted: true };
   return { folder: reached, info };
 }
@@ -157,4 +272,4 @@ function ownedFolder(what, folder, options) {
   return found;
 }
 
-module.exports = { judge, ownedFolder, refusal, Refusal };
+module.exports = { judge, ownedFolder, refusal, Refusal, isPrivateGroup, userDatabase };

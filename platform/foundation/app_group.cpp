@@ -58,12 +58,16 @@ ContainerLookup lookUpContainer(std::string_view groupIdentifier) {
   const std::string id(groupIdentifier);
   const auto user = ::geteuid();
   FileDescriptor folder;
+  // What is missing or of another kind (a file, a link) is simply no
+  // container; only what another user could change is refused in words.
   if (auto problem = ownedPathProblem(*root, {user, std::nullopt}, &folder))
-    return {std::nullopt, problem->untrusted ? containerRefusal(*root, id, *problem) : ""};
+    return {std::nullopt, problem->ownership ? containerRefusal(*root, id, *problem) : ""};
   struct stat status {};
   if (::fstatat(folder.get(), id.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return {};
-  if (auto problem = ownedEntryProblem(status, {OwnedEntryRules::Kind::folder, user}))
-    return {std::nullopt, containerRefusal(*root, id, entryRefused(*root / id, std::move(*problem)))};
+  if (auto problem = ownedEntryProblem(status, {OwnedEntryRules::Kind::folder, user})) {
+    auto refused = entryRefused(*root / id, std::move(*problem));
+    return {std::nullopt, refused.ownership ? containerRefusal(*root, id, refused) : ""};
+  }
   return {*root / id, {}};
 }
 

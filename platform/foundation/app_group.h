@@ -23,8 +23,9 @@ bool isValidAppGroupIdentifier(std::string_view identifier);
 // What looking for an App Group's container found.
 struct ContainerLookup {
   std::optional<std::filesystem::path> container;
-  // When the root or the container is there but cannot be trusted: the one
-  // line that says which folder and why. Empty when there simply is none.
+  // When the root or the container is there but another user could change
+  // it: the one line that says which folder and why. Empty when there simply
+  // is none (nothing there, or a file or a link in its place).
   std::string refusal;
 };
 

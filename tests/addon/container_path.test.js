@@ -85,8 +85,10 @@ test('checks its argument in order: count, type, length, characters', (t) => {
 });
 
 test('an identifier that names no container is the bridge error', (t) => {
-  withGroups(t);
-  for (const identifier of ['group.unknown', 'a'.repeat(255), '.', '..']) {
+  const root = withGroups(t);
+  // A file in the container's place is no container.
+  fs.writeFileSync(path.join(root, 'group.file'), '');
+  for (const identifier of ['group.unknown', 'a'.repeat(255), '.', '..', 'group.file']) {
     assertThrowsLike(() => ferrow.getContainerPath(identifier), containerUnavailable);
   }
 });

@@ -19,6 +19,7 @@
 
 namespace {
 
+using plenda::testing::makeFolders;
 using plenda::testing::readFile;
 using plenda::testing::runProcess;
 using plenda::testing::ScopedEnvironment;
@@ -112,7 +113,7 @@ TEST(BridgeLibrary, NeedsNoICUJSONCairoOrPango) {
 
 TEST(BridgeLibrary, WorksThroughTheLoader) {
   TemporaryDirectory dir;
-  fs::create_directories(dir / "group.a");
+  makeFolders(dir / "group.a");
   ScopedEnvironment env;
   env.set("PLATFORM_APP_GROUPS_DIR", dir.path().string());
 

@@ -20,9 +20,11 @@
 namespace {
 
 using namespace plenda;
+using plenda::testing::makeFolders;
 using plenda::testing::ScopedEnvironment;
 using plenda::testing::TemporaryDirectory;
 using plenda::testing::UnixListener;
+using plenda::testing::writeFile;
 namespace fs = std::filesystem;
 
 constexpr const char* kIdentifierRequired = "An App Group identifier is required.";
@@ -45,7 +47,7 @@ class BridgeTest : public ::testing::Test {
   void SetUp() override {
     env.set("PLATFORM_APP_GROUPS_DIR", (dir / "groups").string());
     env.set("PLATFORM_WIDGET_CENTER_SOCKET", (dir / "widgets.sock").string());
-    fs::create_directories(dir / "groups" / "group.app.plenda");
+    makeFolders(dir / "groups" / "group.app.plenda");
   }
   TemporaryDirectory dir;
   ScopedEnvironment env;
@@ -62,6 +64,9 @@ TEST_F(BridgeTest, ContainerPathOfAKnownGroup) {
 }
 
 TEST_F(BridgeTest, ContainerPathRefusalsCarryTheirTexts) {
+  // In a container's place, what is no folder is no container.
+  writeFile(dir / "groups" / "group.file", "x");
+  fs::create_directory_symlink("group.app.plenda", dir / "groups" / "group.link");
   struct Case {
     const char* identifier;
     const char* text;
@@ -73,6 +78,8 @@ TEST_F(BridgeTest, ContainerPathRefusalsCarryTheirTexts) {
       {"group.\xc0\xae", kIdentifierRequired},    // overlong "."
       {"group.\xed\xa0\x80", kIdentifierRequired},  // surrogate
       {"group.missing", kContainerUnavailable},
+      {"group.file", kContainerUnavailable},
+      {"group.link", kContainerUnavailable},
       {".", kContainerUnavailable},
       {"..", kContainerUnavailable},
       {"../groups/group.app.plenda", kContainerUnavailable},
@@ -86,6 +93,11 @@ TEST_F(BridgeTest, ContainerPathRefusalsCarryTheirTexts) {
     EXPECT_EQ(take(error), c.text) << label;
     EXPECT_EQ(plendaWidgetContainerPath(c.identifier, nullptr), nullptr) << label;
   }
+  // Nor is there any in an App Group root that is a file.
+  env.set("PLATFORM_APP_GROUPS_DIR", (dir / "groups" / "group.file").string());
+  char* error = kStale;
+  EXPECT_EQ(plendaWidgetContainerPath("group.app.plenda", &error), nullptr);
+  EXPECT_EQ(take(error), kContainerUnavailable);
 }
 
 // A container, or an App Group root, that another user could change is

@@ -13,6 +13,7 @@ namespace {
 
 using platform::foundation::containerURL;
 using platform::foundation::isValidAppGroupIdentifier;
+using plenda::testing::makeFolders;
 using plenda::testing::ScopedEnvironment;
 using plenda::testing::TemporaryDirectory;
 using plenda::testing::writeFile;
@@ -50,7 +51,7 @@ class ContainerLookup : public ::testing::Test {
 };
 
 TEST_F(ContainerLookup, FindsAnExistingDirectoryOwnedByTheUser) {
-  fs::create_directory(root / "group.a");
+  makeFolders(root / "group.a");
   EXPECT_EQ(containerURL("group.a"), root / "group.a");
 }
 

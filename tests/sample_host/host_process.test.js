@@ -11,6 +11,8 @@ const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
 
+const { isPrivateGroup } = require('../../examples/host/owned');
+
 const repository = path.resolve(__dirname, '..', '..');
 const app = process.env.PLENDA_APP_DIR || path.join(repository, 'build', 'default', 'Plenda.app');
 const executable = path.join(app, 'Contents', 'MacOS', 'Plenda');
@@ -21,6 +23,7 @@ const NOW = 1768449600;  // 2026-01-15 12:00 in Shanghai
 const HANG_MS = 60000;
 // What the test's own connection to the widget service's socket sends.
 const MARKER = 'marker\n';
+const modeOf = (info) => (info.mode & 0o7777).toString(8);
 
 // The host as a child that dies with the test, however the test ends.
 function tied(file, argv) {
@@ -100,6 +103,23 @@ async function setUp(t) {
   };
   return host;
 }
+
+// Whatever the umask the build ran under and the checkout's modes: a bundle
+// its group may write would be refused by the widget service.
+test('the build lays out Plenda.app with modes of its own: folders and what runs 0755, other files 0644', () => {
+  const modes = {};
+  for (const name of ['', ...fs.readdirSync(app, { recursive: true })]) {
+    const info = fs.lstatSync(path.join(app, name));
+    const runs = info.isDirectory() || (info.mode & 0o111) !== 0;
+    assert.equal(modeOf(info), runs ? '755' : '644', name);
+    modes[name] = modeOf(info);
+  }
+  const appex = path.join('Contents', 'PlugIns', 'PlendaWidgets.appex', 'Contents');
+  assert.equal(modes[path.join('Contents', 'MacOS', 'Plenda')], '755');
+  assert.equal(modes[path.join(appex, 'MacOS', 'PlendaWidgets')], '755');
+  assert.equal(modes[path.join(appex, 'Info.plist')], '644');
+  assert.equal(modes[path.join('Contents', 'Resources', 'host', 'main.js')], '644');
+});
 
 test('opening the app publishes its snapshot whole and asks for a reload', async (t) => {
   const host = await setUp(t);
@@ -276,7 +296,7 @@ test('the temporaries a host killed while writing left are gone after the next l
 test('a model lock left by a host that died while taking it keeps no later launch out', async (t) => {
   const host = await setUp(t);
   const lock = path.join(host.dir, 'data', 'model.lock');
-  fs.mkdirSync(lock, { recursive: true });
+  fs.mkdirSync(lock, { recursive: true, mode: 0o700 });
   fs.writeFileSync(path.join(lock, 'pid'), '');  // its process id never written
   assert.deepEqual(await host.run(), { status: 0, stderr: '' });
   assert.deepEqual(await host.run(), { status: 0, stderr: '' });
@@ -401,6 +421,11 @@ test('a data folder or a container in a folder others can write is refused in on
     const open = folder('open', 0o757);
     const sticky = folder('sticky', 0o1777);
     const shared = folder('shared', 0o770);
+    // Its group must be one its owner shares with others: a group of the
+    // owner's alone writes as the owner does. Root can give it one; another
+    // user has only the groups it is in.
+    if (isRoot) fs.chownSync(shared, 0, 65534);
+    const sharedGroup = !isPrivateGroup(fs.statSync(shared).gid, process.geteuid());
     const way = '; every folder and link on its way must be root\'s or this user\'s, ' +
                 'and no folder on it writable by others unless sticky';
     // A container of this user's in each of the given folders.
@@ -412,14 +437,18 @@ test('a data folder or a container in a folder others can write is refused in on
       [{ PLENDA_DATA_DIR: path.join(open, 'data') },
        `the data folder ${open}/data is reached through ${open}, which is writable by others (mode 0757) ` +
        `and is not sticky${way}`],
-      [{ PLENDA_DATA_DIR: shared },
-       `the data folder ${shared} is writable by its group (mode 0770); it must be this user's and writable by ` +
-       'no one else'],
       // The container's lookup judges the App Group folder first.
       [{ PLATFORM_APP_GROUPS_DIR: path.dirname(containerIn(path.join(open, 'groups'))) },
        `the App Group folder ${open}/groups is reached through ${open}, which is ` +
        `writable by others (mode 0757) and is not sticky${way}`],
     ];
+    if (sharedGroup) {
+      cases.push([{ PLENDA_DATA_DIR: shared },
+        `the data folder ${shared} is writable by its group (mode 0770); it must be this user's and writable by ` +
+        'no one else']);
+    } else {
+      t.diagnostic('a folder of a group shared with others: this user has only its private group');
+    }
     if (isRoot) {
       const foreign = folder('foreign', 0o755);
       fs.chownSync(foreign, 65534, 65534);
@@ -456,4 +485,24 @@ test('a data folder or a container in a folder others can write is refused in on
     Object.assign(host.environment, given, { PLENDA_DATA_DIR: path.join(sticky, 'data') });
     assert.deepEqual(await host.run(), { status: 0, stderr: '' });
     assert.equal(fs.statSync(path.join(sticky, 'data')).mode & 0o7777, 0o700);
+  });
+
+test('a ".." after a link is taken from where the link led, as the widget service and the bridge take it',
+  async (t) => {
+    const host = await setUp(t);
+    // "lnk/.." is deep/, the folder above the one the link leads to; as text
+    // it would be the test's own folder, where the container of setUp lies.
+    const deep = path.join(host.dir, 'deep');
+    const container = path.join(deep, 'groups', group);
+    fs.mkdirSync(path.join(deep, 'inner'), { recursive: true, mode: 0o700 });
+    fs.mkdirSync(container, { recursive: true, mode: 0o700 });
+    fs.symlinkSync(path.join(deep, 'inner'), path.join(host.dir, 'lnk'));
+    const through = `${host.dir}/lnk/..`;
+    delete host.environment.PLENDA_DATA_DIR;
+    Object.assign(host.environment, { PLATFORM_APP_GROUPS_DIR: `${through}/groups`, XDG_DATA_HOME: `${through}/share` });
+    assert.deepEqual(await host.run(), { status: 0, stderr: '' });
+    assert.ok(fs.existsSync(path.join(container, 'snapshot.json')), 'published into the container the bridge found');
+    assert.ok(fs.existsSync(path.join(deep, 'share', 'Plenda', 'model.json')));
+    assert.deepEqual(fs.readdirSync(host.container), []);
+    assert.ok(!fs.existsSync(path.join(host.dir, 'share')));
   });

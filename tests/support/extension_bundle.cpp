@@ -26,7 +26,7 @@ std::filesystem::path installExtension(const std::filesystem::path& dir,
   namespace fs = std::filesystem;
   const fs::path source = PLENDA_APPEX_DIR;
   const fs::path appex = dir / "Plenda.app/Contents/PlugIns/PlendaWidgets.appex";
-  fs::create_directories(appex / "Contents/MacOS");
+  makeFolders(appex / "Contents/MacOS");
   fs::copy_file(source / "Contents/MacOS/PlendaWidgets", appex / "Contents/MacOS/PlendaWidgets");
   fs::copy(source / "Contents/Frameworks", appex / "Contents/Frameworks",
            fs::copy_options::recursive);
@@ -35,6 +35,7 @@ std::filesystem::path installExtension(const std::filesystem::path& dir,
   } else {
     fs::copy_file(source / "Contents/Info.plist", appex / "Contents/Info.plist");
   }
+  setTreeModes(appex);
   return appex / "Contents/MacOS/PlendaWidgets";
 }
 
@@ -45,7 +46,7 @@ void installStandInHost(const std::filesystem::path& dir, const std::string& scr
   // Linux refuses to write over a running program, and a host starting now
   // must not read a script half written.
   replaceWithCopy(fs::path(PLENDA_STAND_IN_HOST_APP) / "Contents/MacOS/Plenda",
-                  app / "Contents/MacOS/Plenda");
+                  app / "Contents/MacOS/Plenda", kExecutableMode);
   replaceFile(app / "Contents/Resources/stand-in-host.json", script);
 }
 

@@ -23,18 +23,42 @@ TemporaryDirectory::~TemporaryDirectory() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+void makeFolders(const std::filesystem::path& folder, std::filesystem::perms mode) {
+  if (folder.empty() || std::filesystem::is_directory(folder)) return;
+  makeFolders(folder.parent_path(), mode);
+  // The creation mode passes through the umask: set on what was made.
+  if (std::filesystem::create_directory(folder)) std::filesystem::permissions(folder, mode);
+}
+
+void setTreeModes(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  fs::permissions(folder, kFolderMode);
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_symlink()) continue;
+    if (entry.is_directory()) {
+      fs::permissions(entry.path(), kFolderMode);
+    } else {
+      const bool runs = (entry.status().permissions() & fs::perms(0111)) != fs::perms::none;
+      fs::permissions(entry.path(), runs ? kExecutableMode : kFileMode);
+    }
+  }
+}
+
 void writeFile(const std::filesystem::path& path, std::string_view contents) {
-  std::filesystem::create_directories(path.parent_path());
+  makeFolders(path.parent_path());
+  const bool made = !std::filesystem::exists(std::filesystem::symlink_status(path));
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  out.close();
   if (!out) throw std::runtime_error("cannot write " + path.string());
+  if (made) std::filesystem::permissions(path, kFileMode);
 }
 
 namespace {
 
 // A new empty file beside `path`, under a name of its own.
 std::filesystem::path temporaryBeside(const std::filesystem::path& path) {
-  std::filesystem::create_directories(path.parent_path());
+  makeFolders(path.parent_path());
   std::string pattern =
       (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(pattern.data());
@@ -65,11 +89,12 @@ void replaceFile(const std::filesystem::path& path, std::string_view contents) {
                  [&](const std::filesystem::path& temporary) { writeFile(temporary, contents); });
 }
 
-void replaceWithCopy(const std::filesystem::path& source, const std::filesystem::path& path) {
+void replaceWithCopy(const std::filesystem::path& source, const std::filesystem::path& path,
+                     std::filesystem::perms mode) {
   replaceThrough(path, [&](const std::filesystem::path& temporary) {
     std::filesystem::copy_file(source, temporary,
                                std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::permissions(temporary, std::filesystem::status(source).permissions());
+    std::filesystem::permissions(temporary, mode);
   });
 }
 

@@ -134,9 +134,11 @@ fs::path installStubExtension(const fs::path& dir, const std::string& identifier
                               const std::string& name) {
   const auto app = dir / (name + ".app");
   const auto appex = app / "Contents/PlugIns" / (name + ".appex");
-  fs::create_directories(appex / "Contents/MacOS");
+  makeFolders(appex / "Contents/MacOS");
+  // The checkout's mode would come along (0775 under umask 002).
   fs::copy_file(STUB_EXTENSION, appex / "Contents/MacOS" / name,
                 fs::copy_options::overwrite_existing);
+  fs::permissions(appex / "Contents/MacOS" / name, kExecutableMode);
   writeFile(appex / "Contents/Info.plist",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
             "<key>CFBundleIdentifier</key><string>" +
@@ -152,11 +154,13 @@ fs::path installStubExtension(const fs::path& dir, const std::string& identifier
 #ifdef COUNTER_EXTENSION
 fs::path installCounterExtension(const fs::path& dir) {
   const auto appex = dir / "Counter.app/Contents/PlugIns/Counter.appex";
-  fs::create_directories(appex / "Contents/MacOS");
+  makeFolders(appex / "Contents/MacOS");
   fs::copy_file(COUNTER_EXTENSION, appex / "Contents/MacOS/Counter");
   // The bundle code draws with the module it finds inside the bundle.
-  fs::create_directories(appex / "Contents/Frameworks");
+  makeFolders(appex / "Contents/Frameworks");
   fs::copy_file(DRAWING_MODULE, appex / "Contents/Frameworks/PlatformDrawing.so");
+  // The build's modes would come along (0775 under umask 002).
+  setTreeModes(appex);
   writeFile(appex / "Contents/Info.plist",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
             "<key>CFBundleIdentifier</key><string>test.counter</string>"

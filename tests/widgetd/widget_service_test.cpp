@@ -945,7 +945,7 @@ TEST_F(WidgetService, InstallsWhatItCanAndProvisionsTheAppGroups) {
   fs::remove(broken / "Contents/MacOS/Broken");
   writeFile(broken / "Contents/MacOS/Broken", "#!/bin/sh\necho 'no kinds today' >&2\nexit 70\n");
   fs::permissions(broken / "Contents/MacOS/Broken", fs::perms::owner_all);
-  fs::create_directories(groups);
+  makeFolders(groups);
   fs::create_directory_symlink(dir / "elsewhere", groups / "group.test.linked");
   const auto linked = installStubExtension(dir.path(), "test.linked", "Linked");
 
@@ -1138,7 +1138,7 @@ TEST_F(WidgetService, RefusesAStateFolderWhoseWayAnotherUserCanChange) {
     SCOPED_TRACE(test.name);
     state = dir / test.folder;
     const auto real = test.link.empty() ? state : dir / test.link;
-    fs::create_directories(real);
+    makeFolders(real);
     if (!test.link.empty()) fs::create_directory_symlink(real, state);
     writeDesktop({"w1"}, "2");
     ASSERT_EQ(::chmod((dir / test.open).c_str(), test.mode), 0);
@@ -1304,7 +1304,7 @@ TEST_F(WidgetService, ListensOnlyInAFolderNoOtherUserCanReach) {
 // socket, whose queue a listener of the test holds full) is never the one
 // loaded, even one that others may write to.
 TEST_F(WidgetService, LoadsTheDesktopFileItJudgedNotOnePutInItsPlaceLater) {
-  fs::create_directories(state);
+  makeFolders(state);
   writeFile(state / "desktop.json",
             R"({"version":1,"extensions":[],"widgets":[],"nextWidgetNumber":1})");
   platform::foundation::FileDescriptor holder(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
