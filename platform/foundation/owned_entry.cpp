@@ -1,6 +1,8 @@
 #include "platform/foundation/owned_entry.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <atomic>
 #include <deque>
+#include <mutex>
 #include <vector>
 
 namespace platform::foundation {
@@ -23,11 +27,113 @@ std::string modeText(mode_t mode) {
   return text;
 }
 
+// The largest buffer a lookup in the user database is given; a group or
+// user that needs more cannot be looked up.
+constexpr std::size_t kLargestLookupBuffer = 16 * 1024 * 1024;
+
+// Runs a reentrant lookup (getgrgid_r, getpwnam_r, getpwent_r) with a buffer
+// as large as it asks for; its answer (0, or an errno) with `found` set.
+template <class Record, class Lookup>
+int lookUp(Record& record, Record*& found, std::vector<char>& buffer, Lookup&& lookup) {
+  for (;;) {
+    found = nullptr;
+    const int error = lookup(&record, buffer.data(), buffer.size(), &found);
+    if (error != ERANGE) return error;
+    if (buffer.size() >= kLargestLookupBuffer) return ERANGE;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+class SystemUserDatabase final : public UserDatabase {
+ public:
+  std::optional<std::vector<std::string>> groupMembers(gid_t group) const override {
+    struct group record {};
+    struct group* found = nullptr;
+    std::vector<char> buffer(4096);
+    const int error = lookUp(record, found, buffer, [group](auto... arguments) {
+      return ::getgrgid_r(group, arguments...);
+    });
+    if (error != 0 || found == nullptr) return std::nullopt;
+    std::vector<std::string> members;
+    for (char** member = found->gr_mem; member != nullptr && *member != nullptr; ++member)
+      members.emplace_back(*member);
+    return members;
+  }
+
+  std::optional<uid_t> userNamed(const std::string& name) const override {
+    struct passwd record {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(4096);
+    const int error = lookUp(record, found, buffer, [&name](auto... arguments) {
+      return ::getpwnam_r(name.c_str(), arguments...);
+    });
+    if (error != 0 || found == nullptr) return std::nullopt;
+    return found->pw_uid;
+  }
+
+  std::optional<std::vector<uid_t>> primaryMembers(gid_t group) const override {
+    // The walk's place is the process's own: one walk at a time.
+    static std::mutex walking;
+    const std::lock_guard lock(walking);
+    ::setpwent();
+    std::vector<uid_t> users;
+    std::vector<char> buffer(4096);
+    int error = 0;
+    for (;;) {
+      struct passwd record {};
+      struct passwd* found = nullptr;
+      error = lookUp(record, found, buffer, [](auto... arguments) {
+        return ::getpwent_r(arguments...);
+      });
+      if (error != 0 || found == nullptr) break;
+      if (found->pw_gid == group) users.push_back(found->pw_uid);
+    }
+    ::endpwent();
+    // The end of the users is ENOENT (or nothing at all); anything else left
+    // some of them unread.
+    if (error != 0 && error != ENOENT) return std::nullopt;
+    return users;
+  }
+};
+
+std::atomic<const UserDatabase*> userDatabaseOverride{nullptr};
+
+const UserDatabase& userDatabase() {
+  if (const auto* database = userDatabaseOverride.load()) return *database;
+  static const SystemUserDatabase system;
+  return system;
+}
+
+// What isPrivateGroup answered for each group and owner met in one judgement
+// of a path or a tree: each asking may walk the whole user database.
+class PrivateGroups {
+ public:
+  bool operator()(gid_t group, uid_t owner) {
+    for (const auto& known : known_) {
+      if (known.group == group && known.owner == owner) return known.isPrivate;
+    }
+    const bool answer = isPrivateGroup(group, owner);
+    known_.push_back({group, owner, answer});
+    return answer;
+  }
+
+ private:
+  struct Known {
+    gid_t group;
+    uid_t owner;
+    bool isPrivate;
+  };
+  std::vector<Known> known_;
+};
+
 // "is writable by its group (mode 0770)"; nothing when neither its group
-// nor others may write.
-std::optional<std::string> writableProblem(mode_t mode) {
-  const bool group = (mode & S_IWGRP) != 0;
+// nor others may write. A group that is the owner's private group writes
+// only as the owner does, unless others may write too.
+std::optional<std::string> writableProblem(const struct stat& status, PrivateGroups& groups) {
+  const mode_t mode = status.st_mode;
   const bool others = (mode & S_IWOTH) != 0;
+  const bool group =
+      (mode & S_IWGRP) != 0 && (others || !groups(status.st_gid, status.st_uid));
   if (!group && !others) return std::nullopt;
   return std::string("is writable by ") +
          (group && others ? "its group and others"
@@ -42,11 +148,27 @@ std::string examined(int error) {
 
 // What a folder on the way must be: root's or the owner's, and writable by
 // no one else unless it is sticky.
-std::optional<std::string> wayProblem(const struct stat& status, uid_t owner) {
+std::optional<std::string> wayProblem(const struct stat& status, uid_t owner,
+                                      PrivateGroups& groups) {
   if (status.st_uid != 0 && status.st_uid != owner)
     return "belongs to another user (uid " + std::to_string(status.st_uid) + ")";
   if ((status.st_mode & S_ISVTX) != 0) return std::nullopt;
-  if (auto writable = writableProblem(status.st_mode)) return *writable + " and is not sticky";
+  if (auto writable = writableProblem(status, groups)) return *writable + " and is not sticky";
+  return std::nullopt;
+}
+
+std::optional<std::string> entryProblem(const struct stat& status, const OwnedEntryRules& rules,
+                                        PrivateGroups& groups) {
+  if (S_ISLNK(status.st_mode)) return "is a symbolic link";
+  if (rules.kind == OwnedEntryRules::Kind::folder && !S_ISDIR(status.st_mode))
+    return "is not a folder";
+  if (rules.kind == OwnedEntryRules::Kind::file && !S_ISREG(status.st_mode))
+    return "is not a regular file";
+  if (status.st_uid != rules.owner && !(rules.rootMayOwn && status.st_uid == 0)) {
+    return "belongs to another user (uid " + std::to_string(status.st_uid) + ", not " +
+           std::to_string(rules.owner) + ")";
+  }
+  if (!rules.othersMayWrite) return writableProblem(status, groups);
   return std::nullopt;
 }
 
@@ -91,17 +213,8 @@ std::optional<std::string> ownedEntryProblem(const std::filesystem::path& path,
 
 std::optional<std::string> ownedEntryProblem(const struct stat& status,
                                              const OwnedEntryRules& rules) {
-  if (S_ISLNK(status.st_mode)) return "is a symbolic link";
-  if (rules.kind == OwnedEntryRules::Kind::folder && !S_ISDIR(status.st_mode))
-    return "is not a folder";
-  if (rules.kind == OwnedEntryRules::Kind::file && !S_ISREG(status.st_mode))
-    return "is not a regular file";
-  if (status.st_uid != rules.owner && !(rules.rootMayOwn && status.st_uid == 0)) {
-    return "belongs to another user (uid " + std::to_string(status.st_uid) + ", not " +
-           std::to_string(rules.owner) + ")";
-  }
-  if (!rules.othersMayWrite) return writableProblem(status.st_mode);
-  return std::nullopt;
+  PrivateGroups groups;
+  return entryProblem(status, rules, groups);
 }
 
 PathProblem entryRefused(std::filesystem::path entry, std::string problem) {
@@ -136,8 +249,9 @@ std::optional<PathProblem> ownedPathProblem(const std::filesystem::path& path,
   struct stat status {};
   if (!here.folder.isOpen() || ::fstat(here.folder.get(), &status) != 0)
     return PathProblem{"/", examined(errno), left.empty(), false};
+  PrivateGroups groups;
   if (!left.empty()) {
-    if (auto problem = wayProblem(status, rules.owner))
+    if (auto problem = wayProblem(status, rules.owner, groups))
       return PathProblem{"/", std::move(*problem), false, true, true};
   }
   int links = 0;
@@ -214,7 +328,7 @@ std::optional<PathProblem> ownedPathProblem(const std::filesystem::path& path,
     if (!S_ISDIR(status.st_mode)) return PathProblem{entry, "is not a folder", last, true};
     // The entry itself is judged below, by the stricter rule.
     if (!last) {
-      if (auto problem = wayProblem(status, rules.owner))
+      if (auto problem = wayProblem(status, rules.owner, groups))
         return PathProblem{entry, std::move(*problem), false, true, true};
     }
     way.push_back(entry);
@@ -224,7 +338,7 @@ std::optional<PathProblem> ownedPathProblem(const std::filesystem::path& path,
   if (::fstat(end.folder.get(), &status) != 0)
     return PathProblem{end.path, examined(errno), true, false};
   const OwnedEntryRules entryRules{rules.kind, rules.owner, false, false, rules.rootMayOwn};
-  if (auto problem = ownedEntryProblem(status, entryRules))
+  if (auto problem = entryProblem(status, entryRules, groups))
     return entryRefused(end.path, std::move(*problem));
   if (reached != nullptr) *reached = std::move(end.folder);
   return std::nullopt;
@@ -257,6 +371,30 @@ std::optional<std::string> installedEntryRefusal(std::string_view what,
   const auto problem = ownedPathProblem(path, {::geteuid(), std::nullopt, kind, true});
   if (!problem || !problem->ownership) return std::nullopt;
   return pathRefusal(what, path, *problem, true);
+}
+
+const UserDatabase* setUserDatabaseOverride(const UserDatabase* database) {
+  return userDatabaseOverride.exchange(database);
+}
+
+bool isPrivateGroup(gid_t group, uid_t owner) {
+  const auto& database = userDatabase();
+  const auto members = database.groupMembers(group);
+  if (!members || members->size() > 1) return false;
+  bool listed = false;
+  if (members->size() == 1) {
+    const auto member = database.userNamed(members->front());
+    if (!member || *member != owner) return false;
+    listed = true;
+  }
+  const auto primary = database.primaryMembers(group);
+  if (!primary) return false;
+  bool ownersPrimary = false;
+  for (const uid_t user : *primary) {
+    if (user != owner) return false;
+    ownersPrimary = true;
+  }
+  return ownersPrimary || listed;
 }
 
 FileDescriptor openParentBelow(int folder, const std::filesystem::path& relative,

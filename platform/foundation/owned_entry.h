@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/file_descriptor.h"
 
@@ -17,6 +18,11 @@ namespace platform::foundation {
 // Group root and each container, every extension bundle and the application
 // around it, the reload socket's folder, a host's data folder. Only the C and
 // C++ runtimes are needed, so the bridge links it too.
+
+// Writable by its group, an entry is still taken as its owner's alone when
+// that group is the owner's private group (isPrivateGroup), as where each
+// user has a group of their own and the umask is 002; never when others may
+// write to it.
 
 // What an entry must be to be taken as the owner's own: the kind, its owner,
 // and whether anyone else may write to it.
@@ -115,6 +121,33 @@ std::string pathRefusal(std::string_view what, const std::filesystem::path& path
 std::optional<std::string> installedEntryRefusal(std::string_view what,
                                                  const std::filesystem::path& path,
                                                  OwnedEntryRules::Kind kind);
+
+// The system's user database, as the private-group rule asks it (tests put
+// in one of their own).
+class UserDatabase {
+ public:
+  virtual ~UserDatabase() = default;
+  // The names the group lists as its members; nothing when there is no such
+  // group or it cannot be looked up.
+  virtual std::optional<std::vector<std::string>> groupMembers(gid_t group) const = 0;
+  // The user of that name; nothing when there is none or it cannot be looked up.
+  virtual std::optional<uid_t> userNamed(const std::string& name) const = 0;
+  // Every user whose primary group it is; nothing when the users cannot all
+  // be walked.
+  virtual std::optional<std::vector<uid_t>> primaryMembers(gid_t group) const = 0;
+};
+
+// Replaces the user database the private-group rule asks (nullptr: the
+// system's again), for tests. Returns the one it replaces.
+const UserDatabase* setUserDatabaseOverride(const UserDatabase* database);
+
+// Whether `group` is the private group of the user `owner`, so that its
+// members can write nothing the owner could not: the group exists, every user
+// whose primary group it is is the owner, it lists no member but the owner,
+// and the owner belongs to it (as the primary group, or as its one listed
+// member: a group with no member at all is no one's). Whatever cannot be
+// looked up makes it no private group.
+bool isPrivateGroup(gid_t group, uid_t owner);
 
 // Inside a folder that was judged, nothing is reached through a link: the
 // entry at `relative` below the folder open as `folder` (O_PATH will do) is

@@ -12,6 +12,7 @@
 #include "tests/support/process.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/user_database.h"
 
 namespace {
 
@@ -150,6 +151,7 @@ TEST(Workspace, ReportsAnApplicationThatCannotStart) {
 // An application that another user could change is not started: its
 // executable and every folder on its way are judged before each start.
 TEST_F(WorkspaceLaunch, StartsNoApplicationAnotherUserCouldChange) {
+  const ScopedUserDatabase users;  // no group is anyone's own: its members are others
   fs::permissions(app / "Contents", fs::perms(0777));
   EXPECT_EQ(platform::foundation::applicationRefusal(app),
             "the application " + (app / "Contents/MacOS/Recorder").string() + " is reached through " +
