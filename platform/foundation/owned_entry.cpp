@@ -1,5 +1,6 @@
 #include "platform/foundation/owned_entry.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -146,6 +148,11 @@ std::string examined(int error) {
   return std::string("cannot be examined: ") + std::strerror(error);
 }
 
+// The problem of an entry that the system failed to examine.
+PathProblem notExamined(std::filesystem::path entry, int error, bool atFolder) {
+  return PathProblem{std::move(entry), examined(error), atFolder, false, false, error};
+}
+
 // What a folder on the way must be: root's or the owner's, and writable by
 // no one else unless it is sticky.
 std::optional<std::string> wayProblem(const struct stat& status, uid_t owner,
@@ -232,7 +239,7 @@ std::optional<PathProblem> ownedPathProblem(const std::filesystem::path& path,
   try {
     absolute = std::filesystem::absolute(path);
   } catch (const std::filesystem::filesystem_error& error) {
-    return PathProblem{path, examined(error.code().value()), true, false};
+    return notExamined(path, error.code().value(), true);
   }
   const auto names = namesOf(absolute);
   std::deque<std::string> left(names.begin(), names.end());
@@ -248,7 +255,7 @@ std::optional<PathProblem> ownedPathProblem(const std::filesystem::path& path,
   Reached here{FileDescriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)), "/"};
   struct stat status {};
   if (!here.folder.isOpen() || ::fstat(here.folder.get(), &status) != 0)
-    return PathProblem{"/", examined(errno), left.empty(), false};
+    return notExamined("/", errno, left.empty());
   PrivateGroups groups;
   if (!left.empty()) {
     if (auto problem = wayProblem(status, rules.owner, groups))
@@ -268,7 +275,7 @@ std::optional<PathProblem> ownedPathProblem(const std::filesystem::path& path,
       if (way.size() > 1) {
         way.pop_back();
         FileDescriptor parent(::openat(here.folder.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!parent.isOpen()) return PathProblem{way.back(), examined(errno), false, false};
+        if (!parent.isOpen()) return notExamined(way.back(), errno, false);
         here = Reached{std::move(parent), way.back()};
       }
       continue;
@@ -278,25 +285,23 @@ std::optional<PathProblem> ownedPathProblem(const std::filesystem::path& path,
     FileDescriptor opened(
         ::openat(here.folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!opened.isOpen()) {
-      if (errno != ENOENT || !rules.madeMode || !toFolder)
-        return PathProblem{entry, examined(errno), last, false};
+      if (errno != ENOENT || !rules.madeMode || !toFolder) return notExamined(entry, errno, last);
       if (::mkdirat(here.folder.get(), name.c_str(), *rules.madeMode) == 0) {
         // The creation mode passes through the umask. Nobody else can swap
         // the new folder: the one that holds it was judged.
         if (::fchmodat(here.folder.get(), name.c_str(), *rules.madeMode, 0) != 0) {
           return PathProblem{entry, std::string("cannot be made: ") + std::strerror(errno), last,
-                             false};
+                             false, false, errno};
         }
       } else if (errno != EEXIST || ++madeMeanwhile > kMostLinks) {
         return PathProblem{entry, std::string("cannot be made: ") + std::strerror(errno), last,
-                           false};
+                           false, false, errno};
       }
       // Made here, or by someone else meanwhile: judged as any other.
       left.push_front(name);
       continue;
     }
-    if (::fstat(opened.get(), &status) != 0)
-      return PathProblem{entry, examined(errno), last, false};
+    if (::fstat(opened.get(), &status) != 0) return notExamined(entry, errno, last);
     if (S_ISLNK(status.st_mode)) {
       if (last && !rules.linkAtEnd)
         return PathProblem{entry, "is a symbolic link", true, true};
@@ -308,14 +313,14 @@ std::optional<PathProblem> ownedPathProblem(const std::filesystem::path& path,
       if (++links > kMostLinks) {
         return PathProblem{
             entry, "leads through more than " + std::to_string(kMostLinks) + " symbolic links",
-            false, false};
+            false, false, false, ELOOP};
       }
       const auto target = linkTarget(opened.get());
-      if (!target) return PathProblem{entry, examined(errno), false, false};
+      if (!target) return notExamined(entry, errno, false);
       if (target->is_absolute()) {
         way.resize(1);
         here = Reached{FileDescriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)), "/"};
-        if (!here.folder.isOpen()) return PathProblem{"/", examined(errno), false, false};
+        if (!here.folder.isOpen()) return notExamined("/", errno, false);
       }
       const auto targetNames = namesOf(*target);
       left.insert(left.begin(), targetNames.begin(), targetNames.end());
@@ -335,8 +340,7 @@ std::optional<PathProblem> ownedPathProblem(const std::filesystem::path& path,
     here = Reached{std::move(opened), entry};
   }
   auto& end = file ? *file : here;
-  if (::fstat(end.folder.get(), &status) != 0)
-    return PathProblem{end.path, examined(errno), true, false};
+  if (::fstat(end.folder.get(), &status) != 0) return notExamined(end.path, errno, true);
   const OwnedEntryRules entryRules{rules.kind, rules.owner, false, false, rules.rootMayOwn};
   if (auto problem = entryProblem(status, entryRules, groups))
     return entryRefused(end.path, std::move(*problem));
@@ -365,12 +369,91 @@ std::string pathRefusal(std::string_view what, const std::filesystem::path& path
   return line;
 }
 
+std::optional<PathProblem> installedEntryProblem(const std::filesystem::path& path,
+                                                 OwnedEntryRules::Kind kind,
+                                                 FileDescriptor* reached) {
+  return ownedPathProblem(path, {::geteuid(), std::nullopt, kind, true}, reached);
+}
+
 std::optional<std::string> installedEntryRefusal(std::string_view what,
                                                  const std::filesystem::path& path,
-                                                 OwnedEntryRules::Kind kind) {
-  const auto problem = ownedPathProblem(path, {::geteuid(), std::nullopt, kind, true});
-  if (!problem || !problem->ownership) return std::nullopt;
+                                                 OwnedEntryRules::Kind kind,
+                                                 FileDescriptor* reached) {
+  const auto problem = installedEntryProblem(path, kind, reached);
+  if (!problem) return std::nullopt;
   return pathRefusal(what, path, *problem, true);
+}
+
+std::optional<PathProblem> installedTreeProblem(int folder, const std::filesystem::path& path,
+                                                uid_t owner) {
+  PrivateGroups groups;
+  // The folders still to list, below `folder`; each is reached again from
+  // there, so that the walk holds a few descriptors however deep it goes.
+  std::deque<std::filesystem::path> left{{}};
+  while (!left.empty()) {
+    const auto relative = std::move(left.front());
+    left.pop_front();
+    const auto here = relative.empty() ? path : path / relative;
+    constexpr int kListed = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    FileDescriptor listed = relative.empty()
+                                ? FileDescriptor(::openat(folder, ".", kListed))
+                                : openBelow(folder, relative, kListed);
+    if (!listed.isOpen()) return notExamined(here, errno, true);
+    struct stat status {};
+    if (::fstat(listed.get(), &status) != 0) return notExamined(here, errno, true);
+    const OwnedEntryRules folderRules{OwnedEntryRules::Kind::folder, owner, false, false, true};
+    if (auto problem = entryProblem(status, folderRules, groups))
+      return entryRefused(here, std::move(*problem));
+    DIR* opened = ::fdopendir(listed.get());
+    if (opened == nullptr) return notExamined(here, errno, true);
+    listed.release();
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(opened, &::closedir);
+    for (;;) {
+      errno = 0;
+      const dirent* item = ::readdir(listing.get());
+      if (item == nullptr) {
+        if (errno != 0) return notExamined(here, errno, true);
+        break;
+      }
+      const std::string name = item->d_name;
+      if (name == "." || name == "..") continue;
+      const auto entry = here / name;
+      if (::fstatat(::dirfd(listing.get()), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return notExamined(entry, errno, true);
+      if (S_ISLNK(status.st_mode))
+        return PathProblem{entry, "is a symbolic link", true, true};
+      if (S_ISDIR(status.st_mode)) {
+        left.push_back(relative / name);  // judged on what lists it
+        continue;
+      }
+      if (!S_ISREG(status.st_mode))
+        return PathProblem{entry, "is neither a folder nor a regular file", true, true};
+      const OwnedEntryRules fileRules{OwnedEntryRules::Kind::file, owner, false, false, true};
+      if (auto problem = entryProblem(status, fileRules, groups))
+        return entryRefused(entry, std::move(*problem));
+    }
+  }
+  return std::nullopt;
+}
+
+std::string installedTreeRefusal(std::string_view what, const std::filesystem::path& path,
+                                 const PathProblem& problem) {
+  if (problem.entry == path) return pathRefusal(what, path, problem, true);
+  std::string line(what);
+  line += " " + path.string() + " holds " + problem.entry.string() + ", which " + problem.problem;
+  if (problem.ownership) {
+    line += "; everything in it must be root's or this user's and writable by no one else";
+  } else if (problem.untrusted) {
+    line += "; it may hold folders and regular files alone";
+  }
+  return line;
+}
+
+FileDescriptor openHeldForReading(int held) {
+  // The descriptor's own entry in /proc leads to the file it holds, not to
+  // whatever its path names now.
+  const auto entry = "/proc/self/fd/" + std::to_string(held);
+  return FileDescriptor(::open(entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 }
 
 const UserDatabase* setUserDatabaseOverride(const UserDatabase* database) {

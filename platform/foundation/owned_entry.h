@@ -81,6 +81,9 @@ struct PathProblem {
   // that a refusal says what the rule is; not a link or entry of the wrong
   // kind, which speak for themselves.
   bool ownership = false;
+  // What kept the system from examining or making it (an errno); 0 when a
+  // rule refused it.
+  int error = 0;
 };
 
 // The problem of an entry itself that ownedEntryProblem refused.
@@ -115,12 +118,44 @@ std::string pathRefusal(std::string_view what, const std::filesystem::path& path
                         const PathProblem& problem, bool rootMayOwn = false);
 
 // The one line that refuses what was installed rather than made here (an
-// extension bundle, an application: root's or this user's) when another
-// user could change it or anything on its way; nothing otherwise, also when
-// it cannot be examined, which whatever reads or runs it then says.
+// extension bundle, an application: root's or this user's, as ownedPathProblem
+// judges it with root allowed to own it) whenever it cannot be shown sound:
+// another user could change it or anything on its way, it is of the wrong
+// kind, it is missing or it cannot be examined. Nothing when it is sound;
+// then `reached`, when given, holds it open (O_PATH), so that what is read or
+// run is what was judged.
 std::optional<std::string> installedEntryRefusal(std::string_view what,
                                                  const std::filesystem::path& path,
-                                                 OwnedEntryRules::Kind kind);
+                                                 OwnedEntryRules::Kind kind,
+                                                 FileDescriptor* reached = nullptr);
+// The same judgement, as its problem, for a caller with words of its own.
+std::optional<PathProblem> installedEntryProblem(const std::filesystem::path& path,
+                                                 OwnedEntryRules::Kind kind,
+                                                 FileDescriptor* reached = nullptr);
+
+// What was installed judged whole: the folder open as `folder` (O_PATH will
+// do), whose path is `path`, and every entry below it is a folder or a
+// regular file, root's or `owner`'s, and writable by no one else. A symbolic
+// link there is refused wherever it leads: the judgement vouches only for
+// what lies in the folder, and a link would lead whoever follows it past
+// what was judged. Each folder is judged on the descriptor its entries are
+// listed from, and no more than a few descriptors are held however deep the
+// tree. The first entry found wanting, `entry` its path under `path`;
+// nothing when all are sound.
+std::optional<PathProblem> installedTreeProblem(int folder, const std::filesystem::path& path,
+                                                uid_t owner);
+// The one line that refuses the installed folder at `path` (named as `what`:
+// "the extension bundle") for the problem installedTreeProblem found in it:
+// "<what> <path> holds <entry>, which <problem>", followed by the rule when
+// it was the owner or a mode that failed (as pathRefusal words it when the
+// folder itself was found wanting).
+std::string installedTreeRefusal(std::string_view what, const std::filesystem::path& path,
+                                 const PathProblem& problem);
+
+// The entry held open as `held` (O_PATH, as ownedPathProblem holds it) opened
+// anew for reading, through the descriptor rather than any path, and without
+// blocking. Not open, with errno set, when it cannot be.
+FileDescriptor openHeldForReading(int held);
 
 // The system's user database, as the private-group rule asks it (tests put
 // in one of their own).

@@ -80,7 +80,7 @@ TEST_F(CommandTransport, ReadyAccountWantsTheReadySnapshotsOwnLowercaseKey) {
 TEST_F(CommandTransport, TheHostIsTheAppThreeFoldersAboveTheExtension) {
   const auto urls = WidgetCommandTransport::hostURLs(requestId, "/action");
   EXPECT_EQ(urls.url, "plenda://widget/action?request=" + requestId);
-  EXPECT_EQ(urls.application, "/nonexistent/Plenda.app");
+  EXPECT_EQ(urls.application, application);
   EXPECT_EQ(WidgetCommandTransport::hostURLs("a b&c", "/tomato-action").url,
             "plenda://widget/tomato-action?request=a%20b%26c");
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "tests/support/temporary_directory.h"
@@ -384,7 +385,17 @@ TEST_F(OwnedPath, JudgesTheEndEachPlaceAsksFor) {
           {{"app", 'd', 0755}, {"app/run", 'f', 0775}},
           "app/run",
           "folder is writable by its group (mode 0775)",
-          Group::shared}},
+          Group::shared},
+         {"nothing there", {{"app", 'd', 0755}}, "app/run",
+          "folder cannot be examined: No such file or directory"},
+         {"a FIFO for the file",
+          {{"app", 'd', 0755}, {"app/run", 'p', 0644}},
+          "app/run",
+          "folder is not a regular file"},
+         {"the user's link to a FIFO",
+          {{"app", 'd', 0755}, {"app/fifo", 'p', 0644}, {"app/run", 'l', 0, "fifo"}},
+          "app/run",
+          "folder is not a regular file"}},
         file);
   OwnedPathRules container;
   container.linkAtEnd = false;
@@ -536,6 +547,131 @@ TEST(PrivateGroup, IsTheOwnersAloneAndFailsClosed) {
     if (test.walkFails) users.failWalks();
     EXPECT_EQ(platform::foundation::isPrivateGroup(kGroup, kAnn), test.isPrivate);
   }
+}
+
+// What was installed is refused whenever it cannot be shown sound, in one
+// line that says why: not only when another user could change it, but when
+// it is missing, of the wrong kind, or a link to something of the wrong kind.
+TEST(InstalledEntry, IsRefusedWheneverItCannotBeShownSound) {
+  const ScopedUserDatabase users;
+  TemporaryDirectory dir;
+  ASSERT_EQ(::mkdir((dir / "b").c_str(), 0755), 0);
+  writeFile(dir / "b/file", "x");
+  ASSERT_EQ(::chmod((dir / "b/file").c_str(), 0644), 0);
+  ASSERT_EQ(::mkdir((dir / "b/folder").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo((dir / "b/fifo").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir / "b/zero");
+  fs::create_symlink("file", dir / "b/link");
+  ASSERT_EQ(::mkdir((dir / "open").c_str(), 0777), 0);
+  ASSERT_EQ(::chmod((dir / "open").c_str(), 0777), 0);
+  writeFile(dir / "open/file", "x");
+  ASSERT_EQ(::chmod((dir / "open/file").c_str(), 0644), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {"b/file", ""},
+      {"b/link", ""},
+      {"b/missing", " cannot be examined: No such file or directory"},
+      {"b/missing/file",
+       " is reached through " + (dir / "b/missing").string() +
+           ", which cannot be examined: No such file or directory"},
+      {"b/folder", " is not a regular file"},
+      {"b/fifo", " is not a regular file"},
+      {"b/zero", " is not a regular file"},
+      {"open/file",
+       " is reached through " + (dir / "open").string() +
+           ", which is writable by its group and others (mode 0777) and is not sticky; every "
+           "folder and link on its way must be root's or this user's, and no folder on it "
+           "writable by others unless sticky"},
+  };
+  for (const auto& [entry, problem] : cases) {
+    SCOPED_TRACE(entry);
+    platform::foundation::FileDescriptor reached;
+    const auto refusal =
+        platform::foundation::installedEntryRefusal("the file", dir / entry, Kind::file, &reached);
+    EXPECT_EQ(refusal.value_or(""),
+              problem.empty() ? "" : "the file " + (dir / entry).string() + problem);
+    EXPECT_EQ(reached.isOpen(), !refusal);
+  }
+}
+
+// Everything in an installed folder is judged, however deep, and nothing
+// there may be a link, wherever it leads.
+TEST(InstalledTree, JudgesEverythingInItAndHoldsNoLink) {
+  TemporaryDirectory dir;
+  ScopedUserDatabase users;
+  const auto me = ::geteuid();
+  const gid_t group = ::getegid();
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path&)> change;  // of a sound tree
+    std::string problem;  // the entry, relative to the tree, and what is wrong; empty: sound
+    bool ownGroup = false;  // the tree's group is the user's private group
+  };
+  const std::string rule = "; everything in it must be root's or this user's and writable by "
+                           "no one else";
+  const Case cases[] = {
+      {"a sound tree", [](const fs::path&) {}, ""},
+      {"a file deep down others may write to",
+       [](const fs::path& tree) { fs::permissions(tree / "a/b/c/d/file", fs::perms(0646)); },
+       "a/b/c/d/file, which is writable by others (mode 0646)" + rule},
+      {"a folder its group may write to",
+       [](const fs::path& tree) { fs::permissions(tree / "a/b", fs::perms(0775)); },
+       "a/b, which is writable by its group (mode 0775)" + rule},
+      {"a folder its private group may write to",
+       [](const fs::path& tree) { fs::permissions(tree / "a/b", fs::perms(0775)); }, "", true},
+      {"a link to a file in the tree",
+       [](const fs::path& tree) { fs::create_symlink("file", tree / "a/b/link"); },
+       "a/b/link, which is a symbolic link; it may hold folders and regular files alone"},
+      {"a link to a folder",
+       [](const fs::path& tree) { fs::create_directory_symlink("/usr", tree / "a/usr"); },
+       "a/usr, which is a symbolic link; it may hold folders and regular files alone"},
+      {"a FIFO",
+       [](const fs::path& tree) { ASSERT_EQ(::mkfifo((tree / "a/fifo").c_str(), 0600), 0); },
+       "a/fifo, which is neither a folder nor a regular file; it may hold folders and regular "
+       "files alone"},
+  };
+  int next = 0;
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const auto tree = dir / std::to_string(next++);
+    fs::create_directories(tree / "a/b/c/d");
+    writeFile(tree / "a/b/c/d/file", "x");
+    writeFile(tree / "a/b/file", "x");
+    for (const auto& entry : fs::recursive_directory_iterator(tree)) {
+      fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
+      ASSERT_EQ(::lchown(entry.path().c_str(), static_cast<uid_t>(-1), group), 0);
+    }
+    test.change(tree);
+    users.clear();
+    if (test.ownGroup) {
+      users.addGroup(group);
+      users.addUser(me, "me", group);
+    }
+    const platform::foundation::FileDescriptor folder(
+        ::open(tree.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const auto problem = platform::foundation::installedTreeProblem(folder.get(), tree, me);
+    EXPECT_EQ(problem ? platform::foundation::installedTreeRefusal("the bundle", tree, *problem)
+                      : "",
+              test.problem.empty() ? ""
+                                   : "the bundle " + tree.string() + " holds " +
+                                         (tree / test.problem).string());
+  }
+}
+
+// Another user's entry anywhere in the tree: only root can make one.
+TEST(InstalledTree, RefusesAnotherUsersEntry) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give entries to another user";
+  TemporaryDirectory dir;
+  fs::create_directories(dir / "tree/a");
+  writeFile(dir / "tree/a/file", "x");
+  ASSERT_EQ(::chown((dir / "tree/a/file").c_str(), 65534, 65534), 0);
+  const platform::foundation::FileDescriptor folder(
+      ::open((dir / "tree").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const auto problem = platform::foundation::installedTreeProblem(folder.get(), dir / "tree", 0);
+  ASSERT_TRUE(problem);
+  EXPECT_EQ(platform::foundation::installedTreeRefusal("the bundle", dir / "tree", *problem),
+            "the bundle " + (dir / "tree").string() + " holds " + (dir / "tree/a/file").string() +
+                ", which belongs to another user (uid 65534, not 0); everything in it must be "
+                "root's or this user's and writable by no one else");
 }
 
 }  // namespace

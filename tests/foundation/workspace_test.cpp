@@ -25,8 +25,10 @@ using namespace plenda::testing;
 // An application that notes how it was started: its arguments, its standard
 // streams, its session, the activation tokens it was given, whether the
 // descriptor named in its URL ("...fd=N") reached it, and its blocked signals.
+// Started from the descriptor that was judged, a script is $0 "/dev/fd/N",
+// which leads to the file.
 constexpr const char* kRecorder = R"sh(#!/bin/sh
-out="$(dirname "$0")/../../../launched"
+out="$(dirname "$(readlink -f "$0")")/../../../launched"
 fd=${1##*fd=}
 # Looked at before anything is redirected here.
 streams="$(readlink /proc/$$/fd/0) $(readlink /proc/$$/fd/1) $(readlink /proc/$$/fd/2)"
