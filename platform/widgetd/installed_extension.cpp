@@ -71,9 +71,13 @@ ExtensionBundle ExtensionBundle::read(const std::filesystem::path& path) {
   return bundle;
 }
 
-std::optional<std::string> ExtensionBundle::launchRefusal() const {
-  return foundation::installedEntryRefusal("the bundle's file", executable,
-                                           foundation::OwnedEntryRules::Kind::file);
+std::optional<std::string> ExtensionBundle::launchRefusal(
+    foundation::JudgedExecutable* judged) const {
+  foundation::JudgedExecutable held;
+  auto refusal = foundation::installedExecutableRefusal(
+      {"the bundle's file", "the extension bundle"}, path, executable, held);
+  if (!refusal && judged != nullptr) *judged = std::move(held);
+  return refusal;
 }
 
 bool WidgetKindDeclaration::supports(std::string_view family) const {

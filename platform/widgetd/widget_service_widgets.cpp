@@ -67,8 +67,9 @@ ExtensionOutcome WidgetService::runRequest(const InstalledExtension& extension,
                                            const std::string& fixedNow,
                                            std::chrono::milliseconds timeLimit) {
   // Judged again before each start: what was installed may since have been
-  // put in another user's hands.
-  if (auto refusal = extension.bundle.launchRefusal()) {
+  // put in another user's hands. What starts is what was judged.
+  foundation::JudgedExecutable judged;
+  if (auto refusal = extension.bundle.launchRefusal(&judged)) {
     ExtensionOutcome refused;
     refused.status = EPERM;
     refused.problem = std::move(*refusal);
@@ -78,6 +79,7 @@ ExtensionOutcome WidgetService::runRequest(const InstalledExtension& extension,
                            std::move(arguments),
                            {},
                            timeLimit.count() > 0 ? timeLimit : options_.timeLimit};
+  command.held = judged.held();
   if (!fixedNow.empty()) command.environment.emplace("PLATFORM_NOW", fixedNow);
   return runExtensionCommand(command, stopSignal_);
 }
