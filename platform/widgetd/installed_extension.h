@@ -27,7 +27,9 @@ struct ExtensionBundle {
   // user's and writable by no one else, and so must every folder and link on
   // the way to it (others may write to a sticky folder on the way). The same
   // when any of them cannot be shown sound: missing, of the wrong kind, not to
-  // be examined. The executable is judged as launchRefusal judges it.
+  // be examined, an Info.plist larger than its limit. The Info.plist is read
+  // from what was judged, without blocking; the executable is judged as
+  // launchRefusal judges it.
   static ExtensionBundle read(const std::filesystem::path& path);
 
   // Why the executable may not run now, judged again as `read` judged it

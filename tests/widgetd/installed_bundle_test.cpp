@@ -1,5 +1,5 @@
 // widgetd judging the bundles it installs and starts, as a process: every
-// problem of a bundle is one line of refusal.
+// problem of a bundle is one line of refusal, never a hang or an abort.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -73,10 +73,11 @@ class InstalledBundles : public WidgetServiceFixture {
   }
 };
 
-// A bundle is judged whole at install: every folder and file in it root's
-// or the user's and writable by no one else; no link in it; a script's
-// interpreter judged as the script is. Each problem is one line that refuses
-// the bundle, and the service goes on with the others.
+// A bundle is judged whole at install: its Info.plist read only when it is a
+// regular file of at most 1 MiB, opened without blocking; every folder and
+// file in it root's or the user's and writable by no one else; no link in
+// it; a script's interpreter judged as the script is. Each problem is one
+// line that refuses the bundle, and the service goes on with the others.
 TEST_F(InstalledBundles, RefusesInOneLineWhatItCannotShowSoundAndServesTheRest) {
   const auto good = installStubExtension(dir.path(), "test.good", "Good");
   std::map<std::string, std::string> refusals;  // by the bundle's path
@@ -84,8 +85,25 @@ TEST_F(InstalledBundles, RefusesInOneLineWhatItCannotShowSoundAndServesTheRest) 
     const auto appex = installStubExtension(dir.path(), "test." + name, name);
     refusals[appex.string()] = spoil(appex);
   };
+  const auto plistFile = [](const fs::path& appex) {
+    return "the bundle's file " + (appex / "Contents/Info.plist").string();
+  };
   const std::string everything =
       "; everything in it must be root's or this user's and writable by no one else";
+  add("Fifo", [&](const fs::path& appex) {
+    fs::remove(appex / "Contents/Info.plist");
+    EXPECT_EQ(::mkfifo((appex / "Contents/Info.plist").c_str(), 0644), 0);
+    return plistFile(appex) + " is not a regular file";
+  });
+  add("Zero", [&](const fs::path& appex) {
+    fs::remove(appex / "Contents/Info.plist");
+    fs::create_symlink("/dev/zero", appex / "Contents/Info.plist");
+    return plistFile(appex) + " is not a regular file";
+  });
+  add("Huge", [&](const fs::path& appex) {
+    EXPECT_EQ(::truncate((appex / "Contents/Info.plist").c_str(), 2LL << 30), 0);
+    return plistFile(appex) + " is larger than 1 MiB";
+  });
   add("Linked", [&](const fs::path& appex) {
     fs::create_directory_symlink("/usr/share", appex / "Contents/Resources");
     return "the extension bundle " + appex.string() + " holds " +
