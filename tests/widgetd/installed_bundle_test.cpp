@@ -1,5 +1,6 @@
 // widgetd judging the bundles it installs and starts, as a process: every
-// problem of a bundle is one line of refusal, never a hang or an abort.
+// problem of a bundle is one line of refusal, never a hang or an abort, and a
+// stop signal ends the service at any point of its start.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -178,6 +179,25 @@ TEST_F(InstalledBundles, RefusesInOneLineWhatItCannotShowSoundAndServesTheRest) 
     EXPECT_NE(log.find("widgetd: cannot install " + path + ": " + refusal + "\n"),
               std::string::npos)
         << log;
+  }
+}
+
+// SIGINT and SIGTERM stop the service at any point of its start: here while
+// it waits for an extension's first request, which would take a day.
+TEST_F(InstalledBundles, AStopSignalEndsTheServiceWhileItStarts) {
+  const auto appex = installStubExtension(dir.path());
+  setScript(JSONValue::Object{{"hang", JSONValue::Array{"kinds"}}});
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const int before = started("kinds");
+    RunningProcess starting(WIDGETD_EXECUTABLE, {"run", "--time-limit", "86400", appex.string()},
+                           environment());
+    ASSERT_TRUE(waitUntil([&] { return started("kinds") > before; }));
+    starting.signal(signal);
+    ASSERT_TRUE(waitUntil([&] { return starting.hasEnded(); })) << "the service did not stop";
+    const auto ended = starting.wait();
+    EXPECT_EQ(ended.exitCode, 0) << ended.err;
+    EXPECT_NE(ended.err.find("widgetd: stopped\n"), std::string::npos) << ended.err;
   }
 }
 
