@@ -379,7 +379,12 @@ void WidgetService::runTap(const std::string& id, double x, double y, const Repl
                   : performed.problem;
       if (!result.find("error")) result = JSONValue::Object{{"error", error}};
     }
-    log_.line(where + *type->string() + (error.empty() ? " done" : " failed: " + error));
+    // The widget shows the intent's own message; what the extension said on
+    // standard error (why it could not start the host, say) is logged too.
+    const auto said = performed.err.substr(0, performed.err.find('\n'));
+    const bool unsaid = !said.empty() && error != performed.problem;
+    log_.line(where + *type->string() +
+              (error.empty() ? " done" : " failed: " + error + (unsaid ? "; " + said : "")));
     reloadKind(
         job->widget, reply,
         JSONValue::Object{{"action", "intent"}, {"intent", *intent}, {"result", std::move(result)}},
