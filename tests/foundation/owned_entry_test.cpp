@@ -636,6 +636,7 @@ TEST(InstalledTree, JudgesEverythingInItAndHoldsNoLink) {
     fs::create_directories(tree / "a/b/c/d");
     writeFile(tree / "a/b/c/d/file", "x");
     writeFile(tree / "a/b/file", "x");
+    fs::permissions(tree, fs::perms(0755));  // whatever the umask
     for (const auto& entry : fs::recursive_directory_iterator(tree)) {
       fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
       ASSERT_EQ(::lchown(entry.path().c_str(), static_cast<uid_t>(-1), group), 0);
