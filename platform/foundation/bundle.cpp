@@ -1,14 +1,18 @@
 #include "platform/foundation/bundle.h"
 
 #include <plist/plist.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <utility>
+
+#include "platform/foundation/bounded_read.h"
+#include "platform/foundation/owned_entry.h"
 
 namespace platform::foundation {
 namespace {
@@ -76,10 +80,38 @@ Bundle Bundle::withInfoPlist(std::filesystem::path bundlePath, std::string_view 
 }
 
 Bundle Bundle::atPath(const std::filesystem::path& bundlePath) {
-  std::ifstream in(bundlePath / "Contents" / "Info.plist", std::ios::binary);
-  if (!in) return Bundle(bundlePath, {});
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return withInfoPlist(bundlePath, bytes);
+  const auto bytes =
+      readRegularFile(bundlePath / "Contents" / "Info.plist", {.maxBytes = kMaxInfoPlistBytes});
+  if (!bytes) return Bundle(bundlePath, {});
+  return withInfoPlist(bundlePath, bytes->view());
+}
+
+Bundle Bundle::installedAt(const std::filesystem::path& bundlePath) {
+  const auto plist = bundlePath / "Contents" / "Info.plist";
+  Bundle refused(bundlePath, {});
+  FileDescriptor held;
+  if (auto refusal =
+          installedEntryRefusal("the bundle's file", plist, OwnedEntryRules::Kind::file, &held)) {
+    refused.problem_ = std::move(refusal);
+    return refused;
+  }
+  const auto readable = openHeldForReading(held.get());
+  const auto unread = [&](std::string why) {
+    refused.problem_ = "the bundle's file " + plist.string() + " " + std::move(why);
+    return refused;
+  };
+  struct stat status {};
+  if (!readable.isOpen() || ::fstat(readable.get(), &status) != 0)
+    return unread(std::string("cannot be read: ") + std::strerror(errno));
+  if (static_cast<std::uintmax_t>(status.st_size) > kMaxInfoPlistBytes)
+    return unread("is larger than " + std::to_string(kMaxInfoPlistBytes / (1024 * 1024)) + " MiB");
+  errno = 0;
+  const auto bytes = readRegularFile(readable.get(), {.maxBytes = kMaxInfoPlistBytes});
+  if (!bytes) {
+    return unread(std::string("cannot be read: ") +
+                  (errno != 0 ? std::strerror(errno) : "it grew while it was read"));
+  }
+  return withInfoPlist(bundlePath, bytes->view());
 }
 
 std::optional<std::filesystem::path> bundlePathForExecutable(const std::filesystem::path& executable) {
@@ -100,7 +132,7 @@ const Bundle& Bundle::main() {
     std::error_code error;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return Bundle({}, {});
-    if (auto bundle = bundlePathForExecutable(exe)) return Bundle::atPath(*bundle);
+    if (auto bundle = bundlePathForExecutable(exe)) return Bundle::installedAt(*bundle);
     return Bundle(exe.parent_path(), {});
   }();
   return executableBundle;

@@ -26,7 +26,12 @@ int extensionMain(int argc, char** argv) {
   auto& arguments = storedArguments();
   arguments.assign(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
 
-  const auto entryName = Bundle::main().string("PlatformExtensionEntry");
+  const auto& bundle = Bundle::main();
+  if (const auto& problem = bundle.problem()) {
+    std::fprintf(stderr, "%s\n", problem->c_str());
+    return 70;
+  }
+  const auto entryName = bundle.string("PlatformExtensionEntry");
   if (!entryName || entryName->empty()) {
     std::fputs("extension bundle names no entry (PlatformExtensionEntry)\n", stderr);
     return 70;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/file_descriptor.h"
 
@@ -17,6 +18,11 @@ namespace platform::foundation {
 // Group root and each container, every extension bundle and the application
 // around it, the reload socket's folder, a host's data folder. Only the C and
 // C++ runtimes are needed, so the bridge links it too.
+
+// Writable by its group, an entry is still taken as its owner's alone when
+// that group is the owner's private group (isPrivateGroup), as where each
+// user has a group of their own and the umask is 002; never when others may
+// write to it.
 
 // What an entry must be to be taken as the owner's own: the kind, its owner,
 // and whether anyone else may write to it.
@@ -75,6 +81,9 @@ struct PathProblem {
   // that a refusal says what the rule is; not a link or entry of the wrong
   // kind, which speak for themselves.
   bool ownership = false;
+  // What kept the system from examining or making it (an errno); 0 when a
+  // rule refused it.
+  int error = 0;
 };
 
 // The problem of an entry itself that ownedEntryProblem refused.
@@ -109,12 +118,71 @@ std::string pathRefusal(std::string_view what, const std::filesystem::path& path
                         const PathProblem& problem, bool rootMayOwn = false);
 
 // The one line that refuses what was installed rather than made here (an
-// extension bundle, an application: root's or this user's) when another
-// user could change it or anything on its way; nothing otherwise, also when
-// it cannot be examined, which whatever reads or runs it then says.
+// extension bundle, an application: root's or this user's, as ownedPathProblem
+// judges it with root allowed to own it) whenever it cannot be shown sound:
+// another user could change it or anything on its way, it is of the wrong
+// kind, it is missing or it cannot be examined. Nothing when it is sound;
+// then `reached`, when given, holds it open (O_PATH), so that what is read or
+// run is what was judged.
 std::optional<std::string> installedEntryRefusal(std::string_view what,
                                                  const std::filesystem::path& path,
-                                                 OwnedEntryRules::Kind kind);
+                                                 OwnedEntryRules::Kind kind,
+                                                 FileDescriptor* reached = nullptr);
+// The same judgement, as its problem, for a caller with words of its own.
+std::optional<PathProblem> installedEntryProblem(const std::filesystem::path& path,
+                                                 OwnedEntryRules::Kind kind,
+                                                 FileDescriptor* reached = nullptr);
+
+// What was installed judged whole: the folder open as `folder` (O_PATH will
+// do), whose path is `path`, and every entry below it is a folder or a
+// regular file, root's or `owner`'s, and writable by no one else. A symbolic
+// link there is refused wherever it leads: the judgement vouches only for
+// what lies in the folder, and a link would lead whoever follows it past
+// what was judged. Each folder is judged on the descriptor its entries are
+// listed from, and no more than a few descriptors are held however deep the
+// tree. The first entry found wanting, `entry` its path under `path`;
+// nothing when all are sound.
+std::optional<PathProblem> installedTreeProblem(int folder, const std::filesystem::path& path,
+                                                uid_t owner);
+// The one line that refuses the installed folder at `path` (named as `what`:
+// "the extension bundle") for the problem installedTreeProblem found in it:
+// "<what> <path> holds <entry>, which <problem>", followed by the rule when
+// it was the owner or a mode that failed (as pathRefusal words it when the
+// folder itself was found wanting).
+std::string installedTreeRefusal(std::string_view what, const std::filesystem::path& path,
+                                 const PathProblem& problem);
+
+// The entry held open as `held` (O_PATH, as ownedPathProblem holds it) opened
+// anew for reading, through the descriptor rather than any path, and without
+// blocking. Not open, with errno set, when it cannot be.
+FileDescriptor openHeldForReading(int held);
+
+// The system's user database, as the private-group rule asks it (tests put
+// in one of their own).
+class UserDatabase {
+ public:
+  virtual ~UserDatabase() = default;
+  // The names the group lists as its members; nothing when there is no such
+  // group or it cannot be looked up.
+  virtual std::optional<std::vector<std::string>> groupMembers(gid_t group) const = 0;
+  // The user of that name; nothing when there is none or it cannot be looked up.
+  virtual std::optional<uid_t> userNamed(const std::string& name) const = 0;
+  // Every user whose primary group it is; nothing when the users cannot all
+  // be walked.
+  virtual std::optional<std::vector<uid_t>> primaryMembers(gid_t group) const = 0;
+};
+
+// Replaces the user database the private-group rule asks (nullptr: the
+// system's again), for tests. Returns the one it replaces.
+const UserDatabase* setUserDatabaseOverride(const UserDatabase* database);
+
+// Whether `group` is the private group of the user `owner`, so that its
+// members can write nothing the owner could not: the group exists, every user
+// whose primary group it is is the owner, it lists no member but the owner,
+// and the owner belongs to it (as the primary group, or as its one listed
+// member: a group with no member at all is no one's). Whatever cannot be
+// looked up makes it no private group.
+bool isPrivateGroup(gid_t group, uid_t owner);
 
 // Inside a folder that was judged, nothing is reached through a link: the
 // entry at `relative` below the folder open as `folder` (O_PATH will do) is

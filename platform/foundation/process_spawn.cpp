@@ -38,9 +38,15 @@ struct ChildFailure {
   }
 };
 
+// What forkAndExec starts: the file at a path, or one held open.
+struct Program {
+  const char* path = nullptr;
+  HeldExecutable held;
+};
+
 // The child's side of forkAndExec: only async-signal-safe calls from the
 // fork to the exec, whose errno goes back on `report` when it fails.
-[[noreturn]] void becomeProcess(const char* executable, char* const* argv, char* const* envp,
+[[noreturn]] void becomeProcess(Program program, char* const* argv, char* const* envp,
                                 const SpawnOptions& options, pid_t starter, int report) {
   const ChildFailure fail{report};
   if (options.endsWithStarter) {
@@ -52,10 +58,11 @@ struct ChildFailure {
                                                               : ::setpgid(0, 0) != 0) {
     fail(errno);
   }
-  // Descriptors below 3 that are to be placed move out of the way first.
+  // Descriptors below 3 that are to be placed, or that hold the program,
+  // move out of the way first.
   int sources[3] = {-1, options.standardOutput, options.standardError};
-  for (int& source : sources) {
-    if (source >= 0 && source < 3 && (source = ::fcntl(source, F_DUPFD_CLOEXEC, 3)) < 0)
+  for (int* source : {&sources[1], &sources[2], &program.held.descriptor}) {
+    if (*source >= 0 && *source < 3 && (*source = ::fcntl(*source, F_DUPFD_CLOEXEC, 3)) < 0)
       fail(errno);
   }
   const int flags[3] = {O_RDONLY, O_WRONLY, O_WRONLY};
@@ -83,15 +90,22 @@ struct ChildFailure {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  ::execve(executable, argv, envp);
+  if (program.path != nullptr) {
+    ::execve(program.path, argv, envp);
+  } else {
+    // The interpreter of a script opens it as /dev/fd/N: without that, the
+    // kernel refuses the start (ENOENT).
+    if (program.held.script && ::fcntl(program.held.descriptor, F_SETFD, 0) != 0) fail(errno);
+    ::fexecve(program.held.descriptor, argv, envp);
+  }
   fail(errno);
 }
 
 // What posix_spawn does, by fork and exec, for what it cannot: the
-// parent-death signal. Every signal stays blocked in this thread from the
-// fork until the child has its own handling, so no handler of the starter's
-// runs in the child.
-std::pair<pid_t, int> forkAndExec(const char* executable, char* const* argv, char* const* envp,
+// parent-death signal, and a start from a descriptor. Every signal stays
+// blocked in this thread from the fork until the child has its own handling,
+// so no handler of the starter's runs in the child.
+std::pair<pid_t, int> forkAndExec(const Program& program, char* const* argv, char* const* envp,
                                   const SpawnOptions& options) {
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return {0, errno};
@@ -101,7 +115,7 @@ std::pair<pid_t, int> forkAndExec(const char* executable, char* const* argv, cha
   sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &previous);
   const pid_t pid = ::fork();
-  if (pid == 0) becomeProcess(executable, argv, envp, options, starter, report[1]);
+  if (pid == 0) becomeProcess(program, argv, envp, options, starter, report[1]);
   const int forkError = errno;
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   ::close(report[1]);
@@ -130,7 +144,7 @@ std::pair<pid_t, int> spawnProcess(const std::filesystem::path& executable,
   auto argv = pointers(arguments);
   auto envp = pointers(environment);
   if (options.endsWithStarter)
-    return forkAndExec(executable.c_str(), argv.data(), envp.data(), options);
+    return forkAndExec(Program{executable.c_str(), {}}, argv.data(), envp.data(), options);
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   if (int error = posix_spawn_file_actions_init(&actions); error != 0) return {0, error};
@@ -163,6 +177,16 @@ std::pair<pid_t, int> spawnProcess(const std::filesystem::path& executable,
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return {error == 0 ? pid : 0, error};
+}
+
+std::pair<pid_t, int> spawnProcess(const HeldExecutable& executable,
+                                   std::vector<std::string> arguments,
+                                   std::vector<std::string> environment,
+                                   const SpawnOptions& options) {
+  // posix_spawn starts nothing from a descriptor.
+  auto argv = pointers(arguments);
+  auto envp = pointers(environment);
+  return forkAndExec(Program{nullptr, executable}, argv.data(), envp.data(), options);
 }
 
 }  // namespace platform::foundation

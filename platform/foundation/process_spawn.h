@@ -38,4 +38,20 @@ std::pair<pid_t, int> spawnProcess(const std::filesystem::path& executable,
                                    std::vector<std::string> environment,
                                    const SpawnOptions& options);
 
+// An executable file held open (O_PATH will do), to be started as it is held:
+// no path is resolved between whoever judged the file and its start.
+struct HeldExecutable {
+  int descriptor = -1;
+  // A script ("#!" on its first line) reaches its interpreter as
+  // "/dev/fd/<descriptor>", which is then its $0 or argv[1]: that descriptor
+  // stays open in the process, the one it inherits beside its standard streams.
+  bool script = false;
+};
+
+// The same start, of the file held open.
+std::pair<pid_t, int> spawnProcess(const HeldExecutable& executable,
+                                   std::vector<std::string> arguments,
+                                   std::vector<std::string> environment,
+                                   const SpawnOptions& options);
+
 }  // namespace platform::foundation

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/foundation/owned_entry.h"
+#include "platform/foundation/installed_executable.h"
 #include "platform/foundation/process_spawn.h"
 
 extern char** environ;
@@ -27,10 +27,13 @@ struct Launch {
   std::vector<std::string> arguments;    // argv, program name first
   std::vector<std::string> environment;  // "NAME=value"
 
-  // Starts the process; its id, or the error that kept it from starting.
+  // Starts the process from what was judged; its id, or the error that kept
+  // it from starting.
   std::pair<pid_t, int> start() {
-    if (applicationRefusal(bundle)) return {0, EACCES};
-    return spawnProcess(executable, arguments, environment, SpawnOptions{});
+    JudgedExecutable judged;
+    int error = 0;
+    if (judgeApplication(bundle, judged, &error)) return {0, error};
+    return spawnProcess(judged.held(), arguments, environment, SpawnOptions{});
   }
 };
 
@@ -40,9 +43,15 @@ std::filesystem::path applicationExecutable(const std::filesystem::path& applica
   return applicationURL / "Contents" / "MacOS" / applicationURL.stem();
 }
 
+std::optional<std::string> judgeApplication(const std::filesystem::path& applicationURL,
+                                            JudgedExecutable& judged, int* error) {
+  return installedExecutableRefusal({"the application", "the application"}, applicationURL,
+                                    applicationExecutable(applicationURL), judged, error);
+}
+
 std::optional<std::string> applicationRefusal(const std::filesystem::path& applicationURL) {
-  return installedEntryRefusal("the application", applicationExecutable(applicationURL),
-                               OwnedEntryRules::Kind::file);
+  JudgedExecutable judged;
+  return judgeApplication(applicationURL, judged);
 }
 
 void Workspace::open(const std::vector<std::string>& urls, const std::filesystem::path& applicationURL,

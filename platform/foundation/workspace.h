@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/foundation/installed_executable.h"
+
 namespace platform::foundation {
 
 // How an application is opened. Every option is passed to the workspace and
@@ -45,7 +47,10 @@ class Workspace {
   // as its only arguments, never through a shell, detached from the caller
   // (a session of its own, standard streams on /dev/null, no other inherited
   // descriptor, default signal handling) and with the caller's environment.
-  // An application that applicationRefusal refuses is not started (EACCES).
+  // The application is judged before each start as applicationRefusal
+  // judges it, and what starts is the executable that was judged; one that
+  // is refused is not started (EACCES, or ENOENT and the like when it cannot
+  // be examined).
   // Returns at once; the completion runs later, on another thread, with the
   // started application or the error that kept it from starting. The workspace
   // reaps the process when it ends.
@@ -59,10 +64,16 @@ class Workspace {
 std::filesystem::path applicationExecutable(const std::filesystem::path& applicationURL);
 
 // Why the application may not be started: the one line of refusal when its
-// executable, or any folder or link on the way to it, is within another
-// user's reach (each must be root's or this user's and writable by no one
-// else, as ownedPathProblem judges); nothing otherwise. Workspace::open asks
-// it before every start and fails with EACCES when refused.
+// executable, any folder or link on the way to it, anything in the
+// application's bundle or the interpreter of a script executable is within
+// another user's reach (each must be root's or this user's and writable by no
+// one else), or when any of them cannot be shown sound (missing, of the wrong
+// kind, not to be examined); as installedExecutableRefusal judges. Nothing
+// otherwise.
 std::optional<std::string> applicationRefusal(const std::filesystem::path& applicationURL);
+// The same judgement, holding the executable judged when it is sound; the
+// errno that says why when it is not.
+std::optional<std::string> judgeApplication(const std::filesystem::path& applicationURL,
+                                            JudgedExecutable& judged, int* error = nullptr);
 
 }  // namespace platform::foundation

@@ -57,6 +57,10 @@ std::pair<pid_t, int> spawn(const ExtensionCommand& command, int out, int err) {
   arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
   foundation::SpawnOptions options{foundation::SpawnOptions::Detachment::processGroup, out, err};
   options.endsWithStarter = true;
+  if (command.held.descriptor >= 0) {
+    return foundation::spawnProcess(command.held, std::move(arguments),
+                                    environmentWith(command.environment), options);
+  }
   return foundation::spawnProcess(command.executable, std::move(arguments),
                                   environmentWith(command.environment), options);
 }

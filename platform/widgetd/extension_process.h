@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/process_spawn.h"
+
 namespace platform::widgetd {
 
 // Raised once, it ends every extension process that is running or starts
@@ -35,6 +37,10 @@ struct ExtensionCommand {
   std::map<std::string, std::string> environment;
   std::chrono::milliseconds timeLimit{10000};
   std::size_t outputLimit = 8 * 1024 * 1024;
+  // The executable held open where it was judged: started from that
+  // descriptor, not from its path, which names the program only. None: the
+  // path is started.
+  foundation::HeldExecutable held{};
 };
 
 struct ExtensionOutcome {

@@ -36,10 +36,9 @@ ExtensionBundle ExtensionBundle::read(const std::filesystem::path& path) {
       throw ExtensionError(foundation::pathRefusal("the extension bundle", folder, *problem, true));
     throw ExtensionError("no extension bundle at " + folder.string());
   }
-  const auto plist = folder / "Contents" / "Info.plist";
-  if (auto refusal = foundation::installedEntryRefusal("the bundle's file", plist, Kind::file))
-    throw ExtensionError(std::move(*refusal));
-  const auto settings = foundation::Bundle::atPath(folder);
+  // Read from what was judged, without blocking and never past its limit.
+  const auto settings = foundation::Bundle::installedAt(folder);
+  if (settings.problem()) throw ExtensionError(*settings.problem());
   ExtensionBundle bundle;
   bundle.path = folder;
   const auto identifier = settings.string("CFBundleIdentifier");
@@ -71,9 +70,13 @@ ExtensionBundle ExtensionBundle::read(const std::filesystem::path& path) {
   return bundle;
 }
 
-std::optional<std::string> ExtensionBundle::launchRefusal() const {
-  return foundation::installedEntryRefusal("the bundle's file", executable,
-                                           foundation::OwnedEntryRules::Kind::file);
+std::optional<std::string> ExtensionBundle::launchRefusal(
+    foundation::JudgedExecutable* judged) const {
+  foundation::JudgedExecutable held;
+  auto refusal = foundation::installedExecutableRefusal(
+      {"the bundle's file", "the extension bundle"}, path, executable, held);
+  if (!refusal && judged != nullptr) *judged = std::move(held);
+  return refusal;
 }
 
 bool WidgetKindDeclaration::supports(std::string_view family) const {

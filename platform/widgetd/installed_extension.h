@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/installed_executable.h"
+
 namespace platform::widgetd {
 
 // What an extension bundle says of itself in its Info.plist.
@@ -23,13 +25,19 @@ struct ExtensionBundle {
   // the one line of refusal, when the bundle, its Info.plist or its
   // executable could be changed by another user: each must be root's or this
   // user's and writable by no one else, and so must every folder and link on
-  // the way to it (others may write to a sticky folder on the way).
+  // the way to it (others may write to a sticky folder on the way). The same
+  // when any of them cannot be shown sound: missing, of the wrong kind, not to
+  // be examined, an Info.plist larger than its limit. The Info.plist is read
+  // from what was judged, without blocking; the executable is judged as
+  // launchRefusal judges it.
   static ExtensionBundle read(const std::filesystem::path& path);
 
   // Why the executable may not run now, judged again as `read` judged it
-  // (so a bundle made another user's after it was installed runs no more):
-  // the one line of refusal, or nothing.
-  std::optional<std::string> launchRefusal() const;
+  // (so a bundle made another user's after it was installed runs no more),
+  // with the whole bundle and a script's interpreter, as
+  // installedExecutableRefusal judges: the one line of refusal, or nothing,
+  // and then `judged`, when given, holds the executable to start.
+  std::optional<std::string> launchRefusal(foundation::JudgedExecutable* judged = nullptr) const;
 };
 
 // One widget kind as the extension's `kinds` request declares it.

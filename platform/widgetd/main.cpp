@@ -1,17 +1,24 @@
 // widgetd: the widget service and its command-line face.
+#include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/json_value.h"
@@ -76,6 +83,39 @@ std::map<std::string, std::string> options(const std::vector<std::string>& argum
   }
   return found;
 }
+
+// Watches the stop signals while the service starts, on a thread of its own
+// that keeps them blocked, without taking them.
+class StopDuringStart {
+ public:
+  StopDuringStart(int stop, WidgetService& service) : started_(::eventfd(0, EFD_CLOEXEC)) {
+    if (started_ < 0)
+      throw ServiceError(std::string("cannot make an event descriptor: ") + std::strerror(errno));
+    try {
+      watcher_ = std::thread([this, stop, &service] {
+        pollfd entries[2] = {{stop, POLLIN, 0}, {started_, POLLIN, 0}};
+        while (::poll(entries, 2, -1) < 0 && errno == EINTR) {
+        }
+        if ((entries[0].revents & POLLIN) != 0) service.stopRequests();
+      });
+    } catch (const std::system_error& error) {
+      ::close(started_);
+      throw ServiceError(std::string("cannot watch the stop signals: ") + error.what());
+    }
+  }
+  ~StopDuringStart() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(started_, &one, sizeof one);
+    watcher_.join();
+    ::close(started_);
+  }
+  StopDuringStart(const StopDuringStart&) = delete;
+  StopDuringStart& operator=(const StopDuringStart&) = delete;
+
+ private:
+  int started_;
+  std::thread watcher_;
+};
 
 int runService(const std::vector<std::string>& arguments) {
   ServiceOptions service;
@@ -143,7 +183,13 @@ int runService(const std::vector<std::string>& arguments) {
   const bool reloadSocket = service.reloadSocket.has_value();
   try {
     WidgetService widgetService(std::move(service), std::cerr);
-    widgetService.start();
+    {
+      // A stop signal during the start ends what the start waits for (the
+      // extensions' first requests); the loop then finds it still pending
+      // and stops at once.
+      const StopDuringStart watch(stop, widgetService);
+      widgetService.start();
+    }
     // Said once the service has started, so that a refusal stays one line.
     if (!reloadSocket) {
       std::cerr

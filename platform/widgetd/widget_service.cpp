@@ -114,6 +114,8 @@ void WidgetService::start() {
   reloadWidgets(placed, {});
 }
 
+void WidgetService::stopRequests() { stopSignal_.raise(); }
+
 DesktopFile::Opened WidgetService::takeStateFolder() {
   const auto& paths = options_.paths;
   // The desktop names the executables the service runs: only a folder of the

@@ -72,6 +72,10 @@ class WidgetService {
   // Serves until `stop` (a descriptor) becomes readable; then stops every
   // extension process and returns.
   void run(int stop);
+  // Ends every extension request that runs now or starts later, as a stop
+  // does, from any thread: for a stop that comes while start() waits for
+  // the extensions' first requests. run() still stops on its descriptor.
+  void stopRequests();
 
  private:
   struct Extension {

@@ -67,8 +67,9 @@ ExtensionOutcome WidgetService::runRequest(const InstalledExtension& extension,
                                            const std::string& fixedNow,
                                            std::chrono::milliseconds timeLimit) {
   // Judged again before each start: what was installed may since have been
-  // put in another user's hands.
-  if (auto refusal = extension.bundle.launchRefusal()) {
+  // put in another user's hands. What starts is what was judged.
+  foundation::JudgedExecutable judged;
+  if (auto refusal = extension.bundle.launchRefusal(&judged)) {
     ExtensionOutcome refused;
     refused.status = EPERM;
     refused.problem = std::move(*refusal);
@@ -78,6 +79,7 @@ ExtensionOutcome WidgetService::runRequest(const InstalledExtension& extension,
                            std::move(arguments),
                            {},
                            timeLimit.count() > 0 ? timeLimit : options_.timeLimit};
+  command.held = judged.held();
   if (!fixedNow.empty()) command.environment.emplace("PLATFORM_NOW", fixedNow);
   return runExtensionCommand(command, stopSignal_);
 }
@@ -377,8 +379,13 @@ void WidgetService::runTap(const std::string& id, double x, double y, const Repl
                   : performed.problem;
       if (!result.find("error")) result = JSONValue::Object{{"error", error}};
     }
+    // The widget shows the intent's own message; what the extension said on
+    // standard error (why it could not start the host, say) is logged too.
+    const auto said = performed.err.substr(0, performed.err.find('\n'));
+    const bool unsaid = !said.empty() && error != performed.problem;
     clientLine(reply->client(),
-               where + *type->string() + (error.empty() ? " done" : " failed: " + error));
+               where + *type->string() +
+                   (error.empty() ? " done" : " failed: " + error + (unsaid ? "; " + said : "")));
     reloadKind(
         job->widget, reply,
         JSONValue::Object{{"action", "intent"}, {"intent", *intent}, {"result", std::move(result)}},

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/foundation/bundle.h"
+#include "platform/foundation/owned_entry.h"
 
 namespace platform::widgetkit {
 namespace {
@@ -21,7 +22,16 @@ const ui::Drawing& openModule() {
   static std::string failure;
   std::call_once(once, [] {
     const auto path = foundation::Bundle::main().bundlePath() / kDrawingModulePath;
-    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Its code runs as this user: judged as everything installed is, and
+    // loaded from what was judged, never found again by its path.
+    foundation::FileDescriptor held;
+    if (auto refusal = foundation::installedEntryRefusal(
+            "the file", path, foundation::OwnedEntryRules::Kind::file, &held)) {
+      failure = "the drawing module cannot be opened: " + *refusal;
+      return;
+    }
+    const auto judged = "/proc/self/fd/" + std::to_string(held.get());
+    void* module = ::dlopen(judged.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
       const char* reason = ::dlerror();
       failure =

@@ -13,8 +13,10 @@ inline constexpr const char* kDrawingModuleEntry = "platform_drawing_module";
 // bundle, opened on first use and kept for the life of the process, so that
 // Cairo, Pango and what they bring load only in a process that draws. Found
 // from the main bundle's own folder (the executable's path), so the bundle
-// may be moved and needs no run path. Throws std::runtime_error when the
-// module cannot be opened or exports no drawing.
+// may be moved and needs no run path; judged as everything installed is
+// (installedEntryRefusal) and loaded from what was judged. Throws
+// std::runtime_error when the module is refused, cannot be opened or exports
+// no drawing.
 const ui::Drawing& widgetDrawing();
 
 // Replaces what widgetDrawing() answers, for tests and tools that draw

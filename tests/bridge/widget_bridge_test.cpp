@@ -16,12 +16,14 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/unix_listener.h"
+#include "tests/support/user_database.h"
 
 namespace {
 
 using namespace plenda;
 using plenda::testing::makeFolders;
 using plenda::testing::ScopedEnvironment;
+using plenda::testing::ScopedUserDatabase;
 using plenda::testing::TemporaryDirectory;
 using plenda::testing::UnixListener;
 using plenda::testing::writeFile;
@@ -104,6 +106,7 @@ TEST_F(BridgeTest, ContainerPathRefusalsCarryTheirTexts) {
 // refused with the one line naming the folder and why, as the widget service
 // and the extension refuse it.
 TEST_F(BridgeTest, RefusesAContainerWhoseWayAnotherUserCanChange) {
+  const ScopedUserDatabase users;  // no group is anyone's own: its members are others
   const auto groups = dir / "groups";
   const auto container = groups / "group.app.plenda";
   struct Case {

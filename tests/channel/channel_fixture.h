@@ -15,11 +15,30 @@
 
 namespace plenda::testing {
 
+// "<dir>/Plenda.app", a host application whose executable does nothing,
+// everything in it this user's and writable by no one else, and the
+// extension's bundle inside it ("Contents/PlugIns/PlendaWidgets.appex").
+inline std::filesystem::path makeHostApplication(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  const auto app = dir / "Plenda.app";
+  fs::create_directories(app / "Contents/PlugIns/PlendaWidgets.appex");
+  writeFile(app / "Contents/MacOS/Plenda", "#!/bin/sh\n");
+  for (const auto& entry : fs::recursive_directory_iterator(app))
+    fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
+  fs::permissions(app, fs::perms(0755));
+  fs::permissions(app / "Contents/MacOS/Plenda", fs::perms(0755));
+  return app;
+}
+
 // A container with the sample ready snapshot, a fake clock at kNow whose
-// sleeps only advance it, and a workspace that starts nothing.
+// sleeps only advance it, a workspace that starts nothing, and an extension
+// bundle that lies in a host application the workspace may be asked to open.
 class ChannelTest : public ::testing::Test {
  protected:
-  ChannelTest() : clock(kNow) {
+  ChannelTest()
+      : clock(kNow),
+        application(makeHostApplication(applications.path())),
+        inApplication("group.test.plenda", "plenda", application / "Contents/PlugIns/PlendaWidgets.appex") {
     context.clock = &clock;
     context.workspace = &workspace;
     container.writeSnapshot(dumpJSON(sampleSnapshot()));
@@ -31,6 +50,9 @@ class ChannelTest : public ::testing::Test {
   FakeTaskClock clock;
   FakeWorkspace workspace;
   platform::foundation::TaskContext context;
+  TemporaryDirectory applications;
+  std::filesystem::path application;
+  ScopedMainBundle inApplication;
 };
 
 // Runs a callable and gives the WidgetCommandError case it throws.

@@ -80,7 +80,7 @@ TEST_F(CommandTransport, ReadyAccountWantsTheReadySnapshotsOwnLowercaseKey) {
 TEST_F(CommandTransport, TheHostIsTheAppThreeFoldersAboveTheExtension) {
   const auto urls = WidgetCommandTransport::hostURLs(requestId, "/action");
   EXPECT_EQ(urls.url, "plenda://widget/action?request=" + requestId);
-  EXPECT_EQ(urls.application, "/nonexistent/Plenda.app");
+  EXPECT_EQ(urls.application, application);
   EXPECT_EQ(WidgetCommandTransport::hostURLs("a b&c", "/tomato-action").url,
             "plenda://widget/tomato-action?request=a%20b%26c");
 
@@ -247,6 +247,25 @@ TEST_F(CommandTransport, ChecksComeInOrderAndNothingIsWrittenWhenOneFails) {
   writeFile(folder("actions"), "not a folder");
   EXPECT_EQ(submitError(), Case::writeFailed);
   EXPECT_TRUE(workspace.requests().empty());
+  EXPECT_TRUE(clock.sleeps().empty());
+}
+
+// A host application that another user could change is not opened, and no
+// request is left for it. The widget shows that the launch failed; why goes
+// to standard error, which the widget service writes to its log.
+TEST_F(CommandTransport, AHostAnotherUserCouldChangeIsNotOpenedAndSaysWhy) {
+  fs::permissions(application / "Contents/MacOS", fs::perms(0757));
+  ::testing::internal::CaptureStderr();
+  const auto error = submitError();
+  const auto said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(error, Case::launchFailed);
+  EXPECT_EQ(said, "the application " + (application / "Contents/MacOS/Plenda").string() +
+                      " is reached through " + (application / "Contents/MacOS").string() +
+                      ", which is writable by others (mode 0757) and is not sticky; every folder "
+                      "and link on its way must be root's or this user's, and no folder on it "
+                      "writable by others unless sticky\n");
+  EXPECT_TRUE(workspace.requests().empty());
+  EXPECT_FALSE(fs::exists(folder("actions")));
   EXPECT_TRUE(clock.sleeps().empty());
 }
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "tests/support/process.h"
 #include "tests/support/reply.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/user_database.h"
 
 namespace {
 
@@ -164,6 +167,64 @@ TEST(ExtensionRequests, AnAnswerThatCannotBeWrittenOutIsAFailure) {
     EXPECT_EQ(result.exitCode, 74) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   }
+}
+
+// What the extension reads and loads of its own bundle is judged as the
+// widget service judges a bundle, and read or loaded from what was judged:
+// a drawing module that another user could change is never loaded, and an
+// Info.plist that is no regular file is refused at once, in one line.
+TEST(ExtensionRequests, ReadsAndLoadsNothingOfItsBundleItCannotShowSound) {
+  TemporaryDirectory dir;
+  const auto widgets = installExtension(dir.path());
+  const auto contents = widgets.parent_path().parent_path();
+  const auto frameworks = contents / "Frameworks";
+  const auto module = frameworks / "PlatformDrawing.so";
+  const auto render = [&] {
+    return runProcess(widgets, {"render", "--kind", "TomatoFocus", "--family", "small", "--out",
+                                (dir / "focus.png").string()});
+  };
+  const auto refused = [&](const std::string& why) {
+    SCOPED_TRACE(why);
+    const auto result = render();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "render: the drawing module cannot be opened: the file " +
+                              module.string() + why + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "focus.png"));
+  };
+  const std::string way =
+      "; every folder and link on its way must be root's or this user's, and no folder on it "
+      "writable by others unless sticky";
+  // Its folder, another user's or writable by others.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(frameworks.c_str(), 65534, 65534), 0);
+    refused(" is reached through " + frameworks.string() +
+            ", which belongs to another user (uid 65534)" + way);
+    ASSERT_EQ(::chown(frameworks.c_str(), 0, 0), 0);
+  }
+  std::filesystem::permissions(frameworks, std::filesystem::perms(0757));
+  refused(" is reached through " + frameworks.string() +
+          ", which is writable by others (mode 0757) and is not sticky" + way);
+  std::filesystem::permissions(frameworks, std::filesystem::perms(0755));
+  // The module itself, writable by a group the user shares.
+  if (giveSharedGroup(module)) {
+    std::filesystem::permissions(module, std::filesystem::perms(0775));
+    refused(" is writable by its group (mode 0775); it must be root's or this user's and "
+            "writable by no one else");
+    std::filesystem::permissions(module, std::filesystem::perms(0755));
+  }
+  const auto drawn = render();
+  EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
+
+  // A FIFO for the Info.plist, which nothing ever writes to.
+  const auto plist = contents / "Info.plist";
+  std::filesystem::remove(plist);
+  ASSERT_EQ(::mkfifo(plist.c_str(), 0644), 0);
+  RunningProcess kinds(widgets, {"kinds"});
+  ASSERT_TRUE(waitUntil([&] { return kinds.hasEnded(); })) << "the extension waits on the FIFO";
+  const auto result = kinds.wait();
+  EXPECT_EQ(result.exitCode, 70);
+  EXPECT_EQ(result.err, "the bundle's file " + plist.string() + " is not a regular file\n");
+  EXPECT_EQ(result.out, "");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/support/snapshot_fixture.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/user_database.h"
 
 namespace {
 
@@ -86,6 +87,10 @@ TEST_F(ListWidgetRequests, AContainerAnotherUserCouldChangeIsNoContainer) {
                                                    {container.container(), fs::perms(0770)}};
   for (const auto& [folder, mode] : opened) {
     const auto before = fs::status(folder).permissions();
+    // A group that may write is someone else only when it is not the
+    // owner's private group.
+    if ((mode & fs::perms::others_write) == fs::perms::none && !giveSharedGroup(folder))
+      GTEST_SKIP() << "this user's only group is its own: no group of others to try";
     fs::permissions(folder, mode);
     expectRefused(folder.string() + " open to others");
     fs::permissions(folder, before);

@@ -157,27 +157,28 @@ TEST_F(PerformRequest, ASignalCancelsTheWait) {
   EXPECT_EQ(result.out, "");
 }
 
+// Whether the process has blocked SIGTERM in its first thread: the extension
+// does so first thing, for the thread that then takes the stop signals.
+bool takesStopSignals(int pid) {
+  const auto status = readFile("/proc/" + std::to_string(pid) + "/status");
+  const auto at = status.find("SigBlk:");
+  if (at == std::string::npos) return false;
+  const auto mask = std::stoull(status.substr(at + 7), nullptr, 16);
+  return (mask & (1ULL << (SIGTERM - 1))) != 0;
+}
+
 TEST_F(PerformRequest, ASignalAtTheVeryStartCancelsInsteadOfEndingTheProcess) {
   // Cancellation is noticed at the first pause, so the host may still be
   // opened: it ends with the test (see StandInHostLifeline), and notes and
   // writes nothing, so that it cannot make the test's folders again.
   host(JSONValue::Object{{"write", "none"}}, /*noted=*/false);
-  // The extension reads its Info.plist before anything else of the request;
-  // a FIFO in its place holds it there until the signal has been sent.
-  const auto plist = widgets.parent_path().parent_path() / "Info.plist";
-  const auto text = readFile(plist);
-  fs::remove(plist);
-  ASSERT_EQ(::mkfifo(plist.c_str(), 0600), 0);
+  // The signal comes as soon as the extension is seen to take the stop
+  // signals (it reads its settings without waiting on anything, so nothing
+  // of the request holds it earlier): wherever the request is by then, it is
+  // cancelled rather than ended.
   RunningProcess extension(widgets, arguments("tok-1"), environment());
-  int fifo = -1;
-  ASSERT_TRUE(waitUntil([&] {
-    fifo = ::open(plist.c_str(),
-                  O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // only once the extension reads it
-    return fifo >= 0;
-  }));
+  ASSERT_TRUE(waitUntil([&] { return takesStopSignals(extension.pid()); }, 60000));
   extension.signal(SIGTERM);
-  EXPECT_EQ(::write(fifo, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  ::close(fifo);
   const auto result = extension.wait();
   EXPECT_EQ(result.exitCode, 130);
   EXPECT_EQ(result.out, "");

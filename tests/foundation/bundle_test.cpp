@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/temporary_directory.h"
+#include "tests/support/user_database.h"
 
 namespace {
 
@@ -70,6 +72,55 @@ TEST(Bundle, MissingOrBrokenInfoPlistGivesAnEmptyDictionary) {
   EXPECT_EQ(Bundle::atPath(dir / "Bad.appex").string("a"), std::nullopt);
   writeFile(dir / "Array.appex/Contents/Info.plist", "<plist><array><string>a</string></array></plist>");
   EXPECT_EQ(Bundle::atPath(dir / "Array.appex").string("a"), std::nullopt);
+}
+
+// An Info.plist is read without blocking, only when it is a regular file, and
+// never past its limit: a FIFO nothing writes to, a device or a larger file
+// gives an empty dictionary at once. An installed bundle's is judged first,
+// and says in one line why it was not read.
+TEST(Bundle, ReadsOnlyARegularInfoPlistWithinItsLimit) {
+  const plenda::testing::ScopedUserDatabase users;
+  TemporaryDirectory dir;
+  const std::string list =
+      R"(<plist><dict><key>a</key><string>b</string></dict></plist>)";
+  writeFile(dir / "Sound.appex/Contents/Info.plist", list);
+  writeFile(dir / "Limit.appex/Contents/Info.plist",
+            list + std::string(Bundle::kMaxInfoPlistBytes - list.size(), ' '));
+  writeFile(dir / "Large.appex/Contents/Info.plist",
+            list + std::string(Bundle::kMaxInfoPlistBytes - list.size() + 1, ' '));
+  fs::create_directories(dir / "Fifo.appex/Contents");
+  ASSERT_EQ(::mkfifo((dir / "Fifo.appex/Contents/Info.plist").c_str(), 0644), 0);
+  fs::create_directories(dir / "Zero.appex/Contents");
+  fs::create_symlink("/dev/zero", dir / "Zero.appex/Contents/Info.plist");
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    if (!entry.is_symlink() && !entry.is_fifo())
+      fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
+  }
+  const auto plist = [&](const char* bundle) {
+    return "the bundle's file " + (dir / bundle / "Contents/Info.plist").string();
+  };
+  const struct {
+    const char* bundle;
+    bool read;
+    std::string problem;  // of installedAt
+  } cases[] = {
+      {"Sound.appex", true, ""},
+      {"Limit.appex", true, ""},
+      {"Large.appex", false, plist("Large.appex") + " is larger than 1 MiB"},
+      {"Fifo.appex", false, plist("Fifo.appex") + " is not a regular file"},
+      {"Zero.appex", false, plist("Zero.appex") + " is not a regular file"},
+      {"None.appex", false,
+       plist("None.appex") + " is reached through " + (dir / "None.appex").string() +
+           ", which cannot be examined: No such file or directory"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.bundle);
+    EXPECT_EQ(Bundle::atPath(dir / test.bundle).string("a"),
+              test.read ? std::optional<std::string>("b") : std::nullopt);
+    const auto installed = Bundle::installedAt(dir / test.bundle);
+    EXPECT_EQ(installed.string("a"), test.read ? std::optional<std::string>("b") : std::nullopt);
+    EXPECT_EQ(installed.problem().value_or(""), test.problem);
+  }
 }
 
 // A binary property list of one dictionary whose keys and values are

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "tests/support/temporary_directory.h"
+#include "tests/support/user_database.h"
 
 namespace {
 
@@ -18,6 +21,7 @@ using platform::foundation::ownedFolderPathProblem;
 using platform::foundation::ownedPathProblem;
 using platform::foundation::OwnedPathRules;
 using platform::foundation::PathProblem;
+using plenda::testing::ScopedUserDatabase;
 using plenda::testing::TemporaryDirectory;
 using plenda::testing::writeFile;
 using Kind = OwnedEntryRules::Kind;
@@ -26,6 +30,7 @@ using Kind = OwnedEntryRules::Kind;
 // expected user injected, so that another user's entry needs no root) and
 // who may write to it.
 TEST(OwnedEntry, TrustsOnlyTheUsersOwnEntriesThatNoOneElseCanWrite) {
+  const ScopedUserDatabase users;  // no group is anyone's own: its members are others
   TemporaryDirectory dir;
   fs::create_directories(dir / "folder");
   writeFile(dir / "file", "{}");
@@ -98,11 +103,15 @@ class OwnedPath : public ::testing::Test {
   enum class Owner { user, other, root };
   struct Entry {
     std::string path;         // relative to the case's folder
-    char kind;                // 'd' folder, 'f' file, 'l' symbolic link
-    mode_t mode;              // of a folder or file
+    char kind;                // 'd' folder, 'f' file, 'p' FIFO, 'l' symbolic link
+    mode_t mode;              // of a folder, file or FIFO
     std::string target = {};  // of a link; "@" stands for the case's folder
     Owner owner = Owner::user;
   };
+  // What the user database tells of the group the case's entries have: that
+  // there is no such group, that it is the user's private group, or that the
+  // user shares it with another.
+  enum class Group { unknown, own, shared };
   struct Case {
     std::string name;
     std::vector<Entry> entries;
@@ -110,17 +119,32 @@ class OwnedPath : public ::testing::Test {
     // Empty: trusted. Otherwise the entry found wanting, relative to the
     // case's folder ("folder": the folder itself), and the problem.
     std::string problem;
+    Group group = Group::unknown;
   };
 
   // The service's user: this one, or, when root runs the test, a made-up
   // one, so that root's entries and the user's differ. The other user needs
-  // root to give entries to.
+  // root to give entries to. Every entry has one group: the process's own,
+  // or one made up by root.
   const bool root = ::geteuid() == 0;
   const uid_t user = root ? 4242 : ::geteuid();
+  const gid_t group = root ? 4242 : ::getegid();
   static constexpr uid_t kOther = 65534;
 
   uid_t uidOf(Owner owner) const {
     return owner == Owner::user ? user : owner == Owner::other ? kOther : 0;
+  }
+
+  void describe(Group what) const {
+    users.clear();
+    if (what == Group::own) {
+      users.addGroup(group);
+      users.addUser(user, "user", group);
+    } else if (what == Group::shared) {
+      users.addGroup(group, {"other"});
+      users.addUser(user, "user", group);
+      users.addUser(user + 1, "other", group + 1);
+    }
   }
 
   void lay(const fs::path& base, const std::vector<Entry>& entries) const {
@@ -130,6 +154,8 @@ class OwnedPath : public ::testing::Test {
         ASSERT_EQ(::mkdir(path.c_str(), 0700), 0) << path;
       } else if (entry.kind == 'f') {
         writeFile(path, "{}");
+      } else if (entry.kind == 'p') {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
       } else {
         auto target = entry.target;
         if (target.starts_with("@")) target = base.string() + target.substr(1);
@@ -138,9 +164,9 @@ class OwnedPath : public ::testing::Test {
       if (entry.kind != 'l') {
         ASSERT_EQ(::chmod(path.c_str(), entry.mode), 0) << path;
       }
-      if (root) {
-        ASSERT_EQ(::lchown(path.c_str(), uidOf(entry.owner), 0), 0) << path;
-      }
+      ASSERT_EQ(::lchown(path.c_str(), root ? uidOf(entry.owner) : static_cast<uid_t>(-1), group),
+                0)
+          << path;
     }
   }
 
@@ -161,8 +187,9 @@ class OwnedPath : public ::testing::Test {
       const auto& test = cases[i];
       SCOPED_TRACE(test.name);
       const auto base = dir / (std::to_string(next++) + "-" + std::to_string(i));
-      fs::create_directory(base);
+      ASSERT_EQ(::mkdir(base.c_str(), 0700), 0);  // whatever the umask
       lay(base, test.entries);
+      describe(test.group);
       platform::foundation::FileDescriptor reached;
       const auto problem = ownedPathProblem(base / test.folder, rules, &reached);
       EXPECT_EQ(described(problem, base), test.problem);
@@ -173,6 +200,7 @@ class OwnedPath : public ::testing::Test {
   mutable int next = 0;
 
   TemporaryDirectory dir;
+  mutable ScopedUserDatabase users;
 };
 
 TEST_F(OwnedPath, TrustsAFolderOnlyWhenNoOtherUserCanChangeItsWay) {
@@ -241,6 +269,38 @@ TEST_F(OwnedPath, TrustsAFolderOnlyWhenNoOtherUserCanChangeItsWay) {
        {},
        "missing/state",
        "missing cannot be examined: No such file or directory"},
+      // A group of the user's alone writes as the user does; one the user
+      // shares is others, as is a group that cannot be looked up.
+      {"in a folder writable by the user's private group",
+       {{"own", 'd', 0770}, {"own/state", 'd', 0700}},
+       "own/state",
+       "",
+       Group::own},
+      {"the folder writable by the user's private group",
+       {{"state", 'd', 0770}},
+       "state",
+       "",
+       Group::own},
+      {"in a folder writable by a group the user shares",
+       {{"group", 'd', 0770}, {"group/state", 'd', 0700}},
+       "group/state",
+       "group is writable by its group (mode 0770) and is not sticky",
+       Group::shared},
+      {"the folder writable by a group the user shares",
+       {{"state", 'd', 0770}},
+       "state",
+       "folder is writable by its group (mode 0770)",
+       Group::shared},
+      {"in a folder others may write to, whatever its group",
+       {{"open", 'd', 0777}, {"open/state", 'd', 0700}},
+       "open/state",
+       "open" + writableByAll + " and is not sticky",
+       Group::own},
+      {"the folder others may write to, whatever its group",
+       {{"state", 'd', 0772}},
+       "state",
+       "folder is writable by its group and others (mode 0772)",
+       Group::own},
   });
 }
 
@@ -285,6 +345,12 @@ TEST_F(OwnedPath, TrustsRootOnTheWayButNoOtherUser) {
        {{"state", 'd', 0700, "", Owner::root}},
        "state",
        "folder belongs to another user (uid 0, not 4242)"},
+      // The group must be the private group of the entry's own owner.
+      {"root's folder writable by the user's private group",
+       {{"sys", 'd', 0770, "", Owner::root}, {"sys/state", 'd', 0700}},
+       "sys/state",
+       "sys is writable by its group (mode 0770) and is not sticky",
+       Group::own},
   });
 }
 
@@ -309,7 +375,27 @@ TEST_F(OwnedPath, JudgesTheEndEachPlaceAsksFor) {
          {"the user's link to the file",
           {{"real", 'f', 0755}, {"run", 'l', 0, "real"}},
           "run",
-          ""}},
+          ""},
+         {"a file its private group may write to",
+          {{"app", 'd', 0775}, {"app/run", 'f', 0775}},
+          "app/run",
+          "",
+          Group::own},
+         {"a file a shared group may write to",
+          {{"app", 'd', 0755}, {"app/run", 'f', 0775}},
+          "app/run",
+          "folder is writable by its group (mode 0775)",
+          Group::shared},
+         {"nothing there", {{"app", 'd', 0755}}, "app/run",
+          "folder cannot be examined: No such file or directory"},
+         {"a FIFO for the file",
+          {{"app", 'd', 0755}, {"app/run", 'p', 0644}},
+          "app/run",
+          "folder is not a regular file"},
+         {"the user's link to a FIFO",
+          {{"app", 'd', 0755}, {"app/fifo", 'p', 0644}, {"app/run", 'l', 0, "fifo"}},
+          "app/run",
+          "folder is not a regular file"}},
         file);
   OwnedPathRules container;
   container.linkAtEnd = false;
@@ -415,6 +501,178 @@ TEST_F(OwnedPath, MakesWhatIsMissingAndJudgesIt) {
     EXPECT_EQ(status.st_mode & 07777, 0700u);
     EXPECT_EQ(status.st_uid, me);
   }
+}
+
+// A group is its owner's private group when no one else can be in it:
+// everyone whose primary group it is is the owner, it lists no member but the
+// owner, and the owner is in it. Whatever cannot be looked up makes it none.
+TEST(PrivateGroup, IsTheOwnersAloneAndFailsClosed) {
+  constexpr uid_t kAnn = 1000;
+  constexpr uid_t kBob = 1001;
+  constexpr gid_t kGroup = 500;
+  struct Case {
+    std::string name;
+    std::vector<std::string> members;  // listed by the group
+    std::vector<uid_t> primary;        // the users whose primary group it is
+    bool isPrivate;
+    bool groupMissing = false;
+    bool walkFails = false;
+  };
+  const Case cases[] = {
+      {"ann's primary group, listing no one", {}, {kAnn}, true},
+      {"ann's primary group, listing ann", {"ann"}, {kAnn}, true},
+      {"no one's primary group, listing ann alone", {"ann"}, {}, true},
+      {"listing ann under another name of hers", {"ann2"}, {kAnn}, true},
+      {"bob's primary group too", {}, {kAnn, kBob}, false},
+      {"listing bob", {"bob"}, {kAnn}, false},
+      {"listing ann and bob", {"ann", "bob"}, {kAnn}, false},
+      {"listing ann twice", {"ann", "ann"}, {kAnn}, false},
+      {"bob's alone", {}, {kBob}, false},
+      {"no one's: no member at all", {}, {}, false},
+      {"listing a name no user has", {"ghost"}, {kAnn}, false},
+      {"no such group", {}, {kAnn}, false, true},
+      {"the users cannot all be walked", {}, {kAnn}, false, false, true},
+  };
+  ScopedUserDatabase users;
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    users.clear();
+    if (!test.groupMissing) users.addGroup(kGroup, test.members);
+    for (const uid_t user : {kAnn, kBob}) {
+      const bool primary =
+          std::find(test.primary.begin(), test.primary.end(), user) != test.primary.end();
+      users.addUser(user, user == kAnn ? "ann" : "bob", primary ? kGroup : 600 + user);
+    }
+    users.addUser(kAnn, "ann2", 700);
+    if (test.walkFails) users.failWalks();
+    EXPECT_EQ(platform::foundation::isPrivateGroup(kGroup, kAnn), test.isPrivate);
+  }
+}
+
+// What was installed is refused whenever it cannot be shown sound, in one
+// line that says why: not only when another user could change it, but when
+// it is missing, of the wrong kind, or a link to something of the wrong kind.
+TEST(InstalledEntry, IsRefusedWheneverItCannotBeShownSound) {
+  const ScopedUserDatabase users;
+  TemporaryDirectory dir;
+  ASSERT_EQ(::mkdir((dir / "b").c_str(), 0755), 0);
+  writeFile(dir / "b/file", "x");
+  ASSERT_EQ(::chmod((dir / "b/file").c_str(), 0644), 0);
+  ASSERT_EQ(::mkdir((dir / "b/folder").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo((dir / "b/fifo").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir / "b/zero");
+  fs::create_symlink("file", dir / "b/link");
+  ASSERT_EQ(::mkdir((dir / "open").c_str(), 0777), 0);
+  ASSERT_EQ(::chmod((dir / "open").c_str(), 0777), 0);
+  writeFile(dir / "open/file", "x");
+  ASSERT_EQ(::chmod((dir / "open/file").c_str(), 0644), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {"b/file", ""},
+      {"b/link", ""},
+      {"b/missing", " cannot be examined: No such file or directory"},
+      {"b/missing/file",
+       " is reached through " + (dir / "b/missing").string() +
+           ", which cannot be examined: No such file or directory"},
+      {"b/folder", " is not a regular file"},
+      {"b/fifo", " is not a regular file"},
+      {"b/zero", " is not a regular file"},
+      {"open/file",
+       " is reached through " + (dir / "open").string() +
+           ", which is writable by its group and others (mode 0777) and is not sticky; every "
+           "folder and link on its way must be root's or this user's, and no folder on it "
+           "writable by others unless sticky"},
+  };
+  for (const auto& [entry, problem] : cases) {
+    SCOPED_TRACE(entry);
+    platform::foundation::FileDescriptor reached;
+    const auto refusal =
+        platform::foundation::installedEntryRefusal("the file", dir / entry, Kind::file, &reached);
+    EXPECT_EQ(refusal.value_or(""),
+              problem.empty() ? "" : "the file " + (dir / entry).string() + problem);
+    EXPECT_EQ(reached.isOpen(), !refusal);
+  }
+}
+
+// Everything in an installed folder is judged, however deep, and nothing
+// there may be a link, wherever it leads.
+TEST(InstalledTree, JudgesEverythingInItAndHoldsNoLink) {
+  TemporaryDirectory dir;
+  ScopedUserDatabase users;
+  const auto me = ::geteuid();
+  const gid_t group = ::getegid();
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path&)> change;  // of a sound tree
+    std::string problem;  // the entry, relative to the tree, and what is wrong; empty: sound
+    bool ownGroup = false;  // the tree's group is the user's private group
+  };
+  const std::string rule = "; everything in it must be root's or this user's and writable by "
+                           "no one else";
+  const Case cases[] = {
+      {"a sound tree", [](const fs::path&) {}, ""},
+      {"a file deep down others may write to",
+       [](const fs::path& tree) { fs::permissions(tree / "a/b/c/d/file", fs::perms(0646)); },
+       "a/b/c/d/file, which is writable by others (mode 0646)" + rule},
+      {"a folder its group may write to",
+       [](const fs::path& tree) { fs::permissions(tree / "a/b", fs::perms(0775)); },
+       "a/b, which is writable by its group (mode 0775)" + rule},
+      {"a folder its private group may write to",
+       [](const fs::path& tree) { fs::permissions(tree / "a/b", fs::perms(0775)); }, "", true},
+      {"a link to a file in the tree",
+       [](const fs::path& tree) { fs::create_symlink("file", tree / "a/b/link"); },
+       "a/b/link, which is a symbolic link; it may hold folders and regular files alone"},
+      {"a link to a folder",
+       [](const fs::path& tree) { fs::create_directory_symlink("/usr", tree / "a/usr"); },
+       "a/usr, which is a symbolic link; it may hold folders and regular files alone"},
+      {"a FIFO",
+       [](const fs::path& tree) { ASSERT_EQ(::mkfifo((tree / "a/fifo").c_str(), 0600), 0); },
+       "a/fifo, which is neither a folder nor a regular file; it may hold folders and regular "
+       "files alone"},
+  };
+  int next = 0;
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const auto tree = dir / std::to_string(next++);
+    fs::create_directories(tree / "a/b/c/d");
+    writeFile(tree / "a/b/c/d/file", "x");
+    writeFile(tree / "a/b/file", "x");
+    fs::permissions(tree, fs::perms(0755));  // whatever the umask
+    for (const auto& entry : fs::recursive_directory_iterator(tree)) {
+      fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
+      ASSERT_EQ(::lchown(entry.path().c_str(), static_cast<uid_t>(-1), group), 0);
+    }
+    test.change(tree);
+    users.clear();
+    if (test.ownGroup) {
+      users.addGroup(group);
+      users.addUser(me, "me", group);
+    }
+    const platform::foundation::FileDescriptor folder(
+        ::open(tree.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const auto problem = platform::foundation::installedTreeProblem(folder.get(), tree, me);
+    EXPECT_EQ(problem ? platform::foundation::installedTreeRefusal("the bundle", tree, *problem)
+                      : "",
+              test.problem.empty() ? ""
+                                   : "the bundle " + tree.string() + " holds " +
+                                         (tree / test.problem).string());
+  }
+}
+
+// Another user's entry anywhere in the tree: only root can make one.
+TEST(InstalledTree, RefusesAnotherUsersEntry) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give entries to another user";
+  TemporaryDirectory dir;
+  fs::create_directories(dir / "tree/a");
+  writeFile(dir / "tree/a/file", "x");
+  ASSERT_EQ(::chown((dir / "tree/a/file").c_str(), 65534, 65534), 0);
+  const platform::foundation::FileDescriptor folder(
+      ::open((dir / "tree").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const auto problem = platform::foundation::installedTreeProblem(folder.get(), dir / "tree", 0);
+  ASSERT_TRUE(problem);
+  EXPECT_EQ(platform::foundation::installedTreeRefusal("the bundle", dir / "tree", *problem),
+            "the bundle " + (dir / "tree").string() + " holds " + (dir / "tree/a/file").string() +
+                ", which belongs to another user (uid 65534, not 0); everything in it must be "
+                "root's or this user's and writable by no one else");
 }
 
 }  // namespace

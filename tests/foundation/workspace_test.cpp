@@ -12,6 +12,7 @@
 #include "tests/support/process.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/user_database.h"
 
 namespace {
 
@@ -24,8 +25,10 @@ using namespace plenda::testing;
 // An application that notes how it was started: its arguments, its standard
 // streams, its session, the activation tokens it was given, whether the
 // descriptor named in its URL ("...fd=N") reached it, and its blocked signals.
+// Started from the descriptor that was judged, a script is $0 "/dev/fd/N",
+// which leads to the file.
 constexpr const char* kRecorder = R"sh(#!/bin/sh
-out="$(dirname "$0")/../../../launched"
+out="$(dirname "$(readlink -f "$0")")/../../../launched"
 fd=${1##*fd=}
 # Looked at before anything is redirected here.
 streams="$(readlink /proc/$$/fd/0) $(readlink /proc/$$/fd/1) $(readlink /proc/$$/fd/2)"
@@ -73,6 +76,8 @@ class WorkspaceLaunch : public ::testing::Test {
     app = dir / "Recorder.app";
     writeFile(app / "Contents/MacOS/Recorder", kRecorder);
     fs::permissions(app / "Contents/MacOS/Recorder", fs::perms::owner_all);
+    for (const auto& folder : {app, app / "Contents", app / "Contents/MacOS"})
+      fs::permissions(folder, fs::perms(0755));  // whatever the umask
     environment.set("DESKTOP_STARTUP_ID", "startup-1");
     environment.set("XDG_ACTIVATION_TOKEN", "token-1");
   }
@@ -150,6 +155,7 @@ TEST(Workspace, ReportsAnApplicationThatCannotStart) {
 // An application that another user could change is not started: its
 // executable and every folder on its way are judged before each start.
 TEST_F(WorkspaceLaunch, StartsNoApplicationAnotherUserCouldChange) {
+  const ScopedUserDatabase users;  // no group is anyone's own: its members are others
   fs::permissions(app / "Contents", fs::perms(0777));
   EXPECT_EQ(platform::foundation::applicationRefusal(app),
             "the application " + (app / "Contents/MacOS/Recorder").string() + " is reached through " +

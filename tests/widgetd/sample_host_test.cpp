@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "tests/support/reply.h"
 #include "tests/widgetd/widget_service_fixture.h"
@@ -93,6 +95,21 @@ class WholeLoop : public WidgetServiceFixture {
   static double number(const JSONValue& node, std::string_view frameKey) {
     return at(node, {"frame", frameKey}).number().value_or(NAN);
   }
+  // Where to tap the checkbox of the row titled `title`, not ticked off yet:
+  // the button that runs its intent. Nothing when there is none.
+  static std::optional<std::pair<std::string, std::string>> checkbox(const JSONValue& tree,
+                                                                     const std::string& title) {
+    const auto rows = nodes(tree, [&](const JSONValue& node) {
+      const auto* toggle = node.find("toggle");
+      return toggle && at(*toggle, {"isOn"}).boolean() == false && shows(node, title);
+    });
+    if (rows.empty()) return std::nullopt;
+    const auto boxes = nodesUnder(*rows.front(), [](const JSONValue& node) { return node.find("intent"); });
+    if (boxes.empty()) return std::nullopt;
+    const auto& box = *boxes.front();
+    return std::pair{std::to_string(number(box, "x") + number(box, "width") / 2),
+                     std::to_string(number(box, "y") + number(box, "height") / 2)};
+  }
 
   fs::path app;
   fs::path widgets;
@@ -104,20 +121,11 @@ TEST_F(WholeLoop, ATapOnACheckboxCompletesTheToDoThroughTheHostAndTheRowShowsIt)
   const auto placed = answer({"place", "--kind", "DayPlenda", "--family", "medium"});
   const auto& widget = at(placed, {"widget"});
   ASSERT_EQ(widget.find("problem"), nullptr) << at(widget, {"problem"}).encoded();
-  const auto before = tree(widget);
   // The row of "回复客户邮件": a toggle, off, whose checkbox is the button that runs its intent.
-  const auto rows = nodes(before, [](const JSONValue& node) {
-    const auto* toggle = node.find("toggle");
-    return toggle && at(*toggle, {"isOn"}).boolean() == false && shows(node, "回复客户邮件");
-  });
-  ASSERT_FALSE(rows.empty()) << readFile(textAt(widget, {"tree"}));
-  const auto checkboxes = nodesUnder(*rows.front(), [](const JSONValue& node) { return node.find("intent"); });
-  ASSERT_FALSE(checkboxes.empty());
-  const auto& checkbox = *checkboxes.front();
-  const double x = number(checkbox, "x") + number(checkbox, "width") / 2;
-  const double y = number(checkbox, "y") + number(checkbox, "height") / 2;
+  const auto box = checkbox(tree(widget), "回复客户邮件");
+  ASSERT_TRUE(box) << readFile(textAt(widget, {"tree"}));
 
-  const auto tapped = answer({"tap", "w1", std::to_string(x), std::to_string(y)});
+  const auto tapped = answer({"tap", "w1", box->first, box->second});
   EXPECT_EQ(textAt(tapped, {"action"}), "intent");
   EXPECT_EQ(textAt(tapped, {"intent", "type"}), "SetPlendaCompleteIntent");
   EXPECT_EQ(at(tapped, {"result"}), (JSONValue::Object{{"ok", true}}));
@@ -133,6 +141,33 @@ TEST_F(WholeLoop, ATapOnACheckboxCompletesTheToDoThroughTheHostAndTheRowShowsIt)
                      })
                    .empty())
       << readFile(textAt(tapped, {"widget", "tree"}));
+}
+
+// When the intent cannot start the host because another user could change
+// it, the widget says that the launch failed, and the service's log says
+// why, as it does for a link.
+TEST_F(WholeLoop, AnIntentThatCannotStartTheHostSaysWhyInTheServiceLog) {
+  if (const auto missing = missingView("DayPlenda", "medium")) GTEST_SKIP() << *missing;
+  startLoop();
+  const auto placed = answer({"place", "--kind", "DayPlenda", "--family", "medium"});
+  const auto box = checkbox(tree(at(placed, {"widget"})), "回复客户邮件");
+  ASSERT_TRUE(box) << readFile(textAt(placed, {"widget", "tree"}));
+  fs::permissions(app / "Contents/MacOS", fs::perms(0757));
+
+  const auto tapped = widgetd({"tap", "w1", box->first, box->second});
+  EXPECT_EQ(tapped.exitCode, 1);
+  const std::string launchFailed = "未能唤起 Plenda清单，请打开应用后重试。";
+  EXPECT_EQ(tapped.err, "widgetd: " + launchFailed + "\n");
+  EXPECT_EQ(at(model(), {"todos", 0, "complete"}).boolean(), false);
+  const auto log = stopService().err;
+  EXPECT_NE(log.find("SetPlendaCompleteIntent failed: " + launchFailed + "; the application " +
+                     (app / "Contents/MacOS/Plenda").string() + " is reached through " +
+                     (app / "Contents/MacOS").string() +
+                     ", which is writable by others (mode 0757) and is not sticky; every folder "
+                     "and link on its way must be root's or this user's, and no folder on it "
+                     "writable by others unless sticky\n"),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(WholeLoop, TheFocusButtonStartsTheTimerAndATapElsewhereOpensTheHostWithTheWidgetsLink) {

@@ -35,8 +35,10 @@ const path = require('node:path');
 
 const request = process.argv[2] || '';
 const whole = JSON.parse(fs.readFileSync(process.env.STUB_EXTENSION_SCRIPT, 'utf8'));
-// The executable is <Name>.appex/Contents/MacOS/<Name>.
-const script = { ...whole, ...((whole.extensions || {})[path.basename(process.argv[1])] || {}) };
+// The executable is <Name>.appex/Contents/MacOS/<Name>; started from the
+// descriptor the service judged, it is named /dev/fd/N, which leads there.
+const executable = fs.realpathSync(process.argv[1]);
+const script = { ...whole, ...((whole.extensions || {})[path.basename(executable)] || {}) };
 const now = process.env.PLATFORM_NOW ? Number(process.env.PLATFORM_NOW) * 1000 : Date.now();
 
 function option(name) {

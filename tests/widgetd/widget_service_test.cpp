@@ -27,6 +27,7 @@
 #include "platform/foundation/atomic_file.h"
 #include "platform/widgetd/leftovers.h"
 #include "tests/support/reply.h"
+#include "tests/support/user_database.h"
 #include "tests/widgetd/widget_service_fixture.h"
 
 namespace plenda::testing {
@@ -1071,6 +1072,10 @@ class UntrustedState : public WidgetService {
     const auto path = entry == "state" ? state : state / entry;
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
     ASSERT_EQ(::chown(path.c_str(), owner, static_cast<gid_t>(-1)), 0);
+    // A group that may write is someone else only when it is not the
+    // owner's private group.
+    if ((mode & S_IWGRP) != 0 && !giveSharedGroup(path))
+      GTEST_SKIP() << "this user's only group is its own: no group of others to try";
     const auto refused = runBriefly({"run", appex.string()});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.err, "widgetd: the " +
@@ -1142,6 +1147,8 @@ TEST_F(WidgetService, RefusesAStateFolderWhoseWayAnotherUserCanChange) {
     if (!test.link.empty()) fs::create_directory_symlink(real, state);
     writeDesktop({"w1"}, "2");
     ASSERT_EQ(::chmod((dir / test.open).c_str(), test.mode), 0);
+    if ((test.mode & S_IWGRP) != 0 && !giveSharedGroup(dir / test.open))
+      GTEST_SKIP() << "this user's only group is its own: no group of others to try";
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(test.mode));
     const auto writable = test.mode == 0777   ? "its group and others"

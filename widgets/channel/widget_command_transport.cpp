@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <system_error>
 #include <utility>
 
@@ -112,8 +113,15 @@ WidgetCompletionResult WidgetCommandTransport::submitWith(
   const std::uint64_t start = clock.uptimeNanoseconds();
   const auto host = hostURLs(requestId, actionPath);
   // An application that another user could change is not started, so no
-  // request is left for it either.
-  if (platform::foundation::applicationRefusal(host.application)) throw WidgetCommandError::launchFailed();
+  // request is left for it either. The widget shows that the launch failed;
+  // why goes to standard error, which the widget service writes to its log.
+  if (auto refusal = platform::foundation::applicationRefusal(host.application)) {
+    for (auto& c : *refusal) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    }
+    std::fprintf(stderr, "%s\n", refusal->c_str());
+    throw WidgetCommandError::launchFailed();
+  }
   writeRequest(requestFile, container);
   const auto observation = openHost(host.url, host.application, *context.workspace);
 
