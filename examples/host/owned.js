@@ -35,10 +35,14 @@ const LOOKUP_BYTES = 16 * 1024 * 1024;
 // such key. getent asks the name service switch, as the C library's lookups
 // of the widget service and the bridge do, so that both sides judge a group
 // by the same users and groups (local files, a directory service alike).
+// It is run from the system's own folders with an environment of its own:
+// a getent found through the caller's PATH could answer anything.
+const GETENT = ['/usr/bin/getent', '/bin/getent'].find((at) => fs.existsSync(at)) ?? '/usr/bin/getent';
 function getent(args) {
   try {
-    return execFileSync('getent', args, {
+    return execFileSync(GETENT, args, {
       encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], timeout: LOOKUP_MS, maxBuffer: LOOKUP_BYTES,
+      env: { PATH: '/usr/bin:/bin', LC_ALL: 'C' },
     });
   } catch (error) {
     if (error.status === 2) return null;  // no such key

@@ -194,3 +194,14 @@ test('the system\'s user database is asked through getent', () => {
   assert.ok(Array.isArray(users.groupMembers(0)));
   assert.equal(users.userNamed('no such user'), null);
 });
+
+test('a getent found first on the caller\'s PATH is not the one asked', (t) => {
+  // Its answer would make root's group shared with a stranger.
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'getent-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  fs.writeFileSync(path.join(folder, 'getent'), '#!/bin/sh\necho "root:x:0:stranger"\n', { mode: 0o755 });
+  const saved = process.env.PATH;
+  process.env.PATH = `${folder}:${saved}`;
+  t.after(() => { process.env.PATH = saved; });
+  assert.deepEqual(userDatabase().groupMembers(0).filter((name) => name === 'stranger'), []);
+});
