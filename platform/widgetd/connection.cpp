@@ -24,10 +24,11 @@ constexpr std::uint64_t kExtensionDescriptors = 10;
 // However few descriptors there are, one client at a time is served.
 constexpr std::size_t kFewestConnections = 1;
 // What that takes at the least, beyond the connection: each extension's
-// request as it starts (its output, error and start pipes, both ends each),
-// and the service's own writes (a file written whole, and its folder).
+// request as it starts (its output, error and start pipes, both ends each,
+// and the executable held open from its judgement to its start), and the
+// service's own writes (a file written whole, and its folder).
 constexpr std::uint64_t kLeastServiceDescriptors = 2;
-constexpr std::uint64_t kLeastExtensionDescriptors = 6;
+constexpr std::uint64_t kLeastExtensionDescriptors = 7;
 // Each connection costs a place in every wait of the loop and up to a
 // request's worth of memory.
 constexpr std::size_t kMostConnections = 256;
@@ -212,6 +213,13 @@ std::uint64_t descriptorsOpen() {
   std::uint64_t open = 0;
   for (rlim_t fd = 0; fd < last; ++fd) open += ::fcntl(static_cast<int>(fd), F_GETFD) >= 0;
   return open;
+}
+
+std::uint64_t descriptorsFree() {
+  rlimit descriptors{};
+  ::getrlimit(RLIMIT_NOFILE, &descriptors);
+  const auto open = descriptorsOpen();
+  return descriptors.rlim_cur > open ? descriptors.rlim_cur - open : 0;
 }
 
 }  // namespace platform::widgetd

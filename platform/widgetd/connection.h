@@ -137,4 +137,7 @@ std::uint64_t descriptorsNeeded(std::size_t extensions);
 // How many descriptors the process has open.
 std::uint64_t descriptorsOpen();
 
+// How many more the process may open: its soft limit less those open.
+std::uint64_t descriptorsFree();
+
 }  // namespace platform::widgetd

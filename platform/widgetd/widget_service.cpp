@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -201,10 +200,7 @@ void WidgetService::refuseTooFewDescriptors() {
     std::lock_guard lock(mutex_);
     extensions = desktop_.extensions.size();
   }
-  rlimit descriptors{};
-  ::getrlimit(RLIMIT_NOFILE, &descriptors);
-  const auto open = descriptorsOpen();
-  const auto free = descriptors.rlim_cur > open ? descriptors.rlim_cur - open : 0;
+  const auto free = descriptorsFree();
   const auto needed = descriptorsNeeded(extensions);
   if (free < needed) {
     throw ServiceError("too few descriptors: " + std::to_string(free) +
@@ -278,12 +274,7 @@ void WidgetService::run(int stop) {
     // service's own work, whose extensions are known by now, is provided for.
     std::size_t running = 0;
     for (const auto& [identifier, extension] : extensions_) running += extension.worker ? 1 : 0;
-    // Counted from those that are free: the soft limit less those open.
-    rlimit descriptors{};
-    ::getrlimit(RLIMIT_NOFILE, &descriptors);
-    const auto open = descriptorsOpen();
-    connectionLimit_ =
-        connectionLimit(descriptors.rlim_cur > open ? descriptors.rlim_cur - open : 0, running);
+    connectionLimit_ = connectionLimit(descriptorsFree(), running);
     waitingPerClient_ =
         std::clamp<std::size_t>(connectionLimit_ / kWaitingShare, 1, kQueuedPerClient);
     log_.line("serving " + std::to_string(desktop_.widgets.size()) + " widget(s); control socket " +

@@ -42,12 +42,13 @@ constexpr auto kStatusBound = std::chrono::seconds(3);
 
 // A descriptor limit at which the service holds one connection at a time
 // and its extension's requests still have what they need, the start's own
-// (the watch for a stop signal while it starts) among them.
+// (the watch for a stop signal while it starts) and the executable each
+// request holds open from its judgement to its start among them.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizers' checks open descriptors of their own.
-constexpr int kFewDescriptors = 23;
+constexpr int kFewDescriptors = 24;
 #else
-constexpr int kFewDescriptors = 19;
+constexpr int kFewDescriptors = 20;
 #endif
 
 // A memory figure of a process's status, in bytes (VmHWM: its peak resident
