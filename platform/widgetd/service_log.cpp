@@ -13,9 +13,19 @@ constexpr std::size_t kRecentTexts = 16;
 constexpr std::size_t kHeldTexts = 4;
 // What a client sent is quoted whole up to this many bytes, and cut there.
 constexpr std::size_t kQuotedBytes = 100;
+// A line a client causes is cut at this many bytes: what it carries beyond
+// what the client sent (an intent's error, a link) is remembered for its
+// repeats, and both the log and what is remembered stay small.
+constexpr std::size_t kClientLineBytes = 4096;
 
 std::string times(std::uint64_t count) {
   return count == 1 ? std::string("once") : std::to_string(count) + " times";
+}
+
+// The first `bytes` of `text` (which is longer), cut between characters.
+std::string_view firstBytes(std::string_view text, std::size_t bytes) {
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
 }
 
 }  // namespace
@@ -31,7 +41,12 @@ void ServiceLog::line(std::string_view text) {
   out_ << line << std::flush;
 }
 
-void ClientLines::line(std::int64_t key, const std::string& text, std::int64_t now) {
+void ClientLines::line(std::int64_t key, const std::string& whole, std::int64_t now) {
+  const std::string text =
+      whole.size() <= kClientLineBytes
+          ? whole
+          : std::string(firstBytes(whole, kClientLineBytes)) + "\u2026 (" +
+                std::to_string(whole.size()) + " bytes)";
   std::lock_guard lock(mutex_);
   now = latest_ = std::max(latest_, now);
   auto [found, fresh] = clients_.try_emplace(key);
@@ -143,10 +158,8 @@ void ClientLines::tellAll(std::int64_t now) {
 
 std::string clientText(std::string_view text) {
   if (text.size() <= kQuotedBytes) return std::string(text);
-  auto cut = kQuotedBytes;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return "\"" + std::string(text.substr(0, cut)) + "\u2026\" (" + std::to_string(text.size()) +
-         " bytes)";
+  return "\"" + std::string(firstBytes(text, kQuotedBytes)) + "\u2026\" (" +
+         std::to_string(text.size()) + " bytes)";
 }
 
 }  // namespace platform::widgetd

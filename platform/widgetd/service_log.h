@@ -31,9 +31,10 @@ class ServiceLog {
 // A line it caused already within the last second is held and counted, as
 // is anything past the first few different lines it causes in a second;
 // what a client has held is told in one line once a second has passed since
-// its last line was told. Used from any thread (the loop tells what is
-// due); times in milliseconds of a monotonic clock, taken as the latest yet
-// when a thread comes with an earlier one.
+// its last line was told. A long line is cut at a few KiB and says its
+// length. Used from any thread (the loop tells what is due); times in
+// milliseconds of a monotonic clock, taken as the latest yet when a thread
+// comes with an earlier one.
 class ClientLines {
  public:
   explicit ClientLines(ServiceLog& log) : log_(log) {}

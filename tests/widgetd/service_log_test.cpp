@@ -107,6 +107,24 @@ TEST_F(ClientLinesTest, LinesFromSeveralThreadsAreEachCountedOnce) {
                            "7 in 1.0 s)"}));
 }
 
+// A line carrying a long text of a client's request (an intent's error, as
+// the extension said it) is cut, and so is what is remembered of it: its
+// repeats are still known and counted.
+TEST_F(ClientLinesTest, ALongLineIsCutAndItsRepeatsStillCounted) {
+  const std::string error(8 * 1024 * 1024, 'E');
+  for (int i = 0; i < 3; ++i) lines.line(7, "w1 tap at 10,10: Toggle failed: " + error, 1000);
+  lines.line(7, "w1 tap at 10,10: Toggle failed: " + error + "\u00e9", 1000);
+  lines.tellDue(2000);
+  const auto logged = told();
+  ASSERT_EQ(logged.size(), 3U);
+  const std::string head = "widgetd: w1 tap at 10,10: Toggle failed: ";
+  const std::string cut = head + std::string(4096 - (head.size() - 9), 'E') + "\u2026";
+  EXPECT_EQ(logged[0], cut + " (8388640 bytes)");
+  EXPECT_EQ(logged[1], cut + " (8388642 bytes)");
+  EXPECT_EQ(logged[2], cut + " (8388640 bytes) (2 times more from process 7 in 1.0 s)");
+  EXPECT_LT(out.str().size(), 16U * 1024);
+}
+
 // What a client sent is quoted whole while short, so that the lines of a
 // person's requests read as before; a long one by its first bytes, cut
 // between characters, and its length.
