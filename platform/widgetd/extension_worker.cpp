@@ -58,10 +58,11 @@ void ExtensionWorker::draw(const std::string& widget) {
 
 void ExtensionWorker::stop() {
   std::vector<Waiter> abandoned;
+  decltype(jobs_) dropped;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    jobs_.clear();
+    dropped.swap(jobs_);
     turns_.clear();
     reloads_.clear();
     draws_.clear();
@@ -69,7 +70,10 @@ void ExtensionWorker::stop() {
   }
   wake_.notify_one();
   if (thread_.joinable()) thread_.join();
-  for (auto& waiter : abandoned) waiter.done(false);
+  // Outside the lock, as everywhere: what a job holds (its answer) goes
+  // with it and may be told as it goes.
+  dropped.clear();
+  for (auto& waiter : abandoned) attempt("an answer", [&] { waiter.done(false); });
 }
 
 ExtensionWorker::Work ExtensionWorker::nextLocked() {
@@ -139,7 +143,7 @@ void ExtensionWorker::loop() {
         lock.lock();
         const bool finished = !stopping_;  // a stop cut the batch short
         lock.unlock();
-        for (auto& waiter : waiters) waiter.done(finished);
+        for (auto& waiter : waiters) attempt("an answer", [&] { waiter.done(finished); });
         waiters.clear();
         lock.lock();
         break;

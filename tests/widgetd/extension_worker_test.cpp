@@ -211,6 +211,31 @@ TEST(ExtensionWorker, WaitersNoOneWantsGoAsReloadsComeIn) {
   EXPECT_EQ(recorder.events(), (std::vector<std::string>{"reload w1", "reload w2", "reload w3"}));
 }
 
+// An answer that fails as it is made (no memory, say) is told in one line
+// like any other piece of work: the others waiting are still answered.
+TEST(ExtensionWorker, AnAnswerThatFailsIsToldAndTheOthersAreStillAnswered) {
+  Recorder recorder;
+  std::mutex mutex;
+  std::vector<std::string> told;
+  auto handlers = recorder.handlers();
+  handlers.failed = [&](const std::string& line) {
+    std::lock_guard lock(mutex);
+    told.push_back(line);
+  };
+  recorder.hold("w1");
+  ExtensionWorker worker(handlers);
+  worker.reload({"w1"});
+  ASSERT_TRUE(waitUntil([&] { return recorder.holding(); }));
+  std::promise<bool> answered;
+  worker.reload({"w2"}, [](bool) { throw std::bad_alloc(); });
+  worker.reload({"w2"}, [&answered](bool done) { answered.set_value(done); });
+  recorder.release();
+  EXPECT_TRUE(answered.get_future().get());
+  worker.stop();
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(told, (std::vector<std::string>{"an answer failed: std::bad_alloc"}));
+}
+
 }  // namespace
 
 // A piece of work that ends in an error nothing handles (no memory, say) is
