@@ -100,14 +100,6 @@ std::string secondsText(std::chrono::milliseconds duration) {
   return text;
 }
 
-std::string firstLine(const std::string& text) {
-  auto line = text.substr(0, text.find('\n'));
-  for (auto& c : line) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-  }
-  return line;
-}
-
 std::string problemOf(const ExtensionOutcome& outcome, const ExtensionCommand& command) {
   using End = ExtensionOutcome::End;
   const auto end = outcome.end;
@@ -256,6 +248,14 @@ ExtensionOutcome runExtensionCommand(const ExtensionCommand& command, const Stop
   }
   outcome.problem = problemOf(outcome, command);
   return outcome;
+}
+
+std::string firstLine(const std::string& text) {
+  auto line = text.substr(0, text.find('\n'));
+  for (auto& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  }
+  return line;
 }
 
 }  // namespace platform::widgetd

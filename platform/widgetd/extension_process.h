@@ -74,4 +74,8 @@ struct ExtensionOutcome {
 // its extensions' workers, which end only after their last request).
 ExtensionOutcome runExtensionCommand(const ExtensionCommand& command, const StopSignal& stop);
 
+// The first line of what a process wrote (on standard error, say), its
+// control characters made spaces.
+std::string firstLine(const std::string& text);
+
 }  // namespace platform::widgetd

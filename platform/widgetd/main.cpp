@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/file_descriptor.h"
 #include "platform/foundation/json_value.h"
 #include "platform/widgetd/control_client.h"
 #include "platform/widgetd/widget_service.h"
@@ -89,31 +90,29 @@ std::map<std::string, std::string> options(const std::vector<std::string>& argum
 class StopDuringStart {
  public:
   StopDuringStart(int stop, WidgetService& service) : started_(::eventfd(0, EFD_CLOEXEC)) {
-    if (started_ < 0)
+    if (!started_.isOpen())
       throw ServiceError(std::string("cannot make an event descriptor: ") + std::strerror(errno));
     try {
       watcher_ = std::thread([this, stop, &service] {
-        pollfd entries[2] = {{stop, POLLIN, 0}, {started_, POLLIN, 0}};
+        pollfd entries[2] = {{stop, POLLIN, 0}, {started_.get(), POLLIN, 0}};
         while (::poll(entries, 2, -1) < 0 && errno == EINTR) {
         }
         if ((entries[0].revents & POLLIN) != 0) service.stopRequests();
       });
     } catch (const std::system_error& error) {
-      ::close(started_);
       throw ServiceError(std::string("cannot watch the stop signals: ") + error.what());
     }
   }
   ~StopDuringStart() {
     const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(started_, &one, sizeof one);
+    [[maybe_unused]] const auto written = ::write(started_.get(), &one, sizeof one);
     watcher_.join();
-    ::close(started_);
   }
   StopDuringStart(const StopDuringStart&) = delete;
   StopDuringStart& operator=(const StopDuringStart&) = delete;
 
  private:
-  int started_;
+  platform::foundation::FileDescriptor started_;
   std::thread watcher_;
 };
 

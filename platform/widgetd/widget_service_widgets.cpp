@@ -381,7 +381,7 @@ void WidgetService::runTap(const std::string& id, double x, double y, const Repl
     }
     // The widget shows the intent's own message; what the extension said on
     // standard error (why it could not start the host, say) is logged too.
-    const auto said = performed.err.substr(0, performed.err.find('\n'));
+    const auto said = firstLine(performed.err);
     const bool unsaid = !said.empty() && error != performed.problem;
     clientLine(reply->client(),
                where + *type->string() +
