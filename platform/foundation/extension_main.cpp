@@ -6,6 +6,7 @@
 
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/signal_cancellation.h"
+#include "platform/foundation/utf8.h"
 
 namespace platform::foundation {
 namespace {
@@ -28,7 +29,7 @@ int extensionMain(int argc, char** argv) {
 
   const auto& bundle = Bundle::main();
   if (const auto& problem = bundle.problem()) {
-    std::fprintf(stderr, "%s\n", problem->c_str());
+    std::fprintf(stderr, "%s\n", oneLine(*problem).c_str());
     return 70;
   }
   const auto entryName = bundle.string("PlatformExtensionEntry");

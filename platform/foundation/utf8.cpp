@@ -43,4 +43,12 @@ bool isValidUTF8(std::string_view text) {
   return true;
 }
 
+std::string oneLine(std::string_view text) {
+  std::string line(text);
+  for (auto& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  }
+  return line;
+}
+
 }  // namespace platform::foundation

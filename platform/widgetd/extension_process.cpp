@@ -17,6 +17,7 @@
 
 #include "platform/foundation/process_spawn.h"
 #include "platform/foundation/uptime.h"
+#include "platform/foundation/utf8.h"
 
 extern char** environ;
 
@@ -251,11 +252,7 @@ ExtensionOutcome runExtensionCommand(const ExtensionCommand& command, const Stop
 }
 
 std::string firstLine(const std::string& text) {
-  auto line = text.substr(0, text.find('\n'));
-  for (auto& c : line) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-  }
-  return line;
+  return foundation::oneLine(std::string_view(text).substr(0, text.find('\n')));
 }
 
 }  // namespace platform::widgetd

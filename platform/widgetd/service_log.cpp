@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/foundation/utf8.h"
+
 namespace platform::widgetd {
 namespace {
 
@@ -31,12 +33,7 @@ std::string_view firstBytes(std::string_view text, std::size_t bytes) {
 }  // namespace
 
 void ServiceLog::line(std::string_view text) {
-  std::string line = "widgetd: ";
-  line.append(text);
-  for (auto& c : line) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-  }
-  line.push_back('\n');
+  std::string line = "widgetd: " + foundation::oneLine(text) + "\n";
   std::lock_guard lock(mutex_);
   out_ << line << std::flush;
 }

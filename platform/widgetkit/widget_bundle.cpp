@@ -9,6 +9,7 @@
 #include "platform/foundation/extension_main.h"
 #include "platform/foundation/json_value.h"
 #include "platform/foundation/signal_cancellation.h"
+#include "platform/foundation/utf8.h"
 #include "platform/widgetkit/widget_requests.h"
 
 namespace platform::widgetkit {
@@ -43,11 +44,7 @@ JSONValue describe(const WidgetDeclaration& widget) {
 
 // A malformed request: one line on standard error, whatever the text holds.
 int usage(std::ostream& err, std::string_view text) {
-  std::string line(text);
-  for (auto& c : line) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-  }
-  err << line << '\n';
+  err << foundation::oneLine(text) << '\n';
   return kExitUsage;
 }
 

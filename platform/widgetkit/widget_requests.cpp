@@ -18,6 +18,7 @@
 
 #include "platform/foundation/locale.h"
 #include "platform/foundation/time_zone.h"
+#include "platform/foundation/utf8.h"
 #include "platform/ui/hit_testing.h"
 #include "platform/ui/layout_json.h"
 #include "platform/ui/widget_layout.h"
@@ -119,11 +120,7 @@ const WidgetProvider& providerOf(const WidgetDeclaration& widget) {
 
 // One line on standard error, whatever the text holds.
 void reportLine(std::ostream& err, std::string_view text) {
-  std::string line(text);
-  for (auto& c : line) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-  }
-  err << line << '\n';
+  err << foundation::oneLine(text) << '\n';
 }
 
 template <class Body>

@@ -11,6 +11,7 @@
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/sha256.h"
 #include "platform/foundation/url.h"
+#include "platform/foundation/utf8.h"
 #include "widgets/channel/container_files.h"
 #include "widgets/core/widget_settings.h"
 #include "widgets/core/widget_snapshot_store.h"
@@ -115,11 +116,8 @@ WidgetCompletionResult WidgetCommandTransport::submitWith(
   // An application that another user could change is not started, so no
   // request is left for it either. The widget shows that the launch failed;
   // why goes to standard error, which the widget service writes to its log.
-  if (auto refusal = platform::foundation::applicationRefusal(host.application)) {
-    for (auto& c : *refusal) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-    }
-    std::fprintf(stderr, "%s\n", refusal->c_str());
+  if (const auto refusal = platform::foundation::applicationRefusal(host.application)) {
+    std::fprintf(stderr, "%s\n", platform::foundation::oneLine(*refusal).c_str());
     throw WidgetCommandError::launchFailed();
   }
   writeRequest(requestFile, container);
