@@ -33,9 +33,11 @@ const ui::Drawing& openModule() {
     const auto judged = "/proc/self/fd/" + std::to_string(held.get());
     void* module = ::dlopen(judged.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
-      const char* reason = ::dlerror();
-      failure =
-          "the drawing module cannot be opened: " + std::string(reason ? reason : path.string());
+      // The loader names the descriptor's path: the module's own is told.
+      const char* said = ::dlerror();
+      std::string reason = said ? said : "";
+      if (reason.starts_with(judged)) reason.replace(0, judged.size(), path.string());
+      failure = "the drawing module cannot be opened: " + (reason.empty() ? path.string() : reason);
       return;
     }
     using Entry = const ui::Drawing* (*)();

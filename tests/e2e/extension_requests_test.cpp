@@ -147,6 +147,17 @@ TEST(ExtensionRequests, OnlyDrawingLoadsTheDrawingLibraries) {
   EXPECT_TRUE(render.err.starts_with("render: the drawing module cannot be opened: "))
       << render.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "focus.png"));
+
+  // One the loader cannot take is told by its own path, not the descriptor's
+  // it was loaded through.
+  const auto module = widgets.parent_path().parent_path() / "Frameworks" / "PlatformDrawing.so";
+  plenda::testing::writeFile(module, "no library");
+  const auto unloadable = runProcess(widgets, {"render", "--kind", "TomatoFocus", "--family",
+                                               "small", "--out", (dir / "focus.png").string()});
+  EXPECT_EQ(unloadable.exitCode, 1);
+  EXPECT_TRUE(unloadable.err.starts_with("render: the drawing module cannot be opened: " +
+                                         module.string() + ": "))
+      << unloadable.err;
 }
 
 TEST(ExtensionRequests, ABundleThatNamesNoEntryDoesNotStart) {
