@@ -46,7 +46,8 @@ class Workspace {
   // `applicationURL`: starts "<Name>.app/Contents/MacOS/<Name>" with the URLs
   // as its only arguments, never through a shell, detached from the caller
   // (a session of its own, standard streams on /dev/null, no other inherited
-  // descriptor, default signal handling) and with the caller's environment.
+  // descriptor but, for a script, the one it is read from; default signal
+  // handling) and with the caller's environment.
   // The application is judged before each start as applicationRefusal
   // judges it, and what starts is the executable that was judged; one that
   // is refused is not started (EACCES, or ENOENT and the like when it cannot
