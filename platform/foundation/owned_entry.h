@@ -181,7 +181,9 @@ const UserDatabase* setUserDatabaseOverride(const UserDatabase* database);
 // whose primary group it is is the owner, it lists no member but the owner,
 // and the owner belongs to it (as the primary group, or as its one listed
 // member: a group with no member at all is no one's). Whatever cannot be
-// looked up makes it no private group.
+// looked up makes it no private group. The users whose primary group it is
+// are found by walking the user database: a directory service that lists
+// none of its users leaves only the local ones to be seen.
 bool isPrivateGroup(gid_t group, uid_t owner);
 
 // Inside a folder that was judged, nothing is reached through a link: the
