@@ -211,8 +211,6 @@ TEST(ExtensionWorker, WaitersNoOneWantsGoAsReloadsComeIn) {
   EXPECT_EQ(recorder.events(), (std::vector<std::string>{"reload w1", "reload w2", "reload w3"}));
 }
 
-}  // namespace
-
 // A piece of work that ends in an error nothing handles (no memory, say) is
 // told in one line, and the worker goes on with the rest: the error never
 // leaves its thread, where it would end the whole service.
@@ -241,3 +239,5 @@ TEST(ExtensionWorker, AnErrorOfOnePieceOfWorkIsToldAndTheRestGoesOn) {
   EXPECT_EQ(told, (std::vector<std::string>{"a job failed: std::bad_alloc",
                                             "the reload of w1 failed: no room"}));
 }
+
+}  // namespace
