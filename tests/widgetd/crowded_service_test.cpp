@@ -344,7 +344,7 @@ TEST_F(CrowdedService, ReloadLinesDuringARedrawHoldNothingEach) {
   constexpr int kConnections = 128;
 #endif
   constexpr int kLinesEach = 8192;
-  [[maybe_unused]] const auto residentAtFirst = memoryFigure(service->pid(), "VmRSS");
+  [[maybe_unused]] const auto residentAtFirst = resident(service->pid());
   std::string lines;
   for (int i = 0; i < kLinesEach; ++i) lines += "reload-all\n";
   for (int i = 0; i < kConnections; ++i) {
@@ -366,8 +366,7 @@ TEST_F(CrowdedService, ReloadLinesDuringARedrawHoldNothingEach) {
       << logged("reload-all: w1") << " of " << asked << " told";
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // (The sanitizers keep freed memory aside and add their own.)
-  EXPECT_LT(memoryFigure(service->pid(), "VmRSS"), residentAtFirst + 16 * 1024 * 1024)
-      << asked << " lines";
+  EXPECT_LT(resident(service->pid()), residentAtFirst + 16 * 1024 * 1024) << asked << " lines";
 #endif
   release();
   EXPECT_TRUE(waitUntil([&] {
