@@ -89,17 +89,10 @@ class Stopped {
   const RunningProcess& process_;
 };
 
-class CrowdedService : public WidgetServiceFixture {
+class CrowdedService : public StubServiceFixture {
  protected:
   CrowdedService() : appex(installStubExtension(dir.path())) {
-    writeFile(dir / "script.json", R"({"timeline":{"entries":[{"offset":0}],"policy":"never"}})");
-  }
-
-  std::map<std::string, std::string> environment() const override {
-    auto variables = WidgetServiceFixture::environment();
-    variables["STUB_EXTENSION_SCRIPT"] = (dir / "script.json").string();
-    variables["STUB_HOST_LOG"] = (dir / "host.log").string();
-    return variables;
+    writeFile(scriptFile, R"({"timeline":{"entries":[{"offset":0}],"policy":"never"}})");
   }
 
   // The text of the counter widget's laid-out tree ("" when it has none).
@@ -144,8 +137,8 @@ class CrowdedService : public WidgetServiceFixture {
     std::string hold;
     for (const auto& name : held)
       hold += (hold.empty() ? "" : ",") + ("\"" + name + "\":\"" + released.string() + "\"");
-    replaceFile(dir / "script.json", "{" + members + ",\"hold\":{" + hold + "},\"log\":\"" +
-                                         (dir / "requests.log").string() + "\"}");
+    replaceFile(scriptFile, "{" + members + ",\"hold\":{" + hold + "},\"log\":\"" +
+                                requestLog.string() + "\"}");
   }
   void release() const { writeFile(released, ""); }
   // The requests the stub noted, in order: each one's name and event
@@ -157,12 +150,10 @@ class CrowdedService : public WidgetServiceFixture {
   };
   std::vector<Noted> noted() const {
     std::vector<Noted> events;
-    std::istringstream lines(readFile(dir / "requests.log"));
-    for (std::string line; std::getline(lines, line);) {
-      const auto parsed = JSONValue::parse(line);
-      if (!parsed) continue;  // a line being written
-      events.push_back({textAt(*parsed, {"request"}), textAt(*parsed, {"event"}),
-                        at(*parsed, {"arguments"}).encoded()});
+    for (const auto& line : requests()) {
+      if (line.isNull()) continue;  // no JSON
+      events.push_back(
+          {textAt(line, {"request"}), textAt(line, {"event"}), at(line, {"arguments"}).encoded()});
     }
     return events;
   }

@@ -22,37 +22,19 @@ namespace {
 namespace fs = std::filesystem;
 using platform::foundation::JSONValue;
 
-class InstalledBundles : public WidgetServiceFixture {
+class InstalledBundles : public StubServiceFixture {
  protected:
   InstalledBundles() { setScript(JSONValue::Object{}); }
 
-  std::map<std::string, std::string> environment() const override {
-    auto variables = WidgetServiceFixture::environment();
-    variables["STUB_EXTENSION_SCRIPT"] = (dir / "script.json").string();
-    return variables;
-  }
-  void setScript(JSONValue::Object script) {
-    script["log"] = (dir / "requests.log").string();
-    replaceFile(dir / "script.json", JSONValue(std::move(script)).encoded());
-  }
   // How many of the stub's requests of that name have started.
   int started(const std::string& request) const {
-    const auto log = readFile(dir / "requests.log");
-    int count = 0;
-    for (std::size_t at = 0; (at = log.find(R"({"request":")" + request + R"(","event":"start")",
-                                            at)) != std::string::npos;
-         ++at) {
-      ++count;
-    }
-    return count;
-  }
-  // Whether the service answers a status request within a few seconds (a
-  // client that waits for ever would hold the test on a service that hangs).
-  bool answersStatus() const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    const auto fd = connectBy(state / "control.sock", deadline);
-    if (!fd.isOpen() || !sendWhole(fd.get(), "{\"command\":\"status\"}\n")) return false;
-    return JSONValue::parse(firstLine(readUntilClosed(fd.get(), deadline))).has_value();
+    const auto all = requests();
+    return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const JSONValue& noted) {
+      const auto* name = noted.find("request");
+      const auto* event = noted.find("event");
+      return name && name->string() && *name->string() == request && event && event->string() &&
+             *event->string() == "start";
+    }));
   }
   // The service, started and waited for (its status answering) within the
   // bound; a service that hangs or dies on the way fails the test, and is
@@ -61,7 +43,8 @@ class InstalledBundles : public WidgetServiceFixture {
     std::vector<std::string> run{"run"};
     run.insert(run.end(), arguments.begin(), arguments.end());
     auto process = std::make_unique<RunningProcess>(WIDGETD_EXECUTABLE, run, environment());
-    const bool answering = waitUntil([&] { return process->hasEnded() || answersStatus(); });
+    const bool answering = waitUntil(
+        [&] { return process->hasEnded() || answersStatusWithin(std::chrono::seconds(5)); });
     EXPECT_TRUE(answering && !process->hasEnded()) << "the service did not start";
     if (process->hasEnded()) ADD_FAILURE() << process->wait().err;
     return process;

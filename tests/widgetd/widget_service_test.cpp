@@ -57,29 +57,20 @@ int lowestFreeDescriptor(int pid) {
   return free;
 }
 
-class WidgetService : public WidgetServiceFixture {
+class WidgetService : public StubServiceFixture {
  protected:
   WidgetService() : appex(installStubExtension(dir.path())) {
     setScript(JSONValue::Object{{"timeline", timelineOf({{0, "a"}})}});
   }
 
   std::map<std::string, std::string> environment() const override {
-    auto variables = WidgetServiceFixture::environment();
-    variables["STUB_EXTENSION_SCRIPT"] = (dir / "script.json").string();
-    variables["STUB_HOST_LOG"] = (dir / "host.log").string();
+    auto variables = StubServiceFixture::environment();
     for (const auto& [name, value] : overrides) variables[name] = value;
     return variables;
   }
   // Variables a test sets beyond those (an empty value unsets one).
   std::map<std::string, std::string> overrides;
 
-  // What the stub answers from now on; every request is noted in its log.
-  // The service may start the stub at any moment, and the stub reads the
-  // script as it starts: it is replaced whole.
-  void setScript(JSONValue::Object script) {
-    script["log"] = (dir / "requests.log").string();
-    replaceFile(dir / "script.json", JSONValue(std::move(script)).encoded());
-  }
   static JSONValue timelineOf(const std::vector<std::pair<int, std::string>>& entries,
                               JSONValue policy = "never") {
     JSONValue::Array list;
@@ -95,15 +86,6 @@ class WidgetService : public WidgetServiceFixture {
     const auto* label = picture ? picture->find("entry") : nullptr;
     label = label ? label->find("label") : nullptr;
     return label && label->string() ? *label->string() : "";
-  }
-  std::vector<JSONValue> requests() const {
-    std::vector<JSONValue> lines;
-    const auto text = readFile(dir / "requests.log");
-    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
-         start = end + 1) {
-      lines.push_back(JSONValue::parse(text.substr(start, end - start)).value_or(JSONValue()));
-    }
-    return lines;
   }
   static std::string text(const JSONValue& value, std::string_view key) {
     const auto* member = value.find(key);
