@@ -214,8 +214,11 @@ class CrowdedService : public StubServiceFixture {
     EXPECT_TRUE(fd.isOpen());
     EXPECT_TRUE(sendWhole(fd.get(), request + "\n"));
     // (A status asked after it is answered: the service reads its
-    // connections oldest first, so the request is in its hands by now.)
-    expectStatusWithin(kStatusBound);
+    // connections oldest first, so the request is in its hands by now. The
+    // answer only marks that moment, and the flood's process, two hundred
+    // connections at a time, shares the machine: it may take until the
+    // test's deadline.)
+    expectStatusWithin(std::chrono::ceil<std::chrono::seconds>(deadline - Clock::now()));
     return fd;
   }
   void letTheFloodGoOn() const {
