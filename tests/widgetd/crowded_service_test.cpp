@@ -684,7 +684,7 @@ TEST_F(CrowdedService, TooFewDescriptorsForOneClientAndTheExtensionsStopTheStart
                           installCounterExtension(dir.path()).string()},
                          environment());
   // One that starts anyway serves until it is stopped.
-  if (!waitUntil([&] { return started.hasEnded(); }, 20000)) started.signal(SIGTERM);
+  if (!waitUntil([&] { return started.hasEnded(); })) started.signal(SIGTERM);
   const auto ended = started.wait();
   EXPECT_EQ(ended.exitCode, 1);
   EXPECT_EQ(ended.err.rfind("widgetd: too few descriptors: ", 0), 0u) << ended.err;
