@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -342,9 +343,13 @@ TEST_F(CrowdedService, ReloadLinesDuringARedrawHoldNothingEach) {
   std::string lines;
   for (int i = 0; i < kLinesEach; ++i) lines += "reload-all\n";
   for (int i = 0; i < kConnections; ++i) {
-    // Each read whole before the next: the service closes it then.
+    // Each read whole before the next: the service closes it then. One
+    // that stops reading or never closes fails the test within a minute
+    // instead of holding it up for good.
     const auto fd = connectTo(reloadSocket);
     ASSERT_TRUE(fd.isOpen());
+    const timeval sendLimit{60, 0};
+    ASSERT_EQ(::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit), 0);
     std::string_view left = lines;
     while (!left.empty()) {
       const auto sent = ::send(fd.get(), left.data(), left.size(), MSG_NOSIGNAL);
@@ -352,8 +357,9 @@ TEST_F(CrowdedService, ReloadLinesDuringARedrawHoldNothingEach) {
       left.remove_prefix(static_cast<std::size_t>(sent));
     }
     ::shutdown(fd.get(), SHUT_WR);
-    char byte = 0;
-    ASSERT_EQ(::read(fd.get(), &byte, 1), 0);
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    ASSERT_EQ(readUntilClosed(fd.get(), deadline), "");
+    ASSERT_LT(Clock::now(), deadline) << "connection " << i << " was never closed";
   }
   const std::uint64_t asked = kConnections * kLinesEach + 1;
   EXPECT_TRUE(waitUntil([&] { return logged("reload-all: w1") == asked; }))
