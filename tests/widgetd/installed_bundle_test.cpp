@@ -112,8 +112,9 @@ TEST_F(InstalledBundles, RefusesInOneLineWhatItCannotShowSoundAndServesTheRest) 
   fs::permissions(dir / "open", fs::perms(0777));
   add("Interpreted", interpretedFrom(dir / "open", "is writable by its group and others (mode "
                                                    "0777) and is not sticky"));
-  // The drawing module's folder, writable by a group the user shares.
-  if (fs::create_directories(dir / "probe"); giveSharedGroup(dir / "probe")) {
+  // The drawing module's folder, writable by a group the user shares (left
+  // out, and said so on the output, when the test has no group of others).
+  if (fs::create_directories(dir / "probe"); giveSharedGroupOrLeaveOut(dir / "probe", "Shared")) {
     add("Shared", [&](const fs::path& appex) {
       const auto frameworks = appex / "Contents/Frameworks";
       fs::create_directories(frameworks);

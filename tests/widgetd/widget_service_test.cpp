@@ -1045,19 +1045,25 @@ TEST_F(WidgetService, ATimeLimitIsANumberOfSecondsOverZeroAndAtMostADay) {
 class UntrustedState : public WidgetService {
  protected:
   // Lays out a desktop, gives `entry` ("state" or "desktop.json") the mode
-  // and owner, and expects the one-line refusal naming the problem.
+  // and owner, and expects the one-line refusal naming the problem. A case
+  // of a group that may write is left out (said on the output) when the
+  // test has no group of others to give.
   void expectRefused(const std::string& entry, mode_t mode, uid_t owner,
                      const std::string& problem) {
-    SCOPED_TRACE(entry + " " + std::to_string(mode) + " " + std::to_string(owner));
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode));
+    const auto name = entry + " " + octal + " of uid " + std::to_string(owner);
+    SCOPED_TRACE(name);
     fs::remove_all(state);
     writeDesktop({"w1"}, "2");
     const auto path = entry == "state" ? state : state / entry;
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
     ASSERT_EQ(::chown(path.c_str(), owner, static_cast<gid_t>(-1)), 0);
     // A group that may write is someone else only when it is not the
-    // owner's private group.
-    if ((mode & S_IWGRP) != 0 && !giveSharedGroup(path))
-      GTEST_SKIP() << "this user's only group is its own: no group of others to try";
+    // owner's private group (with others who may write, it is said all the
+    // same).
+    if ((mode & S_IWGRP) != 0 && (mode & S_IWOTH) == 0 && !giveSharedGroupOrLeaveOut(path, name))
+      return;
     const auto refused = runBriefly({"run", appex.string()});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.err, "widgetd: the " +
@@ -1128,9 +1134,14 @@ TEST_F(WidgetService, RefusesAStateFolderWhoseWayAnotherUserCanChange) {
     makeFolders(real);
     if (!test.link.empty()) fs::create_directory_symlink(real, state);
     writeDesktop({"w1"}, "2");
+    // A group that may write is someone else only when it is not the
+    // owner's private group (with others who may write, it is said all the
+    // same): without a group of others to give, the case is left out (said
+    // on the output) and the others still run.
+    if ((test.mode & S_IWGRP) != 0 && (test.mode & S_IWOTH) == 0 &&
+        !giveSharedGroupOrLeaveOut(dir / test.open, test.name))
+      continue;
     ASSERT_EQ(::chmod((dir / test.open).c_str(), test.mode), 0);
-    if ((test.mode & S_IWGRP) != 0 && !giveSharedGroup(dir / test.open))
-      GTEST_SKIP() << "this user's only group is its own: no group of others to try";
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(test.mode));
     const auto writable = test.mode == 0777   ? "its group and others"
