@@ -129,13 +129,12 @@ TEST_F(InstalledBundles, RefusesInOneLineWhatItCannotShowSoundAndServesTheRest) 
     // Another user's drawing module, and another user's interpreter.
     add("Foreign", [&](const fs::path& appex) {
       const auto module = appex / "Contents/Frameworks/PlatformDrawing.so";
-      fs::create_directories(module.parent_path());
       writeFile(module, "");
       EXPECT_EQ(::chown(module.c_str(), 65534, 65534), 0);
       return "the extension bundle " + appex.string() + " holds " + module.string() +
              ", which belongs to another user (uid 65534, not 0)" + everything;
     });
-    fs::create_directories(dir / "theirs");
+    makeFolders(dir / "theirs");
     add("Theirs", interpretedFrom(dir / "theirs", "belongs to another user (uid 65534)"));
     EXPECT_EQ(::chown((dir / "theirs").c_str(), 65534, 65534), 0);
   }
