@@ -19,14 +19,9 @@ namespace plenda::testing {
 // everything in it this user's and writable by no one else, and the
 // extension's bundle inside it ("Contents/PlugIns/PlendaWidgets.appex").
 inline std::filesystem::path makeHostApplication(const std::filesystem::path& dir) {
-  namespace fs = std::filesystem;
   const auto app = dir / "Plenda.app";
-  fs::create_directories(app / "Contents/PlugIns/PlendaWidgets.appex");
-  writeFile(app / "Contents/MacOS/Plenda", "#!/bin/sh\n");
-  for (const auto& entry : fs::recursive_directory_iterator(app))
-    fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
-  fs::permissions(app, fs::perms(0755));
-  fs::permissions(app / "Contents/MacOS/Plenda", fs::perms(0755));
+  makeFolders(app / "Contents/PlugIns/PlendaWidgets.appex");
+  writeExecutable(app / "Contents/MacOS/Plenda", "#!/bin/sh\n");
   return app;
 }
 

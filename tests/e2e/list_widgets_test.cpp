@@ -88,9 +88,11 @@ TEST_F(ListWidgetRequests, AContainerAnotherUserCouldChangeIsNoContainer) {
   for (const auto& [folder, mode] : opened) {
     const auto before = fs::status(folder).permissions();
     // A group that may write is someone else only when it is not the
-    // owner's private group.
-    if ((mode & fs::perms::others_write) == fs::perms::none && !giveSharedGroup(folder))
-      GTEST_SKIP() << "this user's only group is its own: no group of others to try";
+    // owner's private group: without a group of others to give, the case is
+    // left out (said on the output) and the others still run.
+    if ((mode & fs::perms::others_write) == fs::perms::none &&
+        !giveSharedGroupOrLeaveOut(folder, folder.string() + " open to its group"))
+      continue;
     fs::permissions(folder, mode);
     expectRefused(folder.string() + " open to others");
     fs::permissions(folder, before);

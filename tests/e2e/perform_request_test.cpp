@@ -177,7 +177,7 @@ TEST_F(PerformRequest, ASignalAtTheVeryStartCancelsInsteadOfEndingTheProcess) {
   // of the request holds it earlier): wherever the request is by then, it is
   // cancelled rather than ended.
   RunningProcess extension(widgets, arguments("tok-1"), environment());
-  ASSERT_TRUE(waitUntil([&] { return takesStopSignals(extension.pid()); }, 60000));
+  ASSERT_TRUE(waitUntil([&] { return takesStopSignals(extension.pid()); }));
   extension.signal(SIGTERM);
   const auto result = extension.wait();
   EXPECT_EQ(result.exitCode, 130);

@@ -16,6 +16,7 @@ namespace {
 
 using platform::foundation::Bundle;
 using platform::foundation::bundlePathForExecutable;
+using plenda::testing::makeFolders;
 using plenda::testing::TemporaryDirectory;
 using plenda::testing::writeFile;
 namespace fs = std::filesystem;
@@ -88,14 +89,10 @@ TEST(Bundle, ReadsOnlyARegularInfoPlistWithinItsLimit) {
             list + std::string(Bundle::kMaxInfoPlistBytes - list.size(), ' '));
   writeFile(dir / "Large.appex/Contents/Info.plist",
             list + std::string(Bundle::kMaxInfoPlistBytes - list.size() + 1, ' '));
-  fs::create_directories(dir / "Fifo.appex/Contents");
+  makeFolders(dir / "Fifo.appex/Contents");
   ASSERT_EQ(::mkfifo((dir / "Fifo.appex/Contents/Info.plist").c_str(), 0644), 0);
-  fs::create_directories(dir / "Zero.appex/Contents");
+  makeFolders(dir / "Zero.appex/Contents");
   fs::create_symlink("/dev/zero", dir / "Zero.appex/Contents/Info.plist");
-  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
-    if (!entry.is_symlink() && !entry.is_fifo())
-      fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
-  }
   const auto plist = [&](const char* bundle) {
     return "the bundle's file " + (dir / bundle / "Contents/Info.plist").string();
   };

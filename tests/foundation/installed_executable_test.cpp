@@ -19,19 +19,18 @@ namespace fs = std::filesystem;
 using platform::foundation::installedExecutableRefusal;
 using platform::foundation::JudgedExecutable;
 using platform::foundation::SpawnOptions;
+using plenda::testing::makeFolders;
 using plenda::testing::readFile;
 using plenda::testing::ScopedUserDatabase;
 using plenda::testing::TemporaryDirectory;
+using plenda::testing::writeExecutable;
 using plenda::testing::writeFile;
 
 // "<dir>/<name>.app" with the executable "Contents/MacOS/<name>" holding
 // `contents`, everything this user's and writable by no one else.
 fs::path makeApplication(const fs::path& dir, const std::string& name, const std::string& contents) {
   const auto app = dir / (name + ".app");
-  writeFile(app / "Contents/MacOS" / name, contents);
-  for (const auto& folder : {app, app / "Contents", app / "Contents/MacOS"})
-    fs::permissions(folder, fs::perms(0755));
-  fs::permissions(app / "Contents/MacOS" / name, fs::perms(0755));
+  writeExecutable(app / "Contents/MacOS" / name, contents);
   return app;
 }
 
@@ -48,17 +47,14 @@ TEST(InstalledExecutable, JudgesTheInterpreterOfAScript) {
   TemporaryDirectory dir;
   ASSERT_EQ(::mkdir((dir / "open").c_str(), 0777), 0);
   ASSERT_EQ(::chmod((dir / "open").c_str(), 0777), 0);
-  writeFile(dir / "open/sh", "#!/bin/sh\n");
-  fs::permissions(dir / "open/sh", fs::perms(0755));
+  writeExecutable(dir / "open/sh", "#!/bin/sh\n");
   ASSERT_EQ(::mkdir((dir / "bin").c_str(), 0755), 0);
-  writeFile(dir / "bin/relay", "#!" + (dir / "open/sh").string() + "\n");
-  fs::permissions(dir / "bin/relay", fs::perms(0755));
+  writeExecutable(dir / "bin/relay", "#!" + (dir / "open/sh").string() + "\n");
   // Scripts whose interpreters are scripts, five deep.
   std::string deepest = "/bin/sh";
   for (int level = 0; level < 5; ++level) {
     const auto file = dir / "bin" / ("level" + std::to_string(level));
-    writeFile(file, "#!" + deepest + "\n");
-    fs::permissions(file, fs::perms(0755));
+    writeExecutable(file, "#!" + deepest + "\n");
     deepest = file.string();
   }
   const std::string wayRule =
@@ -164,8 +160,7 @@ TEST(InstalledExecutable, RefusesAnotherUsersInterpreterOrFolder) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give entries to another user";
   TemporaryDirectory dir;
   ASSERT_EQ(::mkdir((dir / "theirs").c_str(), 0755), 0);
-  writeFile(dir / "theirs/sh", "#!/bin/sh\n");
-  fs::permissions(dir / "theirs/sh", fs::perms(0755));
+  writeExecutable(dir / "theirs/sh", "#!/bin/sh\n");
   ASSERT_EQ(::chown((dir / "theirs/sh").c_str(), 65534, 65534), 0);
   const auto script = makeApplication(dir.path(), "Script", "#!" + (dir / "theirs/sh").string());
   JudgedExecutable judged;
@@ -176,7 +171,7 @@ TEST(InstalledExecutable, RefusesAnotherUsersInterpreterOrFolder) {
                 "and writable by no one else");
 
   const auto app = makeApplication(dir.path(), "App", "#!/bin/sh\n");
-  fs::create_directories(app / "Contents/Resources");
+  makeFolders(app / "Contents/Resources");
   ASSERT_EQ(::chown((app / "Contents/Resources").c_str(), 65534, 65534), 0);
   EXPECT_EQ(refusal(app, judged),
             "the application " + app.string() + " holds " + (app / "Contents/Resources").string() +

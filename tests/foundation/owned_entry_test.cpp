@@ -21,6 +21,7 @@ using platform::foundation::ownedFolderPathProblem;
 using platform::foundation::ownedPathProblem;
 using platform::foundation::OwnedPathRules;
 using platform::foundation::PathProblem;
+using plenda::testing::makeFolders;
 using plenda::testing::ScopedUserDatabase;
 using plenda::testing::TemporaryDirectory;
 using plenda::testing::writeFile;
@@ -557,7 +558,6 @@ TEST(InstalledEntry, IsRefusedWheneverItCannotBeShownSound) {
   TemporaryDirectory dir;
   ASSERT_EQ(::mkdir((dir / "b").c_str(), 0755), 0);
   writeFile(dir / "b/file", "x");
-  ASSERT_EQ(::chmod((dir / "b/file").c_str(), 0644), 0);
   ASSERT_EQ(::mkdir((dir / "b/folder").c_str(), 0755), 0);
   ASSERT_EQ(::mkfifo((dir / "b/fifo").c_str(), 0644), 0);
   fs::create_symlink("/dev/zero", dir / "b/zero");
@@ -565,7 +565,6 @@ TEST(InstalledEntry, IsRefusedWheneverItCannotBeShownSound) {
   ASSERT_EQ(::mkdir((dir / "open").c_str(), 0777), 0);
   ASSERT_EQ(::chmod((dir / "open").c_str(), 0777), 0);
   writeFile(dir / "open/file", "x");
-  ASSERT_EQ(::chmod((dir / "open/file").c_str(), 0644), 0);
   const std::pair<std::string, std::string> cases[] = {
       {"b/file", ""},
       {"b/link", ""},
@@ -633,14 +632,11 @@ TEST(InstalledTree, JudgesEverythingInItAndHoldsNoLink) {
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
     const auto tree = dir / std::to_string(next++);
-    fs::create_directories(tree / "a/b/c/d");
+    makeFolders(tree / "a/b/c/d");
     writeFile(tree / "a/b/c/d/file", "x");
     writeFile(tree / "a/b/file", "x");
-    fs::permissions(tree, fs::perms(0755));  // whatever the umask
-    for (const auto& entry : fs::recursive_directory_iterator(tree)) {
-      fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
+    for (const auto& entry : fs::recursive_directory_iterator(tree))
       ASSERT_EQ(::lchown(entry.path().c_str(), static_cast<uid_t>(-1), group), 0);
-    }
     test.change(tree);
     users.clear();
     if (test.ownGroup) {

@@ -76,8 +76,6 @@ class WorkspaceLaunch : public ::testing::Test {
     app = dir / "Recorder.app";
     writeFile(app / "Contents/MacOS/Recorder", kRecorder);
     fs::permissions(app / "Contents/MacOS/Recorder", fs::perms::owner_all);
-    for (const auto& folder : {app, app / "Contents", app / "Contents/MacOS"})
-      fs::permissions(folder, fs::perms(0755));  // whatever the umask
     environment.set("DESKTOP_STARTUP_ID", "startup-1");
     environment.set("XDG_ACTIVATION_TOKEN", "token-1");
   }

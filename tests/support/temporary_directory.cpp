@@ -54,6 +54,11 @@ void writeFile(const std::filesystem::path& path, std::string_view contents) {
   if (made) std::filesystem::permissions(path, kFileMode);
 }
 
+void writeExecutable(const std::filesystem::path& path, std::string_view contents) {
+  writeFile(path, contents);
+  std::filesystem::permissions(path, kExecutableMode);
+}
+
 namespace {
 
 // A new empty file beside `path`, under a name of its own.

@@ -42,6 +42,9 @@ void setTreeModes(const std::filesystem::path& folder);
 // meanwhile. Folders missing on its way are made as makeFolders makes them,
 // and a file it makes gets kFileMode.
 void writeFile(const std::filesystem::path& path, std::string_view contents);
+// writeFile for a file that is run: it gets kExecutableMode, whether it was
+// made or was there already.
+void writeExecutable(const std::filesystem::path& path, std::string_view contents);
 // Puts the contents (or a copy of `source`, with `mode`) at `path` whole:
 // written under a temporary name in the same folder, then renamed over it. A
 // process that still runs or reads the old file keeps that one, and no

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iostream>
 
 namespace plenda::testing {
 
@@ -62,6 +63,13 @@ bool giveSharedGroup(const std::filesystem::path& path) {
     if (!platform::foundation::isPrivateGroup(group, ::geteuid()))
       return ::lchown(path.c_str(), static_cast<uid_t>(-1), group) == 0;
   }
+  return false;
+}
+
+bool giveSharedGroupOrLeaveOut(const std::filesystem::path& path, std::string_view theCase) {
+  if (giveSharedGroup(path)) return true;
+  std::cout << "[ LEFT OUT ] " << theCase
+            << ": this user's only group is its own, no group of others to try" << std::endl;
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/owned_entry.h"
@@ -52,5 +53,10 @@ class ScopedUserDatabase final : public platform::foundation::UserDatabase {
 // own groups that is no private group of the user. False, with nothing
 // changed, when the test cannot: its only group is its user's own.
 bool giveSharedGroup(const std::filesystem::path& path);
+// giveSharedGroup for one case of a test; when it cannot, a note on the
+// test's output that the case is left out, and why, so that the test's other
+// cases still run (a skip would end the whole test) and the reader still
+// learns what was not tried.
+bool giveSharedGroupOrLeaveOut(const std::filesystem::path& path, std::string_view theCase);
 
 }  // namespace plenda::testing

@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -90,17 +91,10 @@ class Stopped {
   const RunningProcess& process_;
 };
 
-class CrowdedService : public WidgetServiceFixture {
+class CrowdedService : public StubServiceFixture {
  protected:
   CrowdedService() : appex(installStubExtension(dir.path())) {
-    writeFile(dir / "script.json", R"({"timeline":{"entries":[{"offset":0}],"policy":"never"}})");
-  }
-
-  std::map<std::string, std::string> environment() const override {
-    auto variables = WidgetServiceFixture::environment();
-    variables["STUB_EXTENSION_SCRIPT"] = (dir / "script.json").string();
-    variables["STUB_HOST_LOG"] = (dir / "host.log").string();
-    return variables;
+    writeFile(scriptFile, R"({"timeline":{"entries":[{"offset":0}],"policy":"never"}})");
   }
 
   // The text of the counter widget's laid-out tree ("" when it has none).
@@ -145,8 +139,8 @@ class CrowdedService : public WidgetServiceFixture {
     std::string hold;
     for (const auto& name : held)
       hold += (hold.empty() ? "" : ",") + ("\"" + name + "\":\"" + released.string() + "\"");
-    replaceFile(dir / "script.json", "{" + members + ",\"hold\":{" + hold + "},\"log\":\"" +
-                                         (dir / "requests.log").string() + "\"}");
+    replaceFile(scriptFile, "{" + members + ",\"hold\":{" + hold + "},\"log\":\"" +
+                                requestLog.string() + "\"}");
   }
   void release() const { writeFile(released, ""); }
   // The requests the stub noted, in order: each one's name and event
@@ -158,12 +152,10 @@ class CrowdedService : public WidgetServiceFixture {
   };
   std::vector<Noted> noted() const {
     std::vector<Noted> events;
-    std::istringstream lines(readFile(dir / "requests.log"));
-    for (std::string line; std::getline(lines, line);) {
-      const auto parsed = JSONValue::parse(line);
-      if (!parsed) continue;  // a line being written
-      events.push_back({textAt(*parsed, {"request"}), textAt(*parsed, {"event"}),
-                        at(*parsed, {"arguments"}).encoded()});
+    for (const auto& line : requests()) {
+      if (line.isNull()) continue;  // no JSON
+      events.push_back(
+          {textAt(line, {"request"}), textAt(line, {"event"}), at(line, {"arguments"}).encoded()});
     }
     return events;
   }
@@ -224,8 +216,11 @@ class CrowdedService : public WidgetServiceFixture {
     EXPECT_TRUE(fd.isOpen());
     EXPECT_TRUE(sendWhole(fd.get(), request + "\n"));
     // (A status asked after it is answered: the service reads its
-    // connections oldest first, so the request is in its hands by now.)
-    expectStatusWithin(kStatusBound);
+    // connections oldest first, so the request is in its hands by now. The
+    // answer only marks that moment, and the flood's process, two hundred
+    // connections at a time, shares the machine: it may take until the
+    // test's deadline.)
+    expectStatusWithin(std::chrono::ceil<std::chrono::seconds>(deadline - Clock::now()));
     return fd;
   }
   void letTheFloodGoOn() const {
@@ -345,13 +340,17 @@ TEST_F(CrowdedService, ReloadLinesDuringARedrawHoldNothingEach) {
   constexpr int kConnections = 128;
 #endif
   constexpr int kLinesEach = 8192;
-  [[maybe_unused]] const auto residentAtFirst = memoryFigure(service->pid(), "VmRSS");
+  [[maybe_unused]] const auto residentAtFirst = resident(service->pid());
   std::string lines;
   for (int i = 0; i < kLinesEach; ++i) lines += "reload-all\n";
   for (int i = 0; i < kConnections; ++i) {
-    // Each read whole before the next: the service closes it then.
+    // Each read whole before the next: the service closes it then. One
+    // that stops reading or never closes fails the test within a minute
+    // instead of holding it up for good.
     const auto fd = connectTo(reloadSocket);
     ASSERT_TRUE(fd.isOpen());
+    const timeval sendLimit{60, 0};
+    ASSERT_EQ(::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit), 0);
     std::string_view left = lines;
     while (!left.empty()) {
       const auto sent = ::send(fd.get(), left.data(), left.size(), MSG_NOSIGNAL);
@@ -359,16 +358,16 @@ TEST_F(CrowdedService, ReloadLinesDuringARedrawHoldNothingEach) {
       left.remove_prefix(static_cast<std::size_t>(sent));
     }
     ::shutdown(fd.get(), SHUT_WR);
-    char byte = 0;
-    ASSERT_EQ(::read(fd.get(), &byte, 1), 0);
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    ASSERT_EQ(readUntilClosed(fd.get(), deadline), "");
+    ASSERT_LT(Clock::now(), deadline) << "connection " << i << " was never closed";
   }
   const std::uint64_t asked = kConnections * kLinesEach + 1;
   EXPECT_TRUE(waitUntil([&] { return logged("reload-all: w1") == asked; }))
       << logged("reload-all: w1") << " of " << asked << " told";
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // (The sanitizers keep freed memory aside and add their own.)
-  EXPECT_LT(memoryFigure(service->pid(), "VmRSS"), residentAtFirst + 16 * 1024 * 1024)
-      << asked << " lines";
+  EXPECT_LT(resident(service->pid()), residentAtFirst + 16 * 1024 * 1024) << asked << " lines";
 #endif
   release();
   EXPECT_TRUE(waitUntil([&] {
@@ -692,7 +691,7 @@ TEST_F(CrowdedService, TooFewDescriptorsForOneClientAndTheExtensionsStopTheStart
                           installCounterExtension(dir.path()).string()},
                          environment());
   // One that starts anyway serves until it is stopped.
-  if (!waitUntil([&] { return started.hasEnded(); }, 20000)) started.signal(SIGTERM);
+  if (!waitUntil([&] { return started.hasEnded(); })) started.signal(SIGTERM);
   const auto ended = started.wait();
   EXPECT_EQ(ended.exitCode, 1);
   EXPECT_EQ(ended.err.rfind("widgetd: too few descriptors: ", 0), 0u) << ended.err;

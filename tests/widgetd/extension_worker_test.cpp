@@ -236,8 +236,6 @@ TEST(ExtensionWorker, AnAnswerThatFailsIsToldAndTheOthersAreStillAnswered) {
   EXPECT_EQ(told, (std::vector<std::string>{"an answer failed: std::bad_alloc"}));
 }
 
-}  // namespace
-
 // A piece of work that ends in an error nothing handles (no memory, say) is
 // told in one line, and the worker goes on with the rest: the error never
 // leaves its thread, where it would end the whole service.
@@ -266,3 +264,5 @@ TEST(ExtensionWorker, AnErrorOfOnePieceOfWorkIsToldAndTheRestGoesOn) {
   EXPECT_EQ(told, (std::vector<std::string>{"a job failed: std::bad_alloc",
                                             "the reload of w1 failed: no room"}));
 }
+
+}  // namespace

@@ -22,37 +22,19 @@ namespace {
 namespace fs = std::filesystem;
 using platform::foundation::JSONValue;
 
-class InstalledBundles : public WidgetServiceFixture {
+class InstalledBundles : public StubServiceFixture {
  protected:
   InstalledBundles() { setScript(JSONValue::Object{}); }
 
-  std::map<std::string, std::string> environment() const override {
-    auto variables = WidgetServiceFixture::environment();
-    variables["STUB_EXTENSION_SCRIPT"] = (dir / "script.json").string();
-    return variables;
-  }
-  void setScript(JSONValue::Object script) {
-    script["log"] = (dir / "requests.log").string();
-    replaceFile(dir / "script.json", JSONValue(std::move(script)).encoded());
-  }
   // How many of the stub's requests of that name have started.
   int started(const std::string& request) const {
-    const auto log = readFile(dir / "requests.log");
-    int count = 0;
-    for (std::size_t at = 0; (at = log.find(R"({"request":")" + request + R"(","event":"start")",
-                                            at)) != std::string::npos;
-         ++at) {
-      ++count;
-    }
-    return count;
-  }
-  // Whether the service answers a status request within a few seconds (a
-  // client that waits for ever would hold the test on a service that hangs).
-  bool answersStatus() const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    const auto fd = connectBy(state / "control.sock", deadline);
-    if (!fd.isOpen() || !sendWhole(fd.get(), "{\"command\":\"status\"}\n")) return false;
-    return JSONValue::parse(firstLine(readUntilClosed(fd.get(), deadline))).has_value();
+    const auto all = requests();
+    return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const JSONValue& noted) {
+      const auto* name = noted.find("request");
+      const auto* event = noted.find("event");
+      return name && name->string() && *name->string() == request && event && event->string() &&
+             *event->string() == "start";
+    }));
   }
   // The service, started and waited for (its status answering) within the
   // bound; a service that hangs or dies on the way fails the test, and is
@@ -61,7 +43,8 @@ class InstalledBundles : public WidgetServiceFixture {
     std::vector<std::string> run{"run"};
     run.insert(run.end(), arguments.begin(), arguments.end());
     auto process = std::make_unique<RunningProcess>(WIDGETD_EXECUTABLE, run, environment());
-    const bool answering = waitUntil([&] { return process->hasEnded() || answersStatus(); });
+    const bool answering = waitUntil(
+        [&] { return process->hasEnded() || answersStatusWithin(std::chrono::seconds(5)); });
     EXPECT_TRUE(answering && !process->hasEnded()) << "the service did not start";
     if (process->hasEnded()) ADD_FAILURE() << process->wait().err;
     return process;
@@ -129,8 +112,9 @@ TEST_F(InstalledBundles, RefusesInOneLineWhatItCannotShowSoundAndServesTheRest) 
   fs::permissions(dir / "open", fs::perms(0777));
   add("Interpreted", interpretedFrom(dir / "open", "is writable by its group and others (mode "
                                                    "0777) and is not sticky"));
-  // The drawing module's folder, writable by a group the user shares.
-  if (fs::create_directories(dir / "probe"); giveSharedGroup(dir / "probe")) {
+  // The drawing module's folder, writable by a group the user shares (left
+  // out, and said so on the output, when the test has no group of others).
+  if (fs::create_directories(dir / "probe"); giveSharedGroupOrLeaveOut(dir / "probe", "Shared")) {
     add("Shared", [&](const fs::path& appex) {
       const auto frameworks = appex / "Contents/Frameworks";
       fs::create_directories(frameworks);
@@ -145,13 +129,12 @@ TEST_F(InstalledBundles, RefusesInOneLineWhatItCannotShowSoundAndServesTheRest) 
     // Another user's drawing module, and another user's interpreter.
     add("Foreign", [&](const fs::path& appex) {
       const auto module = appex / "Contents/Frameworks/PlatformDrawing.so";
-      fs::create_directories(module.parent_path());
       writeFile(module, "");
       EXPECT_EQ(::chown(module.c_str(), 65534, 65534), 0);
       return "the extension bundle " + appex.string() + " holds " + module.string() +
              ", which belongs to another user (uid 65534, not 0)" + everything;
     });
-    fs::create_directories(dir / "theirs");
+    makeFolders(dir / "theirs");
     add("Theirs", interpretedFrom(dir / "theirs", "belongs to another user (uid 65534)"));
     EXPECT_EQ(::chown((dir / "theirs").c_str(), 65534, 65534), 0);
   }

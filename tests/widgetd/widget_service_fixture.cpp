@@ -193,15 +193,51 @@ bool sendWhole(int fd, std::string_view bytes) {
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-void WidgetServiceFixture::expectStatusWithin(std::chrono::seconds bound) const {
+bool WidgetServiceFixture::answersStatusWithin(std::chrono::seconds bound,
+                                               std::string* heard) const {
   const auto deadline = std::chrono::steady_clock::now() + bound;
+  std::string reply;
   const auto fd = connectBy(state / "control.sock", deadline);
-  ASSERT_TRUE(fd.isOpen()) << "not even connected";
-  ASSERT_TRUE(sendWhole(fd.get(), "{\"command\":\"status\"}\n"));
-  const auto reply = readUntilClosed(fd.get(), deadline);
+  if (!fd.isOpen()) {
+    reply = "not even connected";
+  } else if (!sendWhole(fd.get(), "{\"command\":\"status\"}\n")) {
+    reply = "the request could not be sent";
+  } else {
+    reply = readUntilClosed(fd.get(), deadline);
+  }
+  const bool answered = JSONValue::parse(firstLine(reply)).has_value();
+  if (heard) *heard = std::move(reply);
+  return answered;
+}
+
+void WidgetServiceFixture::expectStatusWithin(std::chrono::seconds bound) const {
+  std::string reply;
+  ASSERT_TRUE(answersStatusWithin(bound, &reply))
+      << "no answer within " << bound.count() << " s: " << reply;
   const auto parsed = JSONValue::parse(firstLine(reply));
-  ASSERT_TRUE(parsed) << "no answer within " << bound.count() << " s: " << reply;
   EXPECT_EQ(at(*parsed, {"status"}).integer(), 0) << reply;
+}
+
+std::map<std::string, std::string> StubServiceFixture::environment() const {
+  auto variables = WidgetServiceFixture::environment();
+  variables["STUB_EXTENSION_SCRIPT"] = scriptFile.string();
+  variables["STUB_HOST_LOG"] = (dir / "host.log").string();
+  return variables;
+}
+
+void StubServiceFixture::setScript(JSONValue::Object script) const {
+  script["log"] = requestLog.string();
+  replaceFile(scriptFile, JSONValue(std::move(script)).encoded());
+}
+
+std::vector<JSONValue> StubServiceFixture::requests() const {
+  std::vector<JSONValue> lines;
+  const auto text = readFile(requestLog);
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    lines.push_back(JSONValue::parse(text.substr(start, end - start)).value_or(JSONValue()));
+  }
+  return lines;
 }
 
 std::string readUntilClosed(int fd, std::chrono::steady_clock::time_point deadline) {

@@ -51,8 +51,12 @@ class WidgetServiceFixture : public ::testing::Test {
   // its sending side after them when `thenClose`, and reads what comes back
   // until the service closes the connection.
   std::string sendControl(std::string_view bytes, bool thenClose = false) const;
-  // Asks for the status on a connection of its own and expects the answer
-  // within `bound`.
+  // Asks for the status on a connection of its own: whether an answer came
+  // within `bound` (a client that waited for ever would hold the test up on
+  // a service that hangs). `heard` gets what came, or why nothing did.
+  bool answersStatusWithin(std::chrono::seconds bound, std::string* heard = nullptr) const;
+  // Asks for the status on a connection of its own and expects the answer,
+  // a success, within `bound`.
   void expectStatusWithin(std::chrono::seconds bound) const;
 
   std::filesystem::path pictures() const { return state / "pictures"; }
@@ -67,6 +71,25 @@ class WidgetServiceFixture : public ::testing::Test {
   std::filesystem::path reloadSocket;
   std::filesystem::path groups;
   std::unique_ptr<RunningProcess> service;
+};
+
+// The service with the stub extension (tests/widgetd/stub_extension.js): the
+// stub's script and the log of its requests, and the log of its host
+// application, in the test's folder.
+class StubServiceFixture : public WidgetServiceFixture {
+ protected:
+  std::map<std::string, std::string> environment() const override;
+
+  // What the stub answers from now on; every request is noted in its log.
+  // The service may start the stub at any moment, and the stub reads the
+  // script as it starts: it is replaced whole.
+  void setScript(platform::foundation::JSONValue::Object script) const;
+  // The requests the stub noted, in order: one per whole line of its log
+  // (null for a line that is no JSON).
+  std::vector<platform::foundation::JSONValue> requests() const;
+
+  std::filesystem::path scriptFile = dir / "script.json";
+  std::filesystem::path requestLog = dir / "requests.log";
 };
 
 // The stub extension (tests/widgetd/stub_extension.js) inside

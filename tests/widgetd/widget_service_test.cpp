@@ -57,29 +57,20 @@ int lowestFreeDescriptor(int pid) {
   return free;
 }
 
-class WidgetService : public WidgetServiceFixture {
+class WidgetService : public StubServiceFixture {
  protected:
   WidgetService() : appex(installStubExtension(dir.path())) {
     setScript(JSONValue::Object{{"timeline", timelineOf({{0, "a"}})}});
   }
 
   std::map<std::string, std::string> environment() const override {
-    auto variables = WidgetServiceFixture::environment();
-    variables["STUB_EXTENSION_SCRIPT"] = (dir / "script.json").string();
-    variables["STUB_HOST_LOG"] = (dir / "host.log").string();
+    auto variables = StubServiceFixture::environment();
     for (const auto& [name, value] : overrides) variables[name] = value;
     return variables;
   }
   // Variables a test sets beyond those (an empty value unsets one).
   std::map<std::string, std::string> overrides;
 
-  // What the stub answers from now on; every request is noted in its log.
-  // The service may start the stub at any moment, and the stub reads the
-  // script as it starts: it is replaced whole.
-  void setScript(JSONValue::Object script) {
-    script["log"] = (dir / "requests.log").string();
-    replaceFile(dir / "script.json", JSONValue(std::move(script)).encoded());
-  }
   static JSONValue timelineOf(const std::vector<std::pair<int, std::string>>& entries,
                               JSONValue policy = "never") {
     JSONValue::Array list;
@@ -95,15 +86,6 @@ class WidgetService : public WidgetServiceFixture {
     const auto* label = picture ? picture->find("entry") : nullptr;
     label = label ? label->find("label") : nullptr;
     return label && label->string() ? *label->string() : "";
-  }
-  std::vector<JSONValue> requests() const {
-    std::vector<JSONValue> lines;
-    const auto text = readFile(dir / "requests.log");
-    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
-         start = end + 1) {
-      lines.push_back(JSONValue::parse(text.substr(start, end - start)).value_or(JSONValue()));
-    }
-    return lines;
   }
   static std::string text(const JSONValue& value, std::string_view key) {
     const auto* member = value.find(key);
@@ -1063,19 +1045,25 @@ TEST_F(WidgetService, ATimeLimitIsANumberOfSecondsOverZeroAndAtMostADay) {
 class UntrustedState : public WidgetService {
  protected:
   // Lays out a desktop, gives `entry` ("state" or "desktop.json") the mode
-  // and owner, and expects the one-line refusal naming the problem.
+  // and owner, and expects the one-line refusal naming the problem. A case
+  // of a group that may write is left out (said on the output) when the
+  // test has no group of others to give.
   void expectRefused(const std::string& entry, mode_t mode, uid_t owner,
                      const std::string& problem) {
-    SCOPED_TRACE(entry + " " + std::to_string(mode) + " " + std::to_string(owner));
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode));
+    const auto name = entry + " " + octal + " of uid " + std::to_string(owner);
+    SCOPED_TRACE(name);
     fs::remove_all(state);
     writeDesktop({"w1"}, "2");
     const auto path = entry == "state" ? state : state / entry;
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
     ASSERT_EQ(::chown(path.c_str(), owner, static_cast<gid_t>(-1)), 0);
     // A group that may write is someone else only when it is not the
-    // owner's private group.
-    if ((mode & S_IWGRP) != 0 && !giveSharedGroup(path))
-      GTEST_SKIP() << "this user's only group is its own: no group of others to try";
+    // owner's private group (with others who may write, it is said all the
+    // same).
+    if ((mode & S_IWGRP) != 0 && (mode & S_IWOTH) == 0 && !giveSharedGroupOrLeaveOut(path, name))
+      return;
     const auto refused = runBriefly({"run", appex.string()});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.err, "widgetd: the " +
@@ -1146,9 +1134,14 @@ TEST_F(WidgetService, RefusesAStateFolderWhoseWayAnotherUserCanChange) {
     makeFolders(real);
     if (!test.link.empty()) fs::create_directory_symlink(real, state);
     writeDesktop({"w1"}, "2");
+    // A group that may write is someone else only when it is not the
+    // owner's private group (with others who may write, it is said all the
+    // same): without a group of others to give, the case is left out (said
+    // on the output) and the others still run.
+    if ((test.mode & S_IWGRP) != 0 && (test.mode & S_IWOTH) == 0 &&
+        !giveSharedGroupOrLeaveOut(dir / test.open, test.name))
+      continue;
     ASSERT_EQ(::chmod((dir / test.open).c_str(), test.mode), 0);
-    if ((test.mode & S_IWGRP) != 0 && !giveSharedGroup(dir / test.open))
-      GTEST_SKIP() << "this user's only group is its own: no group of others to try";
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(test.mode));
     const auto writable = test.mode == 0777   ? "its group and others"
